@@ -1,0 +1,17 @@
+#pragma once
+
+class Renderer;
+
+struct CharacterSelect {
+    int cursor;
+    int picksMade;
+    Renderer* renderer;
+
+    CharacterSelect() {}
+    explicit CharacterSelect(Renderer* renderer);
+    int HandleKey(int key);
+    void Draw();  // screens/dice_pictures.cpp
+};
+
+// Figure index 0..10 to the character code a pick yields.
+inline int CharacterOfFigure(int figure) { return figure < 4 ? figure : figure + 2; }

@@ -1,0 +1,29 @@
+// The one drawing object: the board, opaque cells, clipped sprites, Present.
+#pragma once
+
+#include "graphics/d3d_context.h"
+
+struct DrawLog;
+
+class Renderer {
+public:
+    Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    void SetWindow(HWND window);
+    D3DContext& GetContext() { return context; }
+
+    HRESULT DrawBoard();
+    void DrawCell(int cell, int columns, int x, int y, int surfaceSlot, int cellWidth, int cellHeight);
+    void DrawSprite(int cell, int x, int y, int textureSlot);
+    void Present();
+
+    // Every drawing call is also appended here while a log is attached.
+    void SetDrawLog(DrawLog* log) { drawLog = log; }
+
+private:
+    HWND window;
+    D3DContext context;
+    DrawLog* drawLog;
+};

@@ -1,0 +1,94 @@
+// Control of the headless backend, for tests and tools. The game links the
+// same platform calls either way; only tests and tools include this header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/win32.h"
+
+namespace headless {
+
+// Forget the window, the queue, every record, every hook and every planned
+// failure; display available, audio available, composition on.
+void Reset();
+
+// Queue a message as if it came from the user (a key, a focus gain, a close).
+// It is delivered to the main window through PeekMessageA in order.
+void PostInput(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+// The window's close button: WM_CLOSE, which default processing turns into
+// DestroyWindow and WM_DESTROY.
+void PostClose();
+
+// Called each time PeekMessageA finds the queue empty, before it returns.
+// The hook may post input; when it does, PeekMessageA returns that message
+// instead of letting the caller draw a frame.
+typedef void (*IdleHook)(void* user);
+void SetIdleHook(IdleHook hook, void* user);
+
+// Called at every Sleep (the end of each frame), after the clock advanced.
+typedef void (*SleepHook)(DWORD milliseconds, void* user);
+void SetSleepHook(SleepHook hook, void* user);
+
+// Virtual clock: Sleep and waiting sounds advance it and return at once.
+uint64_t Milliseconds();
+int FramesSlept();  // number of Sleep calls since Reset
+
+// Every PlaySoundA call since Reset (or the last Take).
+struct SoundCall {
+    int id;          // resource number, or -1 for a name that is not a number
+    uint32_t flags;  // as passed
+};
+const std::vector<SoundCall>& SoundCalls();
+std::vector<SoundCall> TakeSoundCalls();
+
+// Every message box since Reset (or the last Take), texts as UTF-8.
+// DXTraceA's report is recorded with caption "DXTrace" and its message text.
+struct Box {
+    std::string caption;
+    std::string text;
+};
+const std::vector<Box>& Boxes();
+std::vector<Box> TakeBoxes();
+
+// Window-system calls whose order tests check.
+struct WindowCall {
+    enum Kind { Show, Cursor, Update } kind;
+    int value;  // the ShowWindow command, or the ShowCursor argument
+};
+const std::vector<WindowCall>& WindowCalls();
+void ClearWindowCalls();
+bool WindowExists();
+std::string WindowClassName();
+std::string WindowCaption();
+
+// The back buffer of the current device as it stands, 640 x 480, 0x00RRGGBB
+// per pixel; null while no device exists.
+const uint32_t* BackBuffer();
+// What the last Present showed, 640 x 480; null before the first Present.
+const uint32_t* PresentedFrame();
+int PresentCount();
+
+// Planned failures: the next matching call fails once.
+enum class FailPoint {
+    CreateD3DObject,   // Direct3DCreate8 returns null
+    CheckDisplayMode,  // CheckDeviceType fails
+    CreateD3DDevice,   // CreateDevice fails
+    LoadImages,        // the last picture load (surface from resource 170) fails
+};
+void FailNext(FailPoint point);
+// No display at all: every Direct3DCreate8 returns null until Reset.
+void SetDisplayAvailable(bool available);
+// No audio device: sounds are recorded but never wait.
+void SetAudioAvailable(bool available);
+// Pixel work off: the calls still happen and are recorded, no pixels move.
+void SetComposition(bool on);
+
+// Live display objects of each kind (those not yet released to zero).
+struct LiveObjects {
+    int direct3d, devices, surfaces, textures, sprites;
+};
+LiveObjects Live();
+
+}  // namespace headless
