@@ -104,7 +104,7 @@ const std::vector<uint8_t>* Converted(int id, const Wave& wave) {
     if (found != audio.converted.end())
         return &found->second;
     SDL_AudioCVT cvt;
-    int built = SDL_BuildAudioCVT(&cvt, wave.spec.format, wave.spec.channels, wave.spec.freq,
+    int built = SDL_BuildAudioCVT(&cvt, wave.format, static_cast<Uint8>(wave.channels), wave.rate,
                                   audio.spec.format, audio.spec.channels, audio.spec.freq);
     if (built < 0)
         return nullptr;
