@@ -37,6 +37,6 @@ if kill -0 "$pid" 2>/dev/null; then
   kill "$pid"
   fail "Escape did not end the game"
 fi
-wait "$pid"; status=$?
+status=0; wait "$pid" || status=$?
 [ "$status" = 0 ] || fail "exit status $status"
 echo "window test passed"
