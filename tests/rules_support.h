@@ -17,8 +17,10 @@
 namespace rules_test {
 
 // A raw generator value that rolls `face` on a die of `sides` faces: the
-// middle of the face's share of 0..32767.
-inline int RawFor(int face, int sides = 6) { return ((2 * face - 1) * kRandomMax) / (2 * sides); }
+// middle of the face's share of 0..32767. A die of no sides shows 1 whatever.
+inline int RawFor(int face, int sides = 6) {
+    return sides > 0 ? ((2 * face - 1) * kRandomMax) / (2 * sides) : 12345;
+}
 
 // The sounds played since the last call: "music CornerMusic", "cue CoinCue".
 // A call with any other flags shows as "other <id> <flags>".
