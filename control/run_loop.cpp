@@ -1,0 +1,41 @@
+#include "control/game_state.h"
+
+namespace {
+constexpr DWORD kFramePause = 75;
+}
+
+void RunFrame() {
+    renderer.DrawBoard();
+    if (playerCount == 0) {
+        characterSelect.Draw();
+    } else if (playerCount >= 1 && playerCount <= 4) {
+        // Highest slot first, so player 1's token lies on top.
+        for (int i = playerCount - 1; i >= 0; --i) players[i].Draw();
+    }
+    DrawEmptyPanels();
+    dice.Draw();
+    duel.Draw();
+    if (playerCount != 0) {
+        players[currentPlayer].DrawMarkers();
+        if (players[currentPlayer].Step()) {
+            currentPlayer = (currentPlayer + 1) % playerCount;
+            players[currentPlayer].StartMusic();
+        }
+    }
+    if (helpOpen) helpScreen.Draw();
+    renderer.Present();
+    Sleep(kFramePause);
+}
+
+int RunLoop() {
+    MSG message;
+    for (;;) {
+        if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) return static_cast<int>(message.wParam);
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+            continue;  // every waiting message before the next frame
+        }
+        RunFrame();
+    }
+}

@@ -1,0 +1,68 @@
+#include "control/game_state.h"
+
+void ToggleDisplayMode() {
+    if (windowed == 0) ShowWindow(mainWindow, SW_HIDE);
+    windowed = !windowed;
+    D3DContext& context = renderer.GetContext();
+    context.ReleaseAll();
+    context.Init(windowed);  // a failed step reports itself; drawing waits for the next good Init
+    if (windowed) {
+        ShowWindow(mainWindow, SW_SHOWMINIMIZED);
+        ShowWindow(mainWindow, SW_SHOWDEFAULT);
+        ShowCursor(TRUE);
+    } else {
+        ShowCursor(FALSE);
+    }
+}
+
+namespace {
+
+void DispatchKey(int key) {
+    if (key == VK_ESCAPE) {
+        PostQuitMessage(0);
+    } else if (key == VK_F1) {
+        helpOpen = 1;
+    } else if (key == VK_TAB) {
+        ToggleDisplayMode();
+    } else if (helpOpen) {
+        helpOpen = helpScreen.HandleKey(key);
+    } else if (playerCount != 0) {
+        currentPlayer = players[currentPlayer].HandleKey(key) % playerCount;
+    } else if (selecting) {
+        HandleSelectionKey(key);
+    }
+}
+
+// The first focus gain in full screen is the window coming up; any later one
+// means the player switched away and back, so the game returns in a window.
+void OnFocusGained() {
+    if (windowed) return;
+    if (skipNextFocus) {
+        skipNextFocus = 0;
+        return;
+    }
+    ToggleDisplayMode();
+}
+
+}  // namespace
+
+LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE:
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        case WM_PAINT:
+            ValidateRect(mainWindow, nullptr);
+            return 0;
+        case WM_SETFOCUS:
+            OnFocusGained();
+            return DefWindowProcA(window, message, wParam, lParam);
+        case WM_KEYDOWN:
+            DispatchKey(static_cast<int>(wParam));
+            return 0;
+        default:
+            return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
