@@ -11,10 +11,14 @@ constexpr int kNoPick = 5;
 
 // The number of players once the latest pick ends the selection, else 0.
 int PlayersAfterPicks() {
-    if (picks[1] != kNoPick && picks[1] == picks[0]) return 1;
-    if (picks[2] != kNoPick && (picks[2] == picks[1] || picks[2] == picks[0])) return 2;
-    if (picks[3] != kNoPick && (picks[3] == picks[2] || picks[3] == picks[1] || picks[3] == picks[0])) return 3;
-    if (picks[3] != kNoPick) return 4;
+    if (picks[1] != kNoPick && picks[1] == picks[0])
+        return 1;
+    if (picks[2] != kNoPick && (picks[2] == picks[1] || picks[2] == picks[0]))
+        return 2;
+    if (picks[3] != kNoPick && (picks[3] == picks[2] || picks[3] == picks[1] || picks[3] == picks[0]))
+        return 3;
+    if (picks[3] != kNoPick)
+        return 4;
     return 0;
 }
 
@@ -48,7 +52,8 @@ void HandleSelectionKey(int key) {
     }
 
     const int count = PlayersAfterPicks();
-    if (count == 0) return;
+    if (count == 0)
+        return;
     playerCount = count;
     selecting = 0;
     // All four are rebuilt, the unused slots too, so every record is whole.

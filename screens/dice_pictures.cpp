@@ -21,7 +21,8 @@ void Dice::Draw() {
 }
 
 void BonusDuel::Draw() {
-    if (popupFrames == 0) return;
+    if (popupFrames == 0)
+        return;
     --popupFrames;
     // Face 7 (a double six) has its own picture in cell 6.
     renderer->DrawCell(face - 1, 3, 375, 215, kDuelSurface, 50, 50);

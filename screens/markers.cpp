@@ -5,7 +5,7 @@
 namespace {
 
 constexpr int kMarkerTexture = 5;
-constexpr int kHighlight = 4;  // the yellow arrows follow the white ones
+constexpr int kHighlight = 4;     // the yellow arrows follow the white ones
 constexpr int kItemArrow = 4;     // highlighted up
 constexpr int kCurrentArrow = 7;  // highlighted left
 
@@ -14,15 +14,20 @@ struct MarkerPlace {
     int cell, dx, dy;
 };
 
-MarkerPlace PlaceOf(int square) {
-    if (square == 0) return {10, -24, -27};  // down-right
-    if (square < 10) return {2, 8, -32};     // down
-    if (square == 10) return {11, 60, -27};  // down-left
-    if (square < 20) return {3, 62, 5};      // left
-    if (square == 20) return {8, 60, 60};    // up-left
-    if (square < 30) return {0, 8, 60};      // up
-    if (square == 30) return {9, -24, 60};   // up-right
-    return {1, -28, 5};                      // right
+// By stretch of the ring: corner 0, bottom edge, corner 10, left edge, and so on.
+constexpr MarkerPlace kPlaces[8] = {
+    {10, -24, -27},  // down-right
+    {2, 8, -32},     // down
+    {11, 60, -27},   // down-left
+    {3, 62, 5},      // left
+    {8, 60, 60},     // up-left
+    {0, 8, 60},      // up
+    {9, -24, 60},    // up-right
+    {1, -28, 5},     // right
+};
+
+int StretchOf(int square) {
+    return square % 10 == 0 ? square / 5 : square / 10 * 2 + 1;
 }
 
 }  // namespace
@@ -32,9 +37,11 @@ void Player::DrawMarkers() {
         const int d = destinations[i];
         const int highlight = d == chosenDestination ? kHighlight : 0;
         // While the token moves only the chosen destination stays marked.
-        if (walkFrame != 0 && highlight == 0) continue;
-        if (d < 0 || d > 39) continue;
-        const MarkerPlace place = PlaceOf(d);
+        if (walkFrame != 0 && highlight == 0)
+            continue;
+        if (d < 0 || d > 39)
+            continue;
+        const MarkerPlace& place = kPlaces[StretchOf(d)];
         renderer->DrawSprite(place.cell + highlight, board.SquareX(d) + place.dx, board.SquareY(d) + place.dy,
                              kMarkerTexture);
     }

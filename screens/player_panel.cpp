@@ -8,10 +8,10 @@ namespace {
 constexpr int kPanelSurface = 7;
 constexpr int kDigitSurface = 6;
 constexpr int kIconSurface = 5;
-constexpr int kSharedShieldFigures = 4;   // surface, characters 0..3
-constexpr int kSharedShieldTokens = 4;    // texture, characters 0..3
-constexpr int kMarkerAndHopTexture = 5;   // rows 2..5 hop pictures of 0..3, row 6 their shield hop
-constexpr int kHopTexture = 20;           // characters 6..12, row = character - 6
+constexpr int kSharedShieldFigures = 4;  // surface, characters 0..3
+constexpr int kSharedShieldTokens = 4;   // texture, characters 0..3
+constexpr int kMarkerAndHopTexture = 5;  // rows 2..5 hop pictures of 0..3, row 6 their shield hop
+constexpr int kHopTexture = 20;          // characters 6..12, row = character - 6
 constexpr int kShieldHopTexture = 21;
 constexpr int kBannerSurface = 9;
 constexpr int kNameSurface = 10;
@@ -29,11 +29,17 @@ constexpr int kCounterMax = 9999;  // four digit places; the record keeps the ex
 constexpr int kWalkColumn[6] = {0, 0, 1, 2, 1, 3};  // by walkFrame: cycle 0 1 2 1, 3 = vertical pose
 constexpr int kFaceLeft = 4;
 
-int PanelTop(int slot) { return (slot + 1) * kPanelHeight; }
+int PanelTop(int slot) {
+    return (slot + 1) * kPanelHeight;
+}
 
 // Characters 0..3 share the gold pictures; 6..12 carry their own.
-bool HasSharedShield(int character) { return character < 5; }
-int FigureSurface(int character) { return HasSharedShield(character) ? character : character + 14; }
+bool HasSharedShield(int character) {
+    return character < 5;
+}
+int FigureSurface(int character) {
+    return HasSharedShield(character) ? character : character + 14;
+}
 
 }  // namespace
 
@@ -44,7 +50,8 @@ void Player::Draw() {
     const bool shared = HasSharedShield(character);
 
     int f = kWalkColumn[walkFrame];
-    if ((square >= 1 && square <= 20) || (square == 0 && walkFrame == 0)) f += kFaceLeft;
+    if ((square >= 1 && square <= 20) || (square == 0 && walkFrame == 0))
+        f += kFaceLeft;
 
     renderer->DrawCell(character, 1, 0, top, kPanelSurface, kPanelWidth, kPanelHeight);
 
@@ -58,8 +65,8 @@ void Player::Draw() {
 
     for (int i = 0; i < 10; ++i)
         if (items[i] != 0)
-            renderer->DrawCell(items[i] - 1, kIconColumns, kIconSize * i, top + figureHeight + 32, kIconSurface,
-                               kIconSize, kIconSize);
+            renderer->DrawCell(items[i] - 1, kIconColumns, kIconSize * i, top + figureHeight + 32,
+                               kIconSurface, kIconSize, kIconSize);
 
     // A trophy keeps its own place, so the row shows which ones are missing.
     for (int i = 0; i < 8; ++i)
@@ -94,7 +101,8 @@ void Player::Draw() {
                 else
                     renderer->DrawSprite(8 * (character - 6) + f, tokenX, tokenY, kShieldHopTexture);
             } else {
-                renderer->DrawSprite(8 * form + f, tokenX, tokenY, shared ? kSharedShieldTokens : character + 7);
+                renderer->DrawSprite(8 * form + f, tokenX, tokenY,
+                                     shared ? kSharedShieldTokens : character + 7);
             }
             return;
         }
