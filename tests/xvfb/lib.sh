@@ -1,0 +1,44 @@
+# Shared by the real-window tests: a private Xvfb of 640 x 480, so that full
+# screen shows the game one to one.
+set -euo pipefail
+
+start_xvfb() {
+  local n
+  for n in $(seq 71 140); do
+    if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
+      Xvfb ":${n}" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+      XVFB_PID=$!
+      export DISPLAY=":${n}"
+      for _ in $(seq 1 100); do
+        xdpyinfo >/dev/null 2>&1 && return 0
+        sleep 0.05
+      done
+      kill "$XVFB_PID" 2>/dev/null || true
+    fi
+  done
+  echo "no Xvfb display could be started" >&2
+  return 1
+}
+
+stop_xvfb() {
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+
+# wait_for_window NAME: prints the id of the first window with that exact name.
+wait_for_window() {
+  local id
+  for _ in $(seq 1 200); do
+    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# differing_pixels A B: how many pixels differ between two pictures of one size.
+differing_pixels() {
+  compare -metric AE "$1" "$2" null: 2>&1 | awk '{print int($1)}'
+}
+
+fail() { echo "FAIL: $*" >&2; exit 1; }

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The game's window comes up under a real X server with its caption, shows
+# the board right of x 160, and Escape typed on the keyboard ends it with 0.
+game="$1"
+build="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/lib.sh"
+work="$(mktemp -d)"
+trap 'stop_xvfb; rm -rf "$work"' EXIT
+start_xvfb
+
+"$game" >"$work/out.txt" 2>&1 &
+pid=$!
+win=$(wait_for_window Tumblewick) || fail "no window named Tumblewick"
+xprop -id "$win" WM_CLASS | grep -q '"Tumblewick"' || fail "window class is $(xprop -id "$win" WM_CLASS)"
+
+# Let a few frames pass, then look at the whole screen.
+sleep 1
+import -window root "$work/shot.png"
+board="$build/resources/generated/bitmap_113.bmp"
+[ -f "$board" ] || fail "no board picture at $board"
+# Above and below the selection prompt the board shows unchanged.
+convert "$work/shot.png" -crop 480x140+160+0 +repage "$work/top.png"
+convert "$board" -crop 480x140+0+0 +repage "$work/board_top.png"
+convert "$work/shot.png" -crop 480x138+160+342 +repage "$work/bottom.png"
+convert "$board" -crop 480x138+0+342 +repage "$work/board_bottom.png"
+d1=$(differing_pixels "$work/top.png" "$work/board_top.png")
+d2=$(differing_pixels "$work/bottom.png" "$work/board_bottom.png")
+[ "$d1" = 0 ] && [ "$d2" = 0 ] || fail "the board differs on screen: $d1 and $d2 pixels"
+
+xdotool windowfocus --sync "$win" key Escape 2>/dev/null || xdotool key Escape
+for _ in $(seq 1 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+if kill -0 "$pid" 2>/dev/null; then
+  kill "$pid"
+  fail "Escape did not end the game"
+fi
+status=0; wait "$pid" || status=$?
+[ "$status" = 0 ] || fail "exit status $status"
+echo "window test passed"
