@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "platform/keymap.h"
@@ -12,6 +13,10 @@ struct KeyCase {
     int scancode;  // USB HID keyboard usage, as SDL numbers its scancodes
     int virtualKey;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* out) {
+    *out << "scancode " << c.scancode;
+}
 
 class KeyMap : public ::testing::TestWithParam<KeyCase> {};
 
@@ -50,6 +55,10 @@ struct IconCase {
     std::vector<test_bytes::IconImage> images;
     int chosen;  // index of the image that must come out, or -1 for none
 };
+
+void PrintTo(const IconCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Icon : public ::testing::TestWithParam<IconCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct DecodeCase {
     WaveShape shape;
     uint64_t milliseconds;
 };
+
+void PrintTo(const DecodeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class WaveFile : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -74,6 +79,10 @@ struct PlayCase {
     BOOL result;
     uint64_t waited;
 };
+
+void PrintTo(const PlayCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Playing : public PlaySound, public ::testing::WithParamInterface<PlayCase> {};
 

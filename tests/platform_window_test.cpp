@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,10 @@ struct CloseCase {
     bool destroyed;
 };
 
+void PrintTo(const CloseCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class Closing : public Pump, public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(Closing, OnlyTheCloseBoxAndAltF4EndInDestroyAndQuit) {
@@ -282,6 +287,10 @@ struct TextCase {
     const char* windows1252;
     const char* utf8;
 };
+
+void PrintTo(const TextCase& c, std::ostream* out) {
+    *out << c.utf8;
+}
 
 class BoxText : public ::testing::TestWithParam<TextCase> {};
 

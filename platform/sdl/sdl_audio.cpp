@@ -1,8 +1,6 @@
 // PlaySoundA over SDL: one device opened at the first sound, one sound at a
 // time, each wave converted once to the device's format.
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <map>
@@ -52,27 +50,6 @@ void Fill(void*, Uint8* stream, int length) {
         }
     }
 }
-
-// Sound servers and ALSA have their say on standard error when there is no
-// sound card; a game without sound just plays silently.
-struct QuietErrors {
-    QuietErrors() {
-        std::fflush(stderr);
-        saved = dup(STDERR_FILENO);
-        int null = open("/dev/null", O_WRONLY);
-        if (saved >= 0 && null >= 0)
-            dup2(null, STDERR_FILENO);
-        if (null >= 0)
-            close(null);
-    }
-    ~QuietErrors() {
-        if (saved < 0)
-            return;
-        dup2(saved, STDERR_FILENO);
-        close(saved);
-    }
-    int saved;
-};
 
 bool Open() {
     QuietErrors quiet;
