@@ -29,13 +29,16 @@ protected:
             const bool over = player.Step();
             frames.push_back(
                 {over, player.square, player.x, player.y, player.walkFrame, player.coins, player.hopTimer});
-            if (player.walkFrame == 0 && player.square == player.targetSquare) break;
+            if (player.walkFrame == 0 && player.square == player.targetSquare)
+                break;
         }
         return frames;
     }
 };
 
-bool OnRow(int square) { return square <= 9 || (square >= 20 && square <= 29); }
+bool OnRow(int square) {
+    return square <= 9 || (square >= 20 && square <= 29);
+}
 
 TEST_F(MovementTest, PaceOfEveryLegRoundTheBoard) {
     // From square 1 all the way round to square 0.
@@ -79,12 +82,12 @@ struct PaceCase {
 };
 
 const PaceCase kPaces[] = {
-    {1, 8, {2, 3, 4, 1, 2, 3, 4, 1}},                  // bottom row, 40 pixels
-    {9, 12, {2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1}},     // into the bottom-left corner
-    {12, 9, {1, 5, 5, 5, 5, 5, 5, 5, 5}},              // left side
+    {1, 8, {2, 3, 4, 1, 2, 3, 4, 1}},                   // bottom row, 40 pixels
+    {9, 12, {2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1}},      // into the bottom-left corner
+    {12, 9, {1, 5, 5, 5, 5, 5, 5, 5, 5}},               // left side
     {19, 13, {1, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5}},  // into the top-left corner
-    {24, 8, {2, 3, 4, 1, 2, 3, 4, 1}},                 // top row
-    {35, 9, {1, 5, 5, 5, 5, 5, 5, 5, 5}},              // right side
+    {24, 8, {2, 3, 4, 1, 2, 3, 4, 1}},                  // top row
+    {35, 9, {1, 5, 5, 5, 5, 5, 5, 5, 5}},               // right side
 };
 
 TEST_F(MovementTest, OneSquareLegsFrameByFrame) {
@@ -228,11 +231,16 @@ struct TurnEndCase {
 
 // From square 26: a double keeps the turn outside forms 3 and 5.
 const TurnEndCase kTurnEnds[] = {
-    {0, 2, 2, false, "music CornerMusic"},    {1, 1, 1, false, "music RegionMusic 5"},
-    {2, 3, 3, false, "music RegionMusic 6"},  {3, 2, 2, true, nullptr},
-    {4, 1, 1, false, "music RegionMusic 5"},  {5, 3, 3, true, nullptr},
-    {6, 2, 2, false, "music CornerMusic"},    {6, 6, 6, false, "music RegionMusic 7"},
-    {0, 1, 3, true, nullptr},                 {4, 2, 5, true, nullptr},
+    {0, 2, 2, false, "music CornerMusic"},
+    {1, 1, 1, false, "music RegionMusic 5"},
+    {2, 3, 3, false, "music RegionMusic 6"},
+    {3, 2, 2, true, nullptr},
+    {4, 1, 1, false, "music RegionMusic 5"},
+    {5, 3, 3, true, nullptr},
+    {6, 2, 2, false, "music CornerMusic"},
+    {6, 6, 6, false, "music RegionMusic 7"},
+    {0, 1, 3, true, nullptr},
+    {4, 2, 5, true, nullptr},
 };
 
 TEST_F(MovementTest, ADoubleKeepsTheTurnAndRestartsTheMusic) {
@@ -252,7 +260,8 @@ TEST_F(MovementTest, ADoubleKeepsTheTurnAndRestartsTheMusic) {
         EXPECT_EQ(player.extraTurn, 0);
         EXPECT_EQ(player.square, 26 + c.a + c.b);
         std::vector<std::string> expected;
-        if (c.music) expected.push_back(c.music);
+        if (c.music)
+            expected.push_back(c.music);
         EXPECT_EQ(TakeSounds(), expected);
         // Reset: nothing of the move is left.
         for (int d : player.destinations) EXPECT_EQ(d, -1);

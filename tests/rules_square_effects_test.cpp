@@ -150,7 +150,8 @@ TEST_F(PlayerTest, LandingOnEverySquareKind) {
         EXPECT_EQ(player.form, c.end.form);
         EXPECT_EQ(player.coins, c.end.coins);
         EXPECT_EQ(player.shielded, c.end.shielded);
-        for (int t = 0; t < 8; ++t) EXPECT_EQ(player.trophies[t], (c.end.trophies >> t) & 1) << "trophy " << t;
+        for (int t = 0; t < 8; ++t)
+            EXPECT_EQ(player.trophies[t], (c.end.trophies >> t) & 1) << "trophy " << t;
         for (int i = 0; i < 10; ++i) {
             const int expected = i < static_cast<int>(c.end.items.size()) ? c.end.items[i] : 0;
             EXPECT_EQ(player.items[i], expected) << "item entry " << i;
@@ -194,7 +195,8 @@ const PenaltyCase kPenalties[] = {
 TEST_F(PlayerTest, PenaltyLadderByFormAndCoins) {
     for (const PenaltyCase& c : kPenalties) {
         SetUp();
-        SCOPED_TRACE(testing::Message() << "form " << c.form << " coins " << c.coins << " shield " << c.shielded);
+        SCOPED_TRACE(testing::Message()
+                     << "form " << c.form << " coins " << c.coins << " shield " << c.shielded);
         StandOn(17);
         player.form = c.form;
         player.coins = c.coins;
@@ -210,7 +212,8 @@ TEST_F(PlayerTest, PenaltyLadderByFormAndCoins) {
         EXPECT_EQ(player.x, player.board.SquareX(c.squareAfter));
         EXPECT_EQ(player.y, player.board.SquareY(c.squareAfter));
         EXPECT_EQ(player.shielded, 0);
-        for (int t = 0; t < 8; ++t) EXPECT_EQ(player.trophies[t], (c.trophiesAfter >> t) & 1) << "trophy " << t;
+        for (int t = 0; t < 8; ++t)
+            EXPECT_EQ(player.trophies[t], (c.trophiesAfter >> t) & 1) << "trophy " << t;
         EXPECT_EQ(TakeSounds(), c.sounds);
         EXPECT_EQ(draws.count, static_cast<int>(c.dice.size()));
     }
@@ -239,7 +242,8 @@ TEST_F(PlayerTest, LoseRandomTrophyClearsTheRolledOneOfThoseHeld) {
         player.LoseRandomTrophy();
         for (int t = 0; t < 8; ++t) {
             const int expected = t == c.cleared ? 0 : (c.held >> t) & 1;
-            EXPECT_EQ(player.trophies[t], expected) << "held " << c.held << " roll " << c.roll << " trophy " << t;
+            EXPECT_EQ(player.trophies[t], expected)
+                << "held " << c.held << " roll " << c.roll << " trophy " << t;
         }
         EXPECT_EQ(TapeSize(), 0);
     }
@@ -317,7 +321,7 @@ struct ItemCase {
 };
 
 const ItemCase kItems[] = {
-    {1, 1, 0, 0, 0}, {2, 2, 0, 0, 0}, {3, 3, 0, 0, 0}, {4, 4, 0, 0, 0}, {5, 5, 0, 0, 0}, {6, 6, 0, 0, 0},
+    {1, 1, 0, 0, 0}, {2, 2, 0, 0, 0}, {3, 3, 0, 0, 0}, {4, 4, 0, 0, 0}, {5, 5, 0, 0, 0},  {6, 6, 0, 0, 0},
     {7, 3, 1, 0, 0}, {8, 2, 0, 0, 1}, {9, 2, 0, 1, 0}, {0, 2, 0, 0, 0}, {10, 2, 0, 0, 0}, {-1, 2, 0, 0, 0},
 };
 
