@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -319,6 +320,53 @@ TEST_F(MovementTest, TheEighthTrophyEndsTheGameForGood) {
     }
     rules_test::ExpectSameFields(player, before);
     EXPECT_EQ(draws.count, 0);
+    EXPECT_TRUE(TakeSounds().empty());
+}
+
+struct TrophyMove {
+    int a, b;        // the movement dice
+    int trophyRoll;  // the roll on the trophy square, 0 for none
+    int square;      // where the move ends
+    const char* music;
+};
+
+// From the start, one trophy square after another, each trophy won by its roll.
+const TrophyMove kTrophyRun[] = {
+    {1, 3, 5, 4, "music RegionMusic 0"},  {2, 3, 4, 9, "music RegionMusic 1"},
+    {1, 4, 6, 14, "music RegionMusic 2"}, {2, 3, 4, 19, "music RegionMusic 3"},
+    {1, 4, 5, 24, "music RegionMusic 4"}, {2, 3, 4, 29, "music RegionMusic 5"},
+    {1, 4, 6, 34, "music RegionMusic 6"}, {2, 3, 0, 39, "music VictoryMusic"},
+};
+
+TEST_F(MovementTest, AGameDrivenToTheEighthTrophy) {
+    for (size_t m = 0; m < std::size(kTrophyRun); ++m) {
+        const TrophyMove& move = kTrophyRun[m];
+        SCOPED_TRACE(testing::Message() << "move " << m);
+        Faces({move.a, move.b});
+        if (move.trophyRoll)
+            Faces({move.trophyRoll});
+        player.HandleKey(kSpace);
+        player.HandleKey(kSpace);
+        bool over = false;
+        ASSERT_GT(RunMove(&over), 0);
+        EXPECT_EQ(player.square, move.square);
+        EXPECT_EQ(player.trophies[m], 1);
+        EXPECT_EQ(TapeSize(), 0);
+        const bool last = m + 1 == std::size(kTrophyRun);
+        EXPECT_EQ(over, !last) << "the winner keeps the turn";
+        EXPECT_EQ(player.hasWon, last ? 1 : 0);
+        // One player: the frame loop hands the turn back to the same record.
+        if (over)
+            player.StartMusic();
+        EXPECT_EQ(TakeSounds(), (std::vector<std::string>{"cue TrophyCue", move.music}));
+    }
+    EXPECT_EQ(player.coins, 200);
+    for (int frame = 0; frame < 100; ++frame) {
+        for (int key : {kSpace, kSpace, kShift, kRight}) EXPECT_EQ(player.HandleKey(key), 0);
+        EXPECT_FALSE(player.Step());
+    }
+    EXPECT_EQ(player.square, 39);
+    EXPECT_EQ(player.chosenDestination, -1);
     EXPECT_TRUE(TakeSounds().empty());
 }
 

@@ -38,6 +38,7 @@ const std::vector<int> kFull = {1, 2, 3, 4, 5, 6, 7, 8, 9, 1};
 // clang-format off
 const LandingCase kLandings[] = {
     {"start pays 100", {0, 2, 200, 0, 0, {}}, {}, {0, 2, 300, 0, 0, {}}, {}},
+    {"start pays past four digits", {0, 0, 9950, 0, 0, {}}, {}, {0, 0, 10050, 0, 0, {}}, {}},
     {"start keeps a shield", {0, 0, 5, 1, 0, {}}, {}, {0, 0, 105, 1, 0, {}}, {}},
 
     {"form square 1", {1, 5, 200, 0, 0, {}}, {}, {1, 1, 200, 0, 0, {}}, {"cue FormCue"}},
