@@ -13,6 +13,8 @@ using rules_test::RawFor;
 using rules_test::TakeSounds;
 using Sounds = std::vector<std::string>;
 
+class SquareEffectsTest : public PlayerTest {};
+
 struct Die {
     int face;
     int sides = 6;
@@ -130,7 +132,7 @@ const LandingCase kLandings[] = {
 };
 // clang-format on
 
-TEST_F(PlayerTest, LandingOnEverySquareKind) {
+TEST_F(SquareEffectsTest, LandingOnEverySquareKind) {
     for (const LandingCase& c : kLandings) {
         SetUp();
         SCOPED_TRACE(c.name);
@@ -193,7 +195,7 @@ const PenaltyCase kPenalties[] = {
 };
 // clang-format on
 
-TEST_F(PlayerTest, PenaltyLadderByFormAndCoins) {
+TEST_F(SquareEffectsTest, PenaltyLadderByFormAndCoins) {
     for (const PenaltyCase& c : kPenalties) {
         SetUp();
         SCOPED_TRACE(testing::Message()
@@ -231,7 +233,7 @@ const LossCase kLosses[] = {
     {0b01000000, 1, 6}, {0b11111111, 8, 7}, {0b11111111, 1, 0}, {0b11111111, 5, 4},
 };
 
-TEST_F(PlayerTest, LoseRandomTrophyClearsTheRolledOneOfThoseHeld) {
+TEST_F(SquareEffectsTest, LoseRandomTrophyClearsTheRolledOneOfThoseHeld) {
     for (const LossCase& c : kLosses) {
         SetUp();
         int n = 0;
@@ -258,7 +260,7 @@ TEST_F(PlayerTest, LoseRandomTrophyClearsTheRolledOneOfThoseHeld) {
     }
 }
 
-TEST_F(PlayerTest, LostTrophyCanBeWonAgain) {
+TEST_F(SquareEffectsTest, LostTrophyCanBeWonAgain) {
     player.trophies[1] = 1;
     TapePush(0);
     player.LoseRandomTrophy();
@@ -268,7 +270,7 @@ TEST_F(PlayerTest, LostTrophyCanBeWonAgain) {
     EXPECT_EQ(player.trophies[1], 1);
 }
 
-TEST_F(PlayerTest, CheckWinExactlyWithAllEight) {
+TEST_F(SquareEffectsTest, CheckWinExactlyWithAllEight) {
     for (int mask = 0; mask < 256; ++mask) {
         for (int t = 0; t < 8; ++t) player.trophies[t] = (mask >> t) & 1;
         player.hasWon = 0;
@@ -277,7 +279,7 @@ TEST_F(PlayerTest, CheckWinExactlyWithAllEight) {
     }
 }
 
-TEST_F(PlayerTest, WinningTheLastTrophyOnItsSquare) {
+TEST_F(SquareEffectsTest, WinningTheLastTrophyOnItsSquare) {
     struct Case {
         int square, form, trophy;
     };
@@ -300,7 +302,7 @@ const DrawCase kDraws[] = {
     {4, 4, 2}, {4, 5, 7}, {5, 5, 6}, {5, 6, 8}, {6, 6, 8}, {6, 1, 9},
 };
 
-TEST_F(PlayerTest, ItemDrawBySumOfTwoDice) {
+TEST_F(SquareEffectsTest, ItemDrawBySumOfTwoDice) {
     for (const DrawCase& c : kDraws) {
         for (int square : {10, 20, 30}) {
             SetUp();
@@ -326,7 +328,7 @@ const ItemCase kItems[] = {
     {7, 3, 1, 0, 0}, {8, 2, 0, 0, 1}, {9, 2, 0, 1, 0}, {0, 2, 0, 0, 0}, {10, 2, 0, 0, 0}, {-1, 2, 0, 0, 0},
 };
 
-TEST_F(PlayerTest, ApplyItemByCode) {
+TEST_F(SquareEffectsTest, ApplyItemByCode) {
     for (const ItemCase& c : kItems) {
         SetUp();
         SCOPED_TRACE(testing::Message() << "item " << c.code);
@@ -343,7 +345,7 @@ TEST_F(PlayerTest, ApplyItemByCode) {
     }
 }
 
-TEST_F(PlayerTest, FormZeroBackToSquareTwoGoesHomeAndCollectsTheStart) {
+TEST_F(SquareEffectsTest, FormZeroBackToSquareTwoGoesHomeAndCollectsTheStart) {
     // With fewer than 100 coins the penalty sends the token home, and the
     // second landing is on square 0.
     player.coins = 60;
