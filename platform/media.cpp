@@ -1,5 +1,7 @@
 #include "platform/media.h"
 
+#include <SDL.h>
+
 #include <cstring>
 #include <map>
 #include <memory>
@@ -22,14 +24,14 @@ uint16_t Read16(const uint8_t* p) {
 }  // namespace
 
 uint64_t Wave::Frames() const {
-    unsigned bytesPerFrame = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+    unsigned bytesPerFrame = static_cast<unsigned>(bits / 8 * channels);
     return bytesPerFrame == 0 ? 0 : data.size() / bytesPerFrame;
 }
 
 uint64_t Wave::Milliseconds() const {
-    if (spec.freq <= 0)
+    if (rate <= 0)
         return 0;
-    return (Frames() * 1000 + static_cast<uint64_t>(spec.freq) / 2) / static_cast<uint64_t>(spec.freq);
+    return (Frames() * 1000 + static_cast<uint64_t>(rate) / 2) / static_cast<uint64_t>(rate);
 }
 
 bool DecodeBitmap(const uint8_t* bytes, size_t size, PixelBuffer* out) {
@@ -64,7 +66,10 @@ bool DecodeWave(const uint8_t* bytes, size_t size, Wave* out) {
     if (SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes, static_cast<int>(size)), 1, &spec, &samples, &length) ==
         nullptr)
         return false;
-    out->spec = spec;
+    out->rate = spec.freq;
+    out->channels = spec.channels;
+    out->bits = SDL_AUDIO_BITSIZE(spec.format);
+    out->format = spec.format;
     out->data.assign(samples, samples + length);
     SDL_FreeWAV(samples);
     return true;

@@ -2,8 +2,6 @@
 // resources. Each resource is decoded once and kept for the run.
 #pragma once
 
-#include <SDL.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,7 +12,10 @@
 namespace platform {
 
 struct Wave {
-    SDL_AudioSpec spec{};       // as stored: rate, sample format, channels
+    int rate = 0;
+    int channels = 0;
+    int bits = 0;               // per sample
+    uint16_t format = 0;        // SDL's code for the sample format
     std::vector<uint8_t> data;  // the sample data only
 
     uint64_t Frames() const;

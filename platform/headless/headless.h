@@ -65,7 +65,7 @@ struct WindowCall {
 const std::vector<WindowCall>& WindowCalls();
 void ClearWindowCalls();
 bool WindowExists();
-bool WindowVisible();    // shown (minimised counts as shown)
+bool WindowVisible();  // shown (minimised counts as shown)
 bool WindowMinimized();
 std::string WindowClassName();
 std::string WindowCaption();
@@ -96,7 +96,8 @@ void SetComposition(bool on);
 
 // Live display objects of each kind (those not yet released to zero).
 struct LiveObjects {
-    int direct3d, devices, surfaces, textures, sprites;
+    int direct3d, devices, surfaces, textures, sprites;  // a device's back buffer counts among the surfaces
+    bool operator==(const LiveObjects&) const = default;
 };
 LiveObjects Live();
 

@@ -1,8 +1,6 @@
 // PlaySoundA over SDL: one device opened at the first sound, one sound at a
 // time, each wave converted once to the device's format.
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <map>
@@ -53,27 +51,6 @@ void Fill(void*, Uint8* stream, int length) {
     }
 }
 
-// Sound servers and ALSA have their say on standard error when there is no
-// sound card; a game without sound just plays silently.
-struct QuietErrors {
-    QuietErrors() {
-        std::fflush(stderr);
-        saved = dup(STDERR_FILENO);
-        int null = open("/dev/null", O_WRONLY);
-        if (saved >= 0 && null >= 0)
-            dup2(null, STDERR_FILENO);
-        if (null >= 0)
-            close(null);
-    }
-    ~QuietErrors() {
-        if (saved < 0)
-            return;
-        dup2(saved, STDERR_FILENO);
-        close(saved);
-    }
-    int saved;
-};
-
 bool Open() {
     QuietErrors quiet;
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
@@ -104,7 +81,7 @@ const std::vector<uint8_t>* Converted(int id, const Wave& wave) {
     if (found != audio.converted.end())
         return &found->second;
     SDL_AudioCVT cvt;
-    int built = SDL_BuildAudioCVT(&cvt, wave.spec.format, wave.spec.channels, wave.spec.freq,
+    int built = SDL_BuildAudioCVT(&cvt, wave.format, static_cast<Uint8>(wave.channels), wave.rate,
                                   audio.spec.format, audio.spec.channels, audio.spec.freq);
     if (built < 0)
         return nullptr;

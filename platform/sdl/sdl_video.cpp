@@ -29,6 +29,7 @@ struct Video {
     int frameWidth = 0, frameHeight = 0;
     std::vector<uint32_t> lastFrame;  // shown again when the window is uncovered or resized
     bool minimizePending = false;
+    bool coveringScreen = false;  // full screen done by hand, for want of a window manager
 };
 
 Video video;
@@ -56,8 +57,11 @@ bool EnsureVideo() {
     if (video.tried)
         return video.available;
     video.tried = true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return false;
+    {
+        QuietErrors quiet;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return false;
+    }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr ||
         ((SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) && !Requested(driver))) {
@@ -307,8 +311,23 @@ void DisplayModeSet(HWND window, bool windowed) {
     if (record == nullptr || record->native == nullptr)
         return;
     auto* native = static_cast<SDL_Window*>(record->native);
-    // Full screen is the desktop, borderless, scaled: never a mode change.
-    SDL_SetWindowFullscreen(native, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (video.coveringScreen && windowed) {
+        video.coveringScreen = false;
+        SDL_SetWindowSize(native, kDrawingWidth, kDrawingHeight);
+        SDL_SetWindowPosition(native, record->x, record->y);
+    }
+    if (!windowed && !WindowManagerCanGoFullScreen(native)) {
+        // Nobody would answer the full-screen request: cover the screen ourselves.
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(native), &bounds) == 0) {
+            video.coveringScreen = true;
+            SDL_SetWindowPosition(native, bounds.x, bounds.y);
+            SDL_SetWindowSize(native, bounds.w, bounds.h);
+        }
+    } else {
+        // Full screen is the desktop, borderless, scaled: never a mode change.
+        SDL_SetWindowFullscreen(native, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     // A screen saver may come over a window, not over the game in full screen.
     if (windowed)
         SDL_EnableScreenSaver();
