@@ -30,3 +30,8 @@ std::vector<uint8_t> MakeIconFile();
 
 // Grid lines and a number in every cell, for pictures still in the making.
 void LetterCells(Image& image, int cellWidth, int cellHeight, int columns, int rows, Rgb ink);
+
+// board.cpp: the kind of each square, and one square's face as the board shows it, at any box size;
+// trophy is the trophy of a trophy square.
+int BoardSquareKind(int square);
+void DrawSquareFace(Image& img, int x, int y, int w, int h, int kind, int trophy);
