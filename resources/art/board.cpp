@@ -71,7 +71,7 @@ int BoardSquareKind(int square) {
     return kKinds[square];
 }
 
-void DrawSquareFace(Image& img, int x, int y, int w, int h, int kind, int trophy) {
+void DrawSquareFace(Image& img, int x, int y, int w, int h, int kind, int trophy, bool captions) {
     const Rgb tile = TileColour(kind);
     Plate(img, x, y, w, h, tile);
     const bool tall = h >= w;  // icon above caption; otherwise icon beside caption
@@ -80,7 +80,7 @@ void DrawSquareFace(Image& img, int x, int y, int w, int h, int kind, int trophy
     const int capX = tall ? x + w / 2 : x + 35 + (w - 35) / 2;
     const int capY = tall ? y + 42 : y + h / 2 - 4;
     auto caption = [&](const char* text) {
-        if (tall || TextWidth(text) <= w - 36)
+        if (captions && (tall || TextWidth(text) <= w - 36))
             DrawTextCentred(img, capX, capY, text, pal::kInk);
     };
     if (kind >= 12 && kind <= 19) {
@@ -88,7 +88,8 @@ void DrawSquareFace(Image& img, int x, int y, int w, int h, int kind, int trophy
         DrawTrophyIcon(img, iconX, iconY, trophy, 2);
         // The badge of the form that wins it without a roll.
         const int form = kind == 18 ? 0 : kind == 19 ? -1 : kind - 11;
-        if (form > 0) {
+        if (!captions) {
+        } else if (form > 0) {
             DrawItemIcon(img, capX - 8, capY - 4, form);
         } else {
             caption(form < 0 ? "free" : "4-6");
@@ -134,6 +135,32 @@ void DrawSquareFace(Image& img, int x, int y, int w, int h, int kind, int trophy
             break;
         default:
             break;
+    }
+}
+
+void DrawSquareTile(Image& img, int x, int y, int kind, int trophy) {
+    Plate(img, x, y, 36, 36, TileColour(kind));
+    if (kind >= 12 && kind <= 19) {
+        img.Frame(x + 2, y + 2, 32, 32, pal::kGold);
+        DrawTrophyIcon(img, x + 2, y + 1, trophy, 2);
+        const int form = kind == 19 || kind == 18 ? 0 : kind - 11;
+        if (form > 0) {
+            img.Fill(x + 21, y + 21, 14, 14, TileColour(kind));
+            img.Frame(x + 20, y + 20, 16, 16, pal::kInk);
+            Image badge(16, 16, TileColour(kind));
+            DrawItemIcon(badge, 0, 0, form);
+            for (int j = 0; j < 14; ++j) {
+                for (int i = 0; i < 14; ++i) img.Set(x + 21 + i, y + 21 + j, badge.At(i + 1, j + 1));
+            }
+        }
+        return;
+    }
+    if (kind == 0) {
+        DrawEmblem(img, x + 2, y + 2, Emblem::kStart, 2);
+    } else if (kind == 20) {
+        DrawEmblem(img, x + 2, y + 2, Emblem::kGift, 2);
+    } else {
+        DrawSquareFace(img, x, y, 36, 36, kind, trophy, false);
     }
 }
 
@@ -272,7 +299,7 @@ Image DrawBoardPicture() {
         } else if (s % 10 == 0) {
             DrawItemCorner(img, b, s / 10 - 1);
         } else {
-            DrawSquareFace(img, b.x, b.y, b.w, b.h, kKinds[s], (s - 4) / 5);
+            DrawSquareFace(img, b.x, b.y, b.w, b.h, kKinds[s], (s - 4) / 5, true);
         }
     }
     return img;
