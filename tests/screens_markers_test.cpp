@@ -69,8 +69,7 @@ TEST_F(MarkersTest, FormFourChoiceMarksBothSquaresAndHighlightsTheChosenOne) {
 
 TEST_F(MarkersTest, AfterTheWarpItemEightSquaresShowAndTheFirstIsChosen) {
     Player p = Make(3);
-    p.warpMode = 1;
-    Plan(p, {2, 7, 13, 17, 22, 27, 32, 37}, 2);
+    p.ApplyItem(8);
     p.DrawMarkers();
     const std::vector<DrawCall> expected = {
         Sprite(6, 510, 390, 5), Sprite(2, 310, 390, 5), Sprite(3, 224, 307, 5),
