@@ -90,10 +90,11 @@ TEST_F(FramesTest, BoardAtRestForEachPlayerCount) {
 // A roll of 1 and 2 from square 0: the dice band, the one highlighted
 // marker, then the token walking left along the bottom edge.
 TEST_F(FramesTest, RollMarkAndWalkAlongTheBottomEdge) {
-    run.steps = {Keys("SS"), Rolls({1, 2}), Keys("S"), Snap(), Snap(), Keys("S")};
+    run.steps = {Keys("SS"), Rolls({1, 2}, "S"), Snap(), Snap(), Keys("S")};
     for (int i = 0; i < 6; ++i) run.steps.push_back(Snap());
     EXPECT_EQ(run.Run(), 0);
     ASSERT_EQ(frames.size(), 8u);
+    EXPECT_TRUE(frames[0].empty());
 
     Frame planned = {Board()};
     Append(planned, RestingPlayer(0, 0, 200, 0, 582, 422, 0));

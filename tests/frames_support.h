@@ -61,10 +61,12 @@ protected:
                 return c;
         }
     }
-    // The next rolls come out as these die faces (1..6).
-    static std::function<void()> Rolls(std::vector<int> faces) {
-        return [faces] {
+    // The next rolls come out as these die faces (1..6); then the keys, if
+    // any, in the same step (a step that posts nothing lets a frame draw).
+    static std::function<void()> Rolls(std::vector<int> faces, const std::string& keys = "") {
+        return [faces, keys] {
             for (int face : faces) TapePush((face - 1) * 5462);
+            for (char c : keys) headless::PostInput(WM_KEYDOWN, KeyOf(c));
         };
     }
 
