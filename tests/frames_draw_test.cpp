@@ -121,6 +121,45 @@ TEST_F(FramesTest, RollMarkAndWalkAlongTheBottomEdge) {
     }
 }
 
+// The real step moves the token; the picture follows its edge: a standing
+// frame, the frame the square advances, then the walking or vertical poses.
+TEST_F(FramesTest, TokenPosesAlongEachEdgeOfTheRing) {
+    struct Pose {
+        int cell, x, y;
+    };
+    struct Case {
+        int square, a, b;
+        Pose poses[4];
+    };
+    const Case cases[] = {
+        {10, 1, 2, {{4, 162, 422}, {4, 162, 422}, {7, 162, 417}, {7, 162, 412}}},  // up the left edge
+        {20, 1, 2, {{4, 162, 2}, {1, 167, 2}, {2, 172, 2}, {1, 177, 2}}},   // along the top, turning right
+        {30, 1, 2, {{0, 582, 2}, {0, 582, 2}, {3, 582, 7}, {3, 582, 12}}},  // down the right edge
+        {39, 1, 1, {{0, 582, 382}, {0, 582, 382}, {3, 582, 387}, {3, 582, 392}}},  // down onto square 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.square);
+        frames.clear();
+        log.Clear();
+        run = GameRun();
+        run.steps = {Keys("SS"), [c] {
+                         Player& p = players[0];
+                         p.square = p.targetSquare = c.square;
+                         p.x = p.board.SquareX(c.square);
+                         p.y = p.board.SquareY(c.square);
+                         Rolls({c.a, c.b}, "SS")();
+                     }};
+        for (int i = 0; i < 5; ++i) run.steps.push_back(Snap());
+        EXPECT_EQ(run.Run(), 0);
+        ASSERT_EQ(frames.size(), 5u);
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            ASSERT_GT(frames[1 + k].size(), 8u);
+            EXPECT_EQ(frames[1 + k][8], Sprite(c.poses[k].cell, c.poses[k].x, c.poses[k].y, 0));
+        }
+    }
+}
+
 TEST_F(FramesTest, DuelCardShowsOnTheTwentyFiveFramesAfterADuel) {
     run.steps = {Keys("SS"), [] {
                      duel.face = 7;
