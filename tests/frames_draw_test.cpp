@@ -160,6 +160,44 @@ TEST_F(FramesTest, TokenPosesAlongEachEdgeOfTheRing) {
     }
 }
 
+// A form-3 double gives a free move; past the rolled square the token hops,
+// its picture alternating between the two hop cells until it lands.
+TEST_F(FramesTest, FreeMovePastTheRolledSquareHops) {
+    run.steps = {Keys("SS"), [] {
+                     players[0].form = 3;
+                     Rolls({1, 1}, "SRRS")();  // destinations 2, 3, 4; go to 4
+                 }};
+    for (int i = 0; i < 45; ++i) run.steps.push_back(Snap());
+    EXPECT_EQ(run.Run(), 0);
+
+    // The token is each frame's first sprite: walking on its sheet, then hopping.
+    std::vector<DrawCall> tokens;
+    for (const Frame& f : frames) {
+        for (const DrawCall& call : f) {
+            if (call.kind == DrawCall::Sprite) {
+                tokens.push_back(call);
+                break;
+            }
+        }
+    }
+    size_t i = 0;
+    while (i < tokens.size() && tokens[i].slot == 0) ++i;
+    ASSERT_GT(i, 16u) << "two squares walked before the hop";
+    const size_t hopStart = i;
+    while (i < tokens.size() && tokens[i].slot == 5) {
+        EXPECT_EQ(tokens[i].cell, (i - hopStart) % 2 == 0 ? 16 + 5 : 16 + 4) << i;
+        ++i;
+    }
+    EXPECT_GE(i - hopStart, 16u) << "two squares hopped";
+    ASSERT_LT(i, tokens.size()) << "the hop ends with the landing";
+    // Standing on square 4, facing left, in whatever form the landing left.
+    EXPECT_EQ(tokens[i].slot, 0);
+    EXPECT_EQ(tokens[i].cell % 8, 4);
+    EXPECT_EQ(tokens[i].x, 422);
+    EXPECT_EQ(tokens[i].y, 422);
+    EXPECT_EQ(players[0].hopTimer, 0);
+}
+
 TEST_F(FramesTest, DuelCardShowsOnTheTwentyFiveFramesAfterADuel) {
     run.steps = {Keys("SS"), [] {
                      duel.face = 7;

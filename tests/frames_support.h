@@ -21,8 +21,10 @@ protected:
     void SetUp() override {
         log.Clear();
         renderer.SetDrawLog(&log);
+        SetSeedSource([]() -> uint32_t { return 1; });  // the same game every run
     }
     void TearDown() override {
+        SetSeedSource(nullptr);
         renderer.SetDrawLog(nullptr);
         ResetGameState();
     }
