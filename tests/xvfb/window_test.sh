@@ -17,7 +17,7 @@ xprop -id "$win" WM_CLASS | grep -q '"Tumblewick"' || fail "window class is $(xp
 # Let a few frames pass, then look at the whole screen.
 sleep 1
 import -window root "$work/shot.png"
-board="$build/resources/bitmaps/113.bmp"
+board="$build/resources/generated/bitmap_113.bmp"
 [ -f "$board" ] || fail "no board picture at $board"
 # Above and below the selection prompt the board shows unchanged.
 convert "$work/shot.png" -crop 480x140+160+0 +repage "$work/top.png"

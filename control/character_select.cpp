@@ -1,0 +1,62 @@
+// Picking the characters; a pick already taken ends the selection.
+#include "control/character_select.h"
+
+#include "control/game_state.h"
+#include "platform/win32.h"
+
+namespace {
+
+constexpr int kFigures = 11;
+constexpr int kNoPick = 5;
+
+// The number of players once the latest pick ends the selection, else 0.
+int PlayersAfterPicks() {
+    if (picks[1] != kNoPick && picks[1] == picks[0])
+        return 1;
+    if (picks[2] != kNoPick && (picks[2] == picks[1] || picks[2] == picks[0]))
+        return 2;
+    if (picks[3] != kNoPick && (picks[3] == picks[2] || picks[3] == picks[1] || picks[3] == picks[0]))
+        return 3;
+    if (picks[3] != kNoPick)
+        return 4;
+    return 0;
+}
+
+}  // namespace
+
+CharacterSelect::CharacterSelect(Renderer* renderer) : cursor(0), picksMade(0), renderer(renderer) {}
+
+int CharacterSelect::HandleKey(int key) {
+    switch (key) {
+        case VK_RIGHT:
+            cursor = (cursor + 1) % kFigures;
+            return kNoPick;
+        case VK_LEFT:
+            cursor = cursor == 0 ? kFigures - 1 : cursor - 1;
+            return kNoPick;
+        case VK_SPACE:
+            ++picksMade;
+            return CharacterOfFigure(cursor);
+        default:
+            return kNoPick;
+    }
+}
+
+void HandleSelectionKey(int key) {
+    const int pick = characterSelect.HandleKey(key);
+    for (int i = 0; i < 4; ++i) {
+        if (picks[i] == kNoPick) {
+            picks[i] = pick;
+            break;
+        }
+    }
+
+    const int count = PlayersAfterPicks();
+    if (count == 0)
+        return;
+    playerCount = count;
+    selecting = 0;
+    // All four are rebuilt, the unused slots too, so every record is whole.
+    for (int i = 0; i < 4; ++i) players[i] = Player(i, picks[i], &renderer, &dice, &duel);
+    players[currentPlayer].StartMusic();
+}

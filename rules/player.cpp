@@ -1,0 +1,42 @@
+#include "rules/player.h"
+
+Player::Player(int slot_, int character_, Renderer* renderer_, Dice* dice_, BonusDuel* duel_)
+    : board() {
+    slot = slot_;
+    character = character_;
+    tokenWidth = 23;
+    tokenHeight = 29;
+    figureWidth = 16;
+    figureHeight = 24;
+    renderer = renderer_;
+    square = targetSquare = 0;
+    form = 0;
+    animTick = 0;
+    x = board.SquareX(0);
+    y = board.SquareY(0);
+    walkFrame = 0;
+    freeMove = 0;
+    warpMode = 0;
+    extraTurn = 0;
+    hasWon = 0;
+    coins = 200;
+    shielded = 0;
+    blinkTick = 0;
+    for (uint8_t& trophy : trophies) trophy = 0;
+    for (int& item : items) item = 0;
+    ClearDestinations();
+    ClearItemMenu();
+    dice = dice_;
+    duel = duel_;
+    hopTimer = 0;
+}
+
+void Player::ClearDestinations() {
+    for (int& d : destinations) d = -1;
+    chosenDestination = -1;
+}
+
+void Player::ClearItemMenu() {
+    for (int& entry : itemMenu) entry = -1;
+    itemCursor = -1;
+}

@@ -1,0 +1,206 @@
+#include "rules/dice.h"
+#include "rules/player.h"
+#include "sound/sounds.h"
+
+namespace {
+
+// The item that two dice draw on an item square, by their sum.
+constexpr int kDrawnItem[13] = {0, 0, 4, 4, 5, 3, 1, 9, 2, 7, 6, 8, 8};
+
+// Where a random jump lands, by the die.
+constexpr int kJumpSquare[7] = {0, 2, 7, 13, 17, 27, 32};
+
+// The squares item 8 lets the player jump to.
+constexpr int kWarpSquares[8] = {2, 7, 13, 17, 22, 27, 32, 37};
+
+// First empty inventory entry; a full inventory gives up its last one.
+int FreeItemEntry(const int (&items)[10]) {
+    for (int i = 0; i < 10; ++i) {
+        if (items[i] == 0) return i;
+    }
+    return 9;
+}
+
+}  // namespace
+
+void Player::ResolveLanding() {
+    const int kind = board.KindAt(square);
+    switch (kind) {
+    case 0:
+        coins += 100;
+        break;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        ApplyItem(kind);
+        PlayCue(kFormCue);
+        break;
+    case 7:
+        Penalty();
+        break;
+    case 8: {
+        const int first = dice->Roll(6, 0);
+        const int second = dice->Roll(6, 0);
+        coins += first + second;
+        PlayCue(kCoinCue);
+        StartMusic();
+        break;
+    }
+    case 9:
+        if (form == 0) break;
+        switch (dice->Roll(6, 0)) {
+        case 4:
+            ApplyItem(9);
+            break;
+        case 5:
+            coins += 10;
+            PlayCue(kCoinCue);
+            break;
+        case 6:
+            items[FreeItemEntry(items)] = dice->Roll(6, 0);
+            PlayCue(kItemCue);
+            break;
+        default:
+            break;
+        }
+        break;
+    case 10: {
+        const int result = duel->Play(form, shielded != 0);
+        if (result > 0) {
+            coins += result;
+            PlayCue(kCoinCue);
+        } else if (result == -1) {
+            Penalty();
+        } else if (result == -2) {
+            LoseRandomTrophy();
+            PlayCue(kHitCue);
+        } else {
+            PlayCue(kDuelNeutralCue);
+        }
+        shielded = 0;
+        break;
+    }
+    case 11:
+        square = targetSquare = (square + 20) % 40;
+        x = board.SquareX(square);
+        y = board.SquareY(square);
+        PlayCue(kJumpAcrossCue);
+        break;
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18: {
+        // The trophy goes by the square, the form that wins it by the kind.
+        const int trophy = (square - 4) / 5;
+        const int winningForm = kind - 11;
+        if (trophies[trophy]) break;
+        if (form == winningForm || shielded || dice->Roll(6, 0) >= 4) {
+            trophies[trophy] = 1;
+            PlayCue(kTrophyCue);
+        } else {
+            Penalty();
+        }
+        shielded = 0;
+        CheckWin();
+        break;
+    }
+    case 19:
+        if (trophies[7]) break;
+        trophies[7] = 1;
+        shielded = 0;
+        PlayCue(kTrophyCue);
+        CheckWin();
+        break;
+    case 20: {
+        const int entry = FreeItemEntry(items);
+        const int first = dice->Roll(6, 0);
+        const int second = dice->Roll(6, 0);
+        PlayCue(kItemCue);
+        items[entry] = kDrawnItem[first + second];
+        break;
+    }
+    case 21:
+    case 22:
+        square = targetSquare = kind == 21 ? 2 : 7;
+        x = board.SquareX(square);
+        y = board.SquareY(square);
+        Penalty();
+        shielded = 0;
+        Advance();
+        break;
+    case 23:
+        square = targetSquare = kJumpSquare[dice->Roll(6, 0)];
+        x = board.SquareX(square);
+        y = board.SquareY(square);
+        Advance();
+        break;
+    default:
+        break;
+    }
+}
+
+void Player::ApplyItem(int code) {
+    if (code >= 1 && code <= 6) {
+        form = code;
+    } else if (code == 7) {
+        form = 3;
+        freeMove = 1;
+    } else if (code == 8) {
+        for (int i = 0; i < 8; ++i) destinations[i] = kWarpSquares[i];
+        destinations[8] = -1;
+        chosenDestination = 2;
+        warpMode = 1;
+    } else if (code == 9) {
+        shielded = 1;
+    }
+}
+
+void Player::Penalty() {
+    if (shielded) {
+        shielded = 0;
+        return;
+    }
+    if (form == 0) {
+        PlayCue(kHitCue);
+        if (coins >= 100) {
+            coins -= 100;
+        } else {
+            coins = 0;
+            square = targetSquare = 0;
+            x = board.SquareX(0);
+            y = board.SquareY(0);
+            LoseRandomTrophy();
+        }
+    } else if (form <= 3) {
+        form = 0;
+        PlayCue(kFormLossCue);
+    } else {
+        form = 1;
+        PlayCue(kFormLossCue);
+    }
+}
+
+void Player::LoseRandomTrophy() {
+    int held = 0;
+    for (uint8_t trophy : trophies) held += trophy ? 1 : 0;
+    const int chosen = dice->Roll(held, 0);
+    int seen = 0;
+    for (uint8_t& trophy : trophies) {
+        if (trophy && ++seen == chosen) {
+            trophy = 0;
+            return;
+        }
+    }
+}
+
+void Player::CheckWin() {
+    bool all = true;
+    for (uint8_t trophy : trophies) all = all && trophy;
+    hasWon = all ? 1 : 0;
+}

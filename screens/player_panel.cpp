@@ -1,0 +1,131 @@
+// A player's panel row and token, and the rows of slots nobody plays.
+#include "control/game_state.h"
+#include "graphics/renderer.h"
+#include "rules/player.h"
+
+namespace {
+
+constexpr int kPanelSurface = 7;
+constexpr int kDigitSurface = 6;
+constexpr int kIconSurface = 5;
+constexpr int kSharedShieldFigures = 4;  // surface, characters 0..3
+constexpr int kSharedShieldTokens = 4;   // texture, characters 0..3
+constexpr int kMarkerAndHopTexture = 5;  // rows 2..5 hop pictures of 0..3, row 6 their shield hop
+constexpr int kHopTexture = 20;          // characters 6..12, row = character - 6
+constexpr int kShieldHopTexture = 21;
+constexpr int kBannerSurface = 9;
+constexpr int kNameSurface = 10;
+constexpr int kEmptyPanelCell = 4;
+
+constexpr int kPanelWidth = 160;
+constexpr int kPanelHeight = 96;
+constexpr int kIconSize = 16;
+constexpr int kDigitColumns = 11;
+constexpr int kCoinSymbolCell = 10;
+constexpr int kIconColumns = 4;
+constexpr int kFirstTrophyIcon = 12;
+constexpr int kCounterMax = 9999;  // four digit places; the record keeps the exact amount
+
+constexpr int kWalkColumn[6] = {0, 0, 1, 2, 1, 3};  // by walkFrame: cycle 0 1 2 1, 3 = vertical pose
+constexpr int kFaceLeft = 4;
+
+int PanelTop(int slot) {
+    return (slot + 1) * kPanelHeight;
+}
+
+// Characters 0..3 share the gold pictures; 6..12 carry their own.
+bool HasSharedShield(int character) {
+    return character < 5;
+}
+int FigureSurface(int character) {
+    return HasSharedShield(character) ? character : character + 14;
+}
+
+}  // namespace
+
+void Player::Draw() {
+    const int top = PanelTop(slot);
+    const int tokenX = x + 4 * slot;  // tokens sharing a square stay apart
+    const int tokenY = y;
+    const bool shared = HasSharedShield(character);
+
+    int f = kWalkColumn[walkFrame];
+    if ((square >= 1 && square <= 20) || (square == 0 && walkFrame == 0))
+        f += kFaceLeft;
+
+    renderer->DrawCell(character, 1, 0, top, kPanelSurface, kPanelWidth, kPanelHeight);
+
+    const int shown = coins < 0 ? 0 : (coins > kCounterMax ? kCounterMax : coins);
+    const int counterY = top + figureHeight;
+    renderer->DrawCell(kCoinSymbolCell, kDigitColumns, 0, counterY, kDigitSurface, kIconSize, kIconSize);
+    const int digits[4] = {shown / 1000, shown / 100 % 10, shown / 10 % 10, shown % 10};
+    for (int place = 0; place < 4; ++place)
+        renderer->DrawCell(digits[place], kDigitColumns, kIconSize * (place + 1), counterY, kDigitSurface,
+                           kIconSize, kIconSize);
+
+    for (int i = 0; i < 10; ++i)
+        if (items[i] != 0)
+            renderer->DrawCell(items[i] - 1, kIconColumns, kIconSize * i, top + figureHeight + 32,
+                               kIconSurface, kIconSize, kIconSize);
+
+    // A trophy keeps its own place, so the row shows which ones are missing.
+    for (int i = 0; i < 8; ++i)
+        if (trophies[i])
+            renderer->DrawCell(kFirstTrophyIcon + i, kIconColumns, kIconSize * i, top + figureHeight + 16,
+                               kIconSurface, kIconSize, kIconSize);
+
+    animTick = (animTick + 1) % 4;
+    const int fc = 2 * form + animTick / 2;  // the figure changes every second frame
+
+    bool hopping = false;
+    if (hopTimer != 0) {
+        hopTimer = hopTimer == 1 ? 2 : 1;
+        if (form == 4) {
+            f = f < kFaceLeft ? 3 : 7;
+        } else if (form == 3 || form == 5) {
+            f = (f < kFaceLeft ? hopTimer + 1 : hopTimer + 5) - (form == 3 ? 2 : 0);
+            hopping = true;
+        }
+    }
+
+    if (shielded) {
+        blinkTick = (blinkTick + 1) % 2;
+        if (blinkTick == 1) {
+            if (shared)
+                renderer->DrawCell(fc, 2, 0, top, kSharedShieldFigures, figureWidth, figureHeight);
+            else
+                renderer->DrawCell(fc + 14, 2, 0, top, FigureSurface(character), figureWidth, figureHeight);
+            if (hopping) {
+                if (shared)
+                    renderer->DrawSprite(48 + f, tokenX, tokenY, kMarkerAndHopTexture);
+                else
+                    renderer->DrawSprite(8 * (character - 6) + f, tokenX, tokenY, kShieldHopTexture);
+            } else {
+                renderer->DrawSprite(8 * form + f, tokenX, tokenY,
+                                     shared ? kSharedShieldTokens : character + 7);
+            }
+            return;
+        }
+    }
+
+    renderer->DrawCell(fc, 2, 0, top, FigureSurface(character), figureWidth, figureHeight);
+    if (hopping) {
+        if (shared)
+            renderer->DrawSprite(16 + 8 * character + f, tokenX, tokenY, kMarkerAndHopTexture);
+        else
+            renderer->DrawSprite(8 * (character - 6) + f, tokenX, tokenY, kHopTexture);
+        return;
+    }
+    renderer->DrawSprite(8 * form + f, tokenX, tokenY, character);
+
+    if (hasWon) {
+        renderer->DrawCell(0, 1, 280, 145, kBannerSurface, 240, 191);
+        renderer->DrawCell(character, 1, 338, 196, kNameSurface, 132, 23);
+        renderer->DrawSprite(8, 373, 275, character);  // form-1 row, standing
+    }
+}
+
+void DrawEmptyPanels() {
+    for (int s = playerCount < 0 ? 0 : playerCount; s < 4; ++s)
+        renderer.DrawCell(kEmptyPanelCell, 1, 0, PanelTop(s), kPanelSurface, kPanelWidth, kPanelHeight);
+}

@@ -1,0 +1,39 @@
+#include "platform/mmsystem.h"
+#include "rules/player.h"
+#include "sound/sounds.h"
+
+const char* SoundName(int id) {
+    static const char* const kRegionNames[8] = {
+        "RegionMusic 0", "RegionMusic 1", "RegionMusic 2", "RegionMusic 3",
+        "RegionMusic 4", "RegionMusic 5", "RegionMusic 6", "RegionMusic 7",
+    };
+    static const char* const kCueNames[9] = {
+        "CoinCue",        "HitCue",        "FormLossCue", "ItemCue", "DuelNeutralCue",
+        "JumpAcrossCue", "FormCue",       "TrophyCue",   "WarpCue",
+    };
+    if (id == kVictoryMusic) return "VictoryMusic";
+    if (id >= kRegionMusic0 && id < kRegionMusic0 + 8) return kRegionNames[id - kRegionMusic0];
+    if (id == kMidSideMusic) return "MidSideMusic";
+    if (id == kCornerMusic) return "CornerMusic";
+    if (id >= kCoinCue && id <= kWarpCue) return kCueNames[id - kCoinCue];
+    return nullptr;
+}
+
+void PlayMusic(int id) { PlaySoundA(MAKEINTRESOURCE(id), nullptr, SND_RESOURCE | SND_ASYNC | SND_LOOP); }
+
+void PlayCue(int id) { PlaySoundA(MAKEINTRESOURCE(id), nullptr, SND_RESOURCE); }
+
+void Player::StartMusic() {
+    int id;
+    if (hasWon) {
+        id = kVictoryMusic;
+    } else if (square % 10 == 0) {
+        id = kCornerMusic;
+    } else if (square % 5 == 0) {
+        id = kMidSideMusic;
+    } else {
+        id = kRegionMusic0 + square / 5;
+    }
+    // Restarted even when the same music plays: each hand-over starts it anew.
+    PlayMusic(id);
+}
