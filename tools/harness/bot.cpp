@@ -147,6 +147,11 @@ void Bot::PlanTurn() {
         }
         // Mostly the first choice, as players do; sometimes any other.
         intentTarget = used > 1 && Random(3) == 0 ? static_cast<int>(Random(static_cast<uint32_t>(used))) : 0;
+        // A warp to the square the token stands on goes nowhere: the move
+        // never starts, and a player picks another square.
+        if (situation == 2 && used > 1 && p.destinations[intentTarget] == p.square) {
+            intentTarget = (intentTarget + 1) % used;
+        }
     }
     Pause();
     switch (situation) {

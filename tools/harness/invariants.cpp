@@ -154,8 +154,12 @@ bool InvariantChecker::Check(Violation* v) {
     }
     if (characterSelect.picksMade < 0) return Broken(v, "picksMade %d below 0", characterSelect.picksMade);
     if (helpScreen.page < 0 || helpScreen.page > 5) return Broken(v, "help page %d outside 0..5", helpScreen.page);
+    // Slot 0 also takes the roll that picks a lost trophy, among up to eight.
     for (int i = 0; i < 3; ++i) {
-        if (dice.values[i] < 1 || dice.values[i] > 6) return Broken(v, "dice.values[%d] = %d outside 1..6", i, dice.values[i]);
+        int top = i == 0 ? 8 : 6;
+        if (dice.values[i] < 1 || dice.values[i] > top) {
+            return Broken(v, "dice.values[%d] = %d outside 1..%d", i, dice.values[i], top);
+        }
     }
     if (duel.face < 0 || duel.face > 7) return Broken(v, "duel face %d outside 0..7", duel.face);
     if (duel.popupFrames < 0 || duel.popupFrames > 25) {

@@ -17,11 +17,13 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tumblewick-sim [--games N] [--players K] [--seed S] [--max-frames F]\n"
-    "                      [--jobs J] [--failure-script FILE] [--tab] [--pixels] [--quiet]\n"
+    "                      [--jobs J] [--failure-script FILE] [--script-game G FILE] [--tab] [--pixels] [--quiet] [--verbose]\n"
     "  --players 0 mixes one to four players game by game (default 4)\n"
     "  --jobs J plays the games in J processes (default 1)\n"
     "  --failure-script FILE writes the game that broke an invariant as a replay script\n"
+    "  --script-game G FILE writes game G (counted from 0) as a replay script\n"
     "  --tab lets the bot switch the display now and then (slow)\n"
+    "  --verbose prints one line per game\n"
     "  --pixels composes every frame's pixels (slow; off, the calls still happen)";
 
 struct Config {
@@ -31,7 +33,9 @@ struct Config {
     long long maxFrames = 200000;
     int jobs = 1;
     const char* failureScript = nullptr;
-    bool tab = false, pixels = false, quiet = false;
+    long long scriptGame = -1;  // --script-game G FILE: write that game down, however it ends
+    const char* scriptGameFile = nullptr;
+    bool tab = false, pixels = false, quiet = false, verbose = false;
 };
 
 // What a job hands back to the parent through its pipe.
@@ -78,9 +82,23 @@ JobReport RunJob(const Config& config, int job) {
         o.style.tabPerMille = config.tab ? 1 : 0;
         o.maxFrames = config.maxFrames;
         o.composition = config.pixels;
-        o.record = config.failureScript != nullptr;
+        o.record = config.failureScript != nullptr || g == config.scriptGame;
         harness::SimOutcome out = game.Play(o, &report.stats);
         if (g == job) report.firstGameKilobytes = ResidentKilobytes();
+        if (g == config.scriptGame) {
+            std::string text = game.Script("tumblewick-sim --seed " + std::to_string(config.seed) + ": game " +
+                                           std::to_string(g) + ", " + std::to_string(out.frames) + " frames");
+            if (std::FILE* f = std::fopen(config.scriptGameFile, "w")) {
+                std::fwrite(text.data(), 1, text.size(), f);
+                std::fclose(f);
+            }
+        }
+        if (config.verbose) {
+            std::printf("game %lld: %d players, %lld frames, %s\n", g, o.style.players, out.frames,
+                        out.broken ? "broken" : out.finished ? ("won by player " + std::to_string(out.winner + 1)).c_str()
+                                                              : "unfinished");
+            std::fflush(stdout);
+        }
         if (out.broken) {
             report.broken = true;
             report.game = g;
@@ -190,12 +208,18 @@ int main(int argc, char** argv) {
                 return 2;
             }
             config.failureScript = argv[++i];
+        } else if (arg == "--script-game") {
+            if (!ParseArgument(argc, argv, &i, 1ull << 40, &n) || i + 1 >= argc) return 2;
+            config.scriptGame = static_cast<long long>(n);
+            config.scriptGameFile = argv[++i];
         } else if (arg == "--tab") {
             config.tab = true;
         } else if (arg == "--pixels") {
             config.pixels = true;
         } else if (arg == "--quiet") {
             config.quiet = true;
+        } else if (arg == "--verbose") {
+            config.verbose = true;
         } else if (arg == "--help" || arg == "-h") {
             std::printf("%s\n", kUsage);
             return 0;
