@@ -185,7 +185,8 @@ namespace platform::backend {
 
 using namespace platform::sdl;
 
-BOOL PlaySound(int id, const Wave* wave, DWORD flags) {
+BOOL PlaySound(int id, DWORD flags) {
+    const Wave* wave = id >= 0 ? WaveResource(id) : nullptr;
     if (DeviceLost())
         Reopen();
     bool open = EnsureAudio();
