@@ -173,6 +173,21 @@ void AudioDeviceEvent(bool added, bool capture, unsigned which) {
         Reopen();
 }
 
+unsigned AudioDevice() {
+    return audio.device;
+}
+
+bool AudioPlaying(bool* looping) {
+    if (audio.device == 0)
+        return false;
+    SDL_LockAudioDevice(audio.device);
+    bool playing = audio.playing.samples != nullptr;
+    if (looping != nullptr)
+        *looping = audio.playing.loop;
+    SDL_UnlockAudioDevice(audio.device);
+    return playing;
+}
+
 void ShutDownAudio() {
     if (audio.device != 0)
         SDL_CloseAudioDevice(audio.device);

@@ -18,6 +18,9 @@ void ShutDownAudio();
 void ShutDownVideo();
 // Audio devices coming and going.
 void AudioDeviceEvent(bool added, bool capture, unsigned which);
+// The open device (0 for none), and whether a sound plays on it.
+unsigned AudioDevice();
+bool AudioPlaying(bool* looping);
 // Sound servers, ALSA and display libraries have their say on standard error
 // when they find nothing; a game without sound or screen just says so once.
 struct QuietErrors {
