@@ -151,8 +151,6 @@ Image PageItems() {
     return img;
 }
 
-Rgb KindTint(int kind);
-
 // A small tile of a kind of square, as the board shows it.
 void Tile(Image& img, int x, int y, int kind, int trophy) {
     DrawSquareTile(img, x, y, kind, trophy);
@@ -223,14 +221,10 @@ Image PageDuel() {
         {"-", "-", "-", "-", "1-5"},
     };
     const int tableX = kLeft, colX = tableX + 56, colW = 88;
+    constexpr int kColumnForm[5] = {0, 2, 3, 5, 6};
     y += 4;
     for (int c = 0; c < 5; ++c) {
-        Plate(img, colX + c * colW, y, colW - 2, 18,
-              KindTint(c == 0   ? 0
-                       : c == 1 ? 2
-                       : c == 2 ? 3
-                       : c == 3 ? 5
-                                : 6));
+        Plate(img, colX + c * colW, y, colW - 2, 18, pal::kFormTint[kColumnForm[c]]);
         DrawTextCentred(img, colX + c * colW + colW / 2 - 1, y + 6, heads[c], pal::kInk);
     }
     y += 20;
@@ -311,12 +305,6 @@ Image PageBack() {
     DrawWrapped(img, 120, 320, 300,
                 "Escape still quits and Tab still switches the window while the pages are open.", kText);
     return img;
-}
-
-Rgb KindTint(int form) {
-    constexpr Rgb kTint[7] = {pal::kCream,     {150, 214, 110}, {250, 170, 96}, {190, 200, 220},
-                              {176, 220, 244}, {196, 160, 226}, {252, 226, 120}};
-    return kTint[form];
 }
 
 void PageIcon(Image& img, int page, int x, int y) {
