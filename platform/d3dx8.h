@@ -23,10 +23,10 @@ struct ID3DXSprite : IUnknown {
 HRESULT D3DXCreateSprite(IDirect3DDevice8* device, ID3DXSprite** sprite);
 
 // Pixels equal to colorKey (compared as opaque colours) become fully transparent.
-HRESULT D3DXCreateTextureFromResourceExA(IDirect3DDevice8* device, HMODULE module, LPCSTR resource, UINT width,
-                                         UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                         DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
-                                         D3DXIMAGE_INFO* sourceInfo, PALETTEENTRY* palette,
+HRESULT D3DXCreateTextureFromResourceExA(IDirect3DDevice8* device, HMODULE module, LPCSTR resource,
+                                         UINT width, UINT height, UINT mipLevels, DWORD usage,
+                                         D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mipFilter,
+                                         D3DCOLOR colorKey, D3DXIMAGE_INFO* sourceInfo, PALETTEENTRY* palette,
                                          IDirect3DTexture8** texture);
 
 HRESULT D3DXLoadSurfaceFromResourceA(IDirect3DSurface8* destination, const PALETTEENTRY* destinationPalette,

@@ -5,7 +5,9 @@ namespace {
 // Five pixels a frame: every distance between squares is a multiple of it.
 constexpr int kPace = 5;
 
-int Towards(int from, int to) { return from > to ? from - kPace : from + kPace; }
+int Towards(int from, int to) {
+    return from > to ? from - kPace : from + kPace;
+}
 
 }  // namespace
 
@@ -23,7 +25,8 @@ bool Player::Step() {
         walkFrame = walkFrame % 4 + 1;
         return false;
     }
-    if (!Advance()) return false;
+    if (!Advance())
+        return false;
 
     walkFrame = 0;
     freeMove = 0;
@@ -41,7 +44,8 @@ bool Player::Step() {
 
 bool Player::Advance() {
     if (square == targetSquare) {
-        if (walkFrame == 0) return false;
+        if (walkFrame == 0)
+            return false;
         ResolveLanding();
         return true;
     }
@@ -55,12 +59,14 @@ bool Player::Advance() {
         return Advance();
     }
 
-    if (square == destinations[0]) hopTimer = 1;
+    if (square == destinations[0])
+        hopTimer = 1;
     walkFrame = 1;
     const int left = square;
     ++square;
     // On the rows the leg's first pixels go in the frame the square advances.
-    if ((left >= 0 && left <= 9) || (left >= 20 && left <= 29)) Step();
+    if ((left >= 0 && left <= 9) || (left >= 20 && left <= 29))
+        Step();
     if (square == 40) {
         square = 0;
         coins += 100;

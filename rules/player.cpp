@@ -1,7 +1,6 @@
 #include "rules/player.h"
 
-Player::Player(int slot_, int character_, Renderer* renderer_, Dice* dice_, BonusDuel* duel_)
-    : board() {
+Player::Player(int slot_, int character_, Renderer* renderer_, Dice* dice_, BonusDuel* duel_) : board() {
     slot = slot_;
     character = character_;
     tokenWidth = 23;

@@ -16,7 +16,8 @@ constexpr int kWarpSquares[8] = {2, 7, 13, 17, 22, 27, 32, 37};
 // First empty inventory entry; a full inventory gives up its last one.
 int FreeItemEntry(const int (&items)[10]) {
     for (int i = 0; i < 10; ++i) {
-        if (items[i] == 0) return i;
+        if (items[i] == 0)
+            return i;
     }
     return 9;
 }
@@ -26,122 +27,125 @@ int FreeItemEntry(const int (&items)[10]) {
 void Player::ResolveLanding() {
     const int kind = board.KindAt(square);
     switch (kind) {
-    case 0:
-        coins += 100;
-        break;
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-        ApplyItem(kind);
-        PlayCue(kFormCue);
-        break;
-    case 7:
-        Penalty();
-        break;
-    case 8: {
-        const int first = dice->Roll(6, 0);
-        const int second = dice->Roll(6, 0);
-        coins += first + second;
-        PlayCue(kCoinCue);
-        StartMusic();
-        break;
-    }
-    case 9:
-        if (form == 0) break;
-        switch (dice->Roll(6, 0)) {
+        case 0:
+            coins += 100;
+            break;
+        case 1:
+        case 2:
+        case 3:
         case 4:
-            ApplyItem(9);
-            break;
         case 5:
-            coins += 10;
-            PlayCue(kCoinCue);
-            break;
         case 6:
-            items[FreeItemEntry(items)] = dice->Roll(6, 0);
+            ApplyItem(kind);
+            PlayCue(kFormCue);
+            break;
+        case 7:
+            Penalty();
+            break;
+        case 8: {
+            const int first = dice->Roll(6, 0);
+            const int second = dice->Roll(6, 0);
+            coins += first + second;
+            PlayCue(kCoinCue);
+            StartMusic();
+            break;
+        }
+        case 9:
+            if (form == 0)
+                break;
+            switch (dice->Roll(6, 0)) {
+                case 4:
+                    ApplyItem(9);
+                    break;
+                case 5:
+                    coins += 10;
+                    PlayCue(kCoinCue);
+                    break;
+                case 6:
+                    items[FreeItemEntry(items)] = dice->Roll(6, 0);
+                    PlayCue(kItemCue);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case 10: {
+            const int result = duel->Play(form, shielded != 0);
+            if (result > 0) {
+                coins += result;
+                PlayCue(kCoinCue);
+            } else if (result == -1) {
+                Penalty();
+            } else if (result == -2) {
+                LoseRandomTrophy();
+                PlayCue(kHitCue);
+            } else {
+                PlayCue(kDuelNeutralCue);
+            }
+            shielded = 0;
+            break;
+        }
+        case 11:
+            square = targetSquare = (square + 20) % 40;
+            x = board.SquareX(square);
+            y = board.SquareY(square);
+            PlayCue(kJumpAcrossCue);
+            break;
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+        case 16:
+        case 17:
+        case 18: {
+            // The trophy goes by the square, the form that wins it by the kind.
+            const int trophy = (square - 4) / 5;
+            const int winningForm = kind - 11;
+            if (trophies[trophy])
+                break;
+            if (form == winningForm || shielded || dice->Roll(6, 0) >= 4) {
+                trophies[trophy] = 1;
+                PlayCue(kTrophyCue);
+            } else {
+                Penalty();
+            }
+            shielded = 0;
+            CheckWin();
+            break;
+        }
+        case 19:
+            if (trophies[7])
+                break;
+            trophies[7] = 1;
+            shielded = 0;
+            PlayCue(kTrophyCue);
+            CheckWin();
+            break;
+        case 20: {
+            const int entry = FreeItemEntry(items);
+            const int first = dice->Roll(6, 0);
+            const int second = dice->Roll(6, 0);
             PlayCue(kItemCue);
+            items[entry] = kDrawnItem[first + second];
+            break;
+        }
+        case 21:
+        case 22:
+            square = targetSquare = kind == 21 ? 2 : 7;
+            x = board.SquareX(square);
+            y = board.SquareY(square);
+            Penalty();
+            shielded = 0;
+            Advance();
+            break;
+        case 23:
+            square = targetSquare = kJumpSquare[dice->Roll(6, 0)];
+            x = board.SquareX(square);
+            y = board.SquareY(square);
+            Advance();
             break;
         default:
             break;
-        }
-        break;
-    case 10: {
-        const int result = duel->Play(form, shielded != 0);
-        if (result > 0) {
-            coins += result;
-            PlayCue(kCoinCue);
-        } else if (result == -1) {
-            Penalty();
-        } else if (result == -2) {
-            LoseRandomTrophy();
-            PlayCue(kHitCue);
-        } else {
-            PlayCue(kDuelNeutralCue);
-        }
-        shielded = 0;
-        break;
-    }
-    case 11:
-        square = targetSquare = (square + 20) % 40;
-        x = board.SquareX(square);
-        y = board.SquareY(square);
-        PlayCue(kJumpAcrossCue);
-        break;
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 18: {
-        // The trophy goes by the square, the form that wins it by the kind.
-        const int trophy = (square - 4) / 5;
-        const int winningForm = kind - 11;
-        if (trophies[trophy]) break;
-        if (form == winningForm || shielded || dice->Roll(6, 0) >= 4) {
-            trophies[trophy] = 1;
-            PlayCue(kTrophyCue);
-        } else {
-            Penalty();
-        }
-        shielded = 0;
-        CheckWin();
-        break;
-    }
-    case 19:
-        if (trophies[7]) break;
-        trophies[7] = 1;
-        shielded = 0;
-        PlayCue(kTrophyCue);
-        CheckWin();
-        break;
-    case 20: {
-        const int entry = FreeItemEntry(items);
-        const int first = dice->Roll(6, 0);
-        const int second = dice->Roll(6, 0);
-        PlayCue(kItemCue);
-        items[entry] = kDrawnItem[first + second];
-        break;
-    }
-    case 21:
-    case 22:
-        square = targetSquare = kind == 21 ? 2 : 7;
-        x = board.SquareX(square);
-        y = board.SquareY(square);
-        Penalty();
-        shielded = 0;
-        Advance();
-        break;
-    case 23:
-        square = targetSquare = kJumpSquare[dice->Roll(6, 0)];
-        x = board.SquareX(square);
-        y = board.SquareY(square);
-        Advance();
-        break;
-    default:
-        break;
     }
 }
 

@@ -12,37 +12,41 @@ constexpr int kRightKey = 0x27;
 }  // namespace
 
 int Player::HandleKey(int key) {
-    if (hasWon) return slot;
+    if (hasWon)
+        return slot;
     switch (key) {
-    case kShiftKey:
-        if (items[0] != 0 && chosenDestination == -1 && itemCursor == -1) {
-            OpenItemMenu();
-        } else {
-            ClearItemMenu();
-        }
-        break;
-    case kSpaceKey:
-        if (warpMode) PlayCue(kWarpCue);
-        if (itemCursor >= 0) {
-            const int used = itemCursor;
-            ApplyItem(items[used]);
-            for (int k = used; k < 9; ++k) items[k] = items[k + 1];
-            items[9] = 0;
-            ClearItemMenu();
-        } else if (chosenDestination >= 0) {
-            targetSquare = chosenDestination;
-        } else {
-            RollAndPlan();
-        }
-        break;
-    case kLeftKey:
-        if (walkFrame == 0) MoveCursor(-1);
-        break;
-    case kRightKey:
-        if (walkFrame == 0) MoveCursor(+1);
-        break;
-    default:
-        break;
+        case kShiftKey:
+            if (items[0] != 0 && chosenDestination == -1 && itemCursor == -1) {
+                OpenItemMenu();
+            } else {
+                ClearItemMenu();
+            }
+            break;
+        case kSpaceKey:
+            if (warpMode)
+                PlayCue(kWarpCue);
+            if (itemCursor >= 0) {
+                const int used = itemCursor;
+                ApplyItem(items[used]);
+                for (int k = used; k < 9; ++k) items[k] = items[k + 1];
+                items[9] = 0;
+                ClearItemMenu();
+            } else if (chosenDestination >= 0) {
+                targetSquare = chosenDestination;
+            } else {
+                RollAndPlan();
+            }
+            break;
+        case kLeftKey:
+            if (walkFrame == 0)
+                MoveCursor(-1);
+            break;
+        case kRightKey:
+            if (walkFrame == 0)
+                MoveCursor(+1);
+            break;
+        default:
+            break;
     }
     return slot;
 }
@@ -69,7 +73,8 @@ void Player::RollAndPlan() {
 void Player::OpenItemMenu() {
     itemCursor = 0;
     for (int i = 0; i < 10; ++i) {
-        if (items[i] != 0) itemMenu[i] = i;
+        if (items[i] != 0)
+            itemMenu[i] = i;
     }
 }
 
@@ -105,7 +110,8 @@ void Player::MoveCursor(int d) {
         return;
     }
     for (int i = 0; i <= 12; ++i) {
-        if (destinations[i] != chosenDestination) continue;
+        if (destinations[i] != chosenDestination)
+            continue;
         if (d == +1 && (i == 12 || destinations[i + 1] == -1)) {
             chosenDestination = destinations[0];
         } else {

@@ -8,20 +8,29 @@ const char* SoundName(int id) {
         "RegionMusic 4", "RegionMusic 5", "RegionMusic 6", "RegionMusic 7",
     };
     static const char* const kCueNames[9] = {
-        "CoinCue",        "HitCue",        "FormLossCue", "ItemCue", "DuelNeutralCue",
-        "JumpAcrossCue", "FormCue",       "TrophyCue",   "WarpCue",
+        "CoinCue",       "HitCue",  "FormLossCue", "ItemCue", "DuelNeutralCue",
+        "JumpAcrossCue", "FormCue", "TrophyCue",   "WarpCue",
     };
-    if (id == kVictoryMusic) return "VictoryMusic";
-    if (id >= kRegionMusic0 && id < kRegionMusic0 + 8) return kRegionNames[id - kRegionMusic0];
-    if (id == kMidSideMusic) return "MidSideMusic";
-    if (id == kCornerMusic) return "CornerMusic";
-    if (id >= kCoinCue && id <= kWarpCue) return kCueNames[id - kCoinCue];
+    if (id == kVictoryMusic)
+        return "VictoryMusic";
+    if (id >= kRegionMusic0 && id < kRegionMusic0 + 8)
+        return kRegionNames[id - kRegionMusic0];
+    if (id == kMidSideMusic)
+        return "MidSideMusic";
+    if (id == kCornerMusic)
+        return "CornerMusic";
+    if (id >= kCoinCue && id <= kWarpCue)
+        return kCueNames[id - kCoinCue];
     return nullptr;
 }
 
-void PlayMusic(int id) { PlaySoundA(MAKEINTRESOURCE(id), nullptr, SND_RESOURCE | SND_ASYNC | SND_LOOP); }
+void PlayMusic(int id) {
+    PlaySoundA(MAKEINTRESOURCE(id), nullptr, SND_RESOURCE | SND_ASYNC | SND_LOOP);
+}
 
-void PlayCue(int id) { PlaySoundA(MAKEINTRESOURCE(id), nullptr, SND_RESOURCE); }
+void PlayCue(int id) {
+    PlaySoundA(MAKEINTRESOURCE(id), nullptr, SND_RESOURCE);
+}
 
 void Player::StartMusic() {
     int id;

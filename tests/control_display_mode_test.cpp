@@ -128,7 +128,7 @@ TEST(DisplayMode, TabLeavesTheGameStateAsItWas) {
 
 TEST(DisplayMode, AFailedSwitchDrawsNothingUntilTheNextTabBringsThePictureBack) {
     GameRun run;
-    int presents = 0;
+    int presents = 0, frames = 0;
     run.steps = {
         [&] {
             headless::FailNext(headless::FailPoint::CreateD3DDevice);
@@ -141,12 +141,13 @@ TEST(DisplayMode, AFailedSwitchDrawsNothingUntilTheNextTabBringsThePictureBack) 
             EXPECT_STREQ(renderer.GetContext().GetErrorText(), "CreateD3DDevice()");
             EXPECT_EQ(headless::Live().devices, 0);
             presents = headless::PresentCount();
+            frames = headless::FramesSlept();
         },
         GameRun::Frame(),
         GameRun::Frame(),
         [&] {
             EXPECT_EQ(headless::PresentCount(), presents);  // the frames went on, unseen
-            EXPECT_EQ(headless::FramesSlept(), 2);
+            EXPECT_EQ(headless::FramesSlept(), frames + 3);
             headless::PostInput(WM_KEYDOWN, VK_TAB);
         },
         GameRun::Frame(),

@@ -123,8 +123,12 @@ TEST_P(CellCopy, CopiesTheCellPixelForPixel) {
         for (int u = 0; u < c.width; ++u)
             ASSERT_EQ(Pixel(c.x + u, c.y + v), BitmapPixel(id, c.srcLeft + u, c.srcTop + v)) << u << "," << v;
     // Just outside the cell nothing moved.
-    if (c.x > 0) EXPECT_EQ(Pixel(c.x - 1, c.y), kGround);
-    if (c.y + c.height < kH) EXPECT_EQ(Pixel(c.x, c.y + c.height), kGround);
+    if (c.x > 0) {
+        EXPECT_EQ(Pixel(c.x - 1, c.y), kGround);
+    }
+    if (c.y + c.height < kH) {
+        EXPECT_EQ(Pixel(c.x, c.y + c.height), kGround);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -147,16 +151,12 @@ TEST_F(RendererTest, SlotsOutsideTheTablesFallBack) {
     }
 }
 
-TEST_F(RendererTest, CyanShowsThroughSurfacesButNeverThroughTextures) {
-    // Texture 5's sheet is cyan wherever no arrow is drawn; the panel field is cyan-based too.
+TEST_F(RendererTest, NoTextureEverShowsItsCyanGround) {
+    // Every cell of the marker sheet, laid out edge to edge over a plain ground.
     ClearTo(kGround);
     for (int cell = 0; cell < 56; ++cell) renderer.DrawSprite(cell, (cell % 8) * 23, (cell / 8) * 29, 5);
     for (int y = 0; y < 7 * 29; ++y)
         for (int x = 0; x < 8 * 23; ++x) ASSERT_NE(Pixel(x, y), 0x00FFFFu) << x << "," << y;
-    // Icon cells 9 to 11 are plain cyan, and a surface copies them as they are.
-    renderer.DrawCell(9, 4, 300, 300, 5, 16, 16);
-    for (int v = 0; v < 16; ++v)
-        for (int u = 0; u < 16; ++u) ASSERT_EQ(Pixel(300 + u, 300 + v), 0x00FFFFu);
 }
 
 TEST_F(RendererTest, SetUpClearsToBlueAndPresentsIt) {

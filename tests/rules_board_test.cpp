@@ -10,9 +10,9 @@ struct Anchor {
 
 // Corners and the squares either side of them, where the uneven bounds bite.
 const Anchor kAnchors[] = {
-    {0, 582, 422},  {1, 542, 422},  {5, 382, 422},  {9, 222, 422},  {10, 162, 422}, {11, 162, 382},
-    {15, 162, 222}, {19, 162, 62},  {20, 162, 2},   {21, 222, 2},   {25, 382, 2},   {29, 542, 2},
-    {30, 582, 2},   {31, 582, 62},  {35, 582, 222}, {39, 582, 382},
+    {0, 582, 422},  {1, 542, 422}, {5, 382, 422},  {9, 222, 422},  {10, 162, 422}, {11, 162, 382},
+    {15, 162, 222}, {19, 162, 62}, {20, 162, 2},   {21, 222, 2},   {25, 382, 2},   {29, 542, 2},
+    {30, 582, 2},   {31, 582, 62}, {35, 582, 222}, {39, 582, 382},
 };
 
 TEST(BoardLayout, AnchorsOfCornersAndEdges) {
@@ -64,8 +64,8 @@ TEST(BoardLayout, NeighboursLieOneLegApartOnOneAxis) {
 }
 
 TEST(BoardLayout, KindsSquareBySquare) {
-    const int expected[40] = {0,  1, 8,  8,  12, 11, 2, 9,  21, 13, 20, 4, 22, 8,  15, 11, 3, 9,  10, 14,
-                              20, 5, 9,  23, 16, 11, 6, 9,  10, 17, 20, 7, 8,  10, 18, 11, 7, 10, 10, 19};
+    const int expected[40] = {0,  1, 8, 8,  12, 11, 2, 9, 21, 13, 20, 4, 22, 8,  15, 11, 3, 9,  10, 14,
+                              20, 5, 9, 23, 16, 11, 6, 9, 10, 17, 20, 7, 8,  10, 18, 11, 7, 10, 10, 19};
     const Board board;
     for (int s = 0; s < 40; ++s) EXPECT_EQ(board.KindAt(s), expected[s]) << "square " << s;
     EXPECT_EQ(board.KindAt(14), 15);

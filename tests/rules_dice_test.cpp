@@ -24,11 +24,11 @@ struct RollCase {
 
 // The face is raw / 32767 * sides + 1, truncated; only 32767 tops out.
 const RollCase kRolls[] = {
-    {0, 6, 1},     {5461, 6, 1},  {5462, 6, 2},  {6000, 6, 2},   {12000, 6, 3},  {17000, 6, 4},
-    {23000, 6, 5}, {27305, 6, 5}, {27306, 6, 6}, {32766, 6, 6},  {32767, 6, 6},  {0, 1, 1},
-    {32766, 1, 1}, {32767, 1, 1}, {0, 0, 1},     {32767, 0, 1},  {16383, 2, 1},  {16384, 2, 2},
-    {32767, 2, 2}, {0, 8, 1},     {4095, 8, 1},  {4096, 8, 2},   {4097, 8, 2},   {32767, 8, 8},
-    {28671, 8, 7}, {28672, 8, 8}, {10922, 3, 1}, {10923, 3, 2},  {21845, 3, 3},  {32767, 3, 3},
+    {0, 6, 1},     {5461, 6, 1},  {5462, 6, 2},  {6000, 6, 2},  {12000, 6, 3}, {17000, 6, 4},
+    {23000, 6, 5}, {27305, 6, 5}, {27306, 6, 6}, {32766, 6, 6}, {32767, 6, 6}, {0, 1, 1},
+    {32766, 1, 1}, {32767, 1, 1}, {0, 0, 1},     {32767, 0, 1}, {16383, 2, 1}, {16384, 2, 2},
+    {32767, 2, 2}, {0, 8, 1},     {4095, 8, 1},  {4096, 8, 2},  {4097, 8, 2},  {32767, 8, 8},
+    {28671, 8, 7}, {28672, 8, 8}, {10922, 3, 1}, {10923, 3, 2}, {21845, 3, 3}, {32767, 3, 3},
 };
 
 TEST_F(DiceTest, RollMapsTheRawValueToAFace) {
@@ -72,8 +72,12 @@ TEST_F(DiceTest, GeneratorFacesStayInRangeAndAllOccur) {
     }
 }
 
-uint32_t FixedSeed() { return 1234; }
-uint32_t OtherSeed() { return 99; }
+uint32_t FixedSeed() {
+    return 1234;
+}
+uint32_t OtherSeed() {
+    return 99;
+}
 
 std::vector<int> Draw(int n) {
     std::vector<int> out;
@@ -162,7 +166,9 @@ TEST_F(DiceTest, TapeKeepsValuesInTheGeneratorRange) {
     EXPECT_EQ(NextRandom(), kRandomMax);
 }
 
-void Collect(int value, void* user) { static_cast<std::vector<int>*>(user)->push_back(value); }
+void Collect(int value, void* user) {
+    static_cast<std::vector<int>*>(user)->push_back(value);
+}
 
 TEST_F(DiceTest, ObserverSeesTapeAndGeneratorValues) {
     std::vector<int> seen;

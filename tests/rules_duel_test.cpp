@@ -25,15 +25,17 @@ const char* const kOutcomes[7][7] = {
 const int kPayout[7] = {0, 1, 5, 10, 20, 50, 100};
 
 int Expected(int face, int hidden, int third, int form, bool shielded) {
-    if (face == 6 && third == 6) return -2;
-    if (shielded) return kPayout[face];
-    switch (kOutcomes[face][form][hidden - 1]) {
-    case 'W':
+    if (face == 6 && third == 6)
+        return -2;
+    if (shielded)
         return kPayout[face];
-    case '0':
-        return 0;
-    default:
-        return -1;
+    switch (kOutcomes[face][form][hidden - 1]) {
+        case 'W':
+            return kPayout[face];
+        case '0':
+            return 0;
+        default:
+            return -1;
     }
 }
 
@@ -55,13 +57,15 @@ TEST_F(DuelTest, OutcomeOfEveryFaceHiddenDieAndForm) {
                     for (int third = 1; third <= lastThird; ++third) {
                         TapePush(RawFor(face));
                         TapePush(RawFor(hidden));
-                        if (face == 6) TapePush(RawFor(third));
+                        if (face == 6)
+                            TapePush(RawFor(third));
                         TapePush(RawFor(1));  // a sentinel the duel must leave alone
                         Draws draws;
                         duel.popupFrames = 3;
                         const int result = duel.Play(form, shield != 0);
-                        SCOPED_TRACE(testing::Message() << "face " << face << " hidden " << hidden << " third "
-                                                        << third << " form " << form << " shield " << shield);
+                        SCOPED_TRACE(testing::Message()
+                                     << "face " << face << " hidden " << hidden << " third " << third
+                                     << " form " << form << " shield " << shield);
                         EXPECT_EQ(result, Expected(face, hidden, third, form, shield != 0));
                         EXPECT_EQ(draws.count, face == 6 ? 3 : 2);
                         EXPECT_EQ(duel.face, face == 6 && third == 6 ? 7 : face);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,16 @@ protected:
             const bool over = player.Step();
             frames.push_back(
                 {over, player.square, player.x, player.y, player.walkFrame, player.coins, player.hopTimer});
-            if (player.walkFrame == 0 && player.square == player.targetSquare) break;
+            if (player.walkFrame == 0 && player.square == player.targetSquare)
+                break;
         }
         return frames;
     }
 };
 
-bool OnRow(int square) { return square <= 9 || (square >= 20 && square <= 29); }
+bool OnRow(int square) {
+    return square <= 9 || (square >= 20 && square <= 29);
+}
 
 TEST_F(MovementTest, PaceOfEveryLegRoundTheBoard) {
     // From square 1 all the way round to square 0.
@@ -79,12 +83,12 @@ struct PaceCase {
 };
 
 const PaceCase kPaces[] = {
-    {1, 8, {2, 3, 4, 1, 2, 3, 4, 1}},                  // bottom row, 40 pixels
-    {9, 12, {2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1}},     // into the bottom-left corner
-    {12, 9, {1, 5, 5, 5, 5, 5, 5, 5, 5}},              // left side
+    {1, 8, {2, 3, 4, 1, 2, 3, 4, 1}},                   // bottom row, 40 pixels
+    {9, 12, {2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1}},      // into the bottom-left corner
+    {12, 9, {1, 5, 5, 5, 5, 5, 5, 5, 5}},               // left side
     {19, 13, {1, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5}},  // into the top-left corner
-    {24, 8, {2, 3, 4, 1, 2, 3, 4, 1}},                 // top row
-    {35, 9, {1, 5, 5, 5, 5, 5, 5, 5, 5}},              // right side
+    {24, 8, {2, 3, 4, 1, 2, 3, 4, 1}},                  // top row
+    {35, 9, {1, 5, 5, 5, 5, 5, 5, 5, 5}},               // right side
 };
 
 TEST_F(MovementTest, OneSquareLegsFrameByFrame) {
@@ -228,11 +232,16 @@ struct TurnEndCase {
 
 // From square 26: a double keeps the turn outside forms 3 and 5.
 const TurnEndCase kTurnEnds[] = {
-    {0, 2, 2, false, "music CornerMusic"},    {1, 1, 1, false, "music RegionMusic 5"},
-    {2, 3, 3, false, "music RegionMusic 6"},  {3, 2, 2, true, nullptr},
-    {4, 1, 1, false, "music RegionMusic 5"},  {5, 3, 3, true, nullptr},
-    {6, 2, 2, false, "music CornerMusic"},    {6, 6, 6, false, "music RegionMusic 7"},
-    {0, 1, 3, true, nullptr},                 {4, 2, 5, true, nullptr},
+    {0, 2, 2, false, "music CornerMusic"},
+    {1, 1, 1, false, "music RegionMusic 5"},
+    {2, 3, 3, false, "music RegionMusic 6"},
+    {3, 2, 2, true, nullptr},
+    {4, 1, 1, false, "music RegionMusic 5"},
+    {5, 3, 3, true, nullptr},
+    {6, 2, 2, false, "music CornerMusic"},
+    {6, 6, 6, false, "music RegionMusic 7"},
+    {0, 1, 3, true, nullptr},
+    {4, 2, 5, true, nullptr},
 };
 
 TEST_F(MovementTest, ADoubleKeepsTheTurnAndRestartsTheMusic) {
@@ -252,7 +261,8 @@ TEST_F(MovementTest, ADoubleKeepsTheTurnAndRestartsTheMusic) {
         EXPECT_EQ(player.extraTurn, 0);
         EXPECT_EQ(player.square, 26 + c.a + c.b);
         std::vector<std::string> expected;
-        if (c.music) expected.push_back(c.music);
+        if (c.music)
+            expected.push_back(c.music);
         EXPECT_EQ(TakeSounds(), expected);
         // Reset: nothing of the move is left.
         for (int d : player.destinations) EXPECT_EQ(d, -1);
@@ -310,6 +320,53 @@ TEST_F(MovementTest, TheEighthTrophyEndsTheGameForGood) {
     }
     rules_test::ExpectSameFields(player, before);
     EXPECT_EQ(draws.count, 0);
+    EXPECT_TRUE(TakeSounds().empty());
+}
+
+struct TrophyMove {
+    int a, b;        // the movement dice
+    int trophyRoll;  // the roll on the trophy square, 0 for none
+    int square;      // where the move ends
+    const char* music;
+};
+
+// From the start, one trophy square after another, each trophy won by its roll.
+const TrophyMove kTrophyRun[] = {
+    {1, 3, 5, 4, "music RegionMusic 0"},  {2, 3, 4, 9, "music RegionMusic 1"},
+    {1, 4, 6, 14, "music RegionMusic 2"}, {2, 3, 4, 19, "music RegionMusic 3"},
+    {1, 4, 5, 24, "music RegionMusic 4"}, {2, 3, 4, 29, "music RegionMusic 5"},
+    {1, 4, 6, 34, "music RegionMusic 6"}, {2, 3, 0, 39, "music VictoryMusic"},
+};
+
+TEST_F(MovementTest, AGameDrivenToTheEighthTrophy) {
+    for (size_t m = 0; m < std::size(kTrophyRun); ++m) {
+        const TrophyMove& move = kTrophyRun[m];
+        SCOPED_TRACE(testing::Message() << "move " << m);
+        Faces({move.a, move.b});
+        if (move.trophyRoll)
+            Faces({move.trophyRoll});
+        player.HandleKey(kSpace);
+        player.HandleKey(kSpace);
+        bool over = false;
+        ASSERT_GT(RunMove(&over), 0);
+        EXPECT_EQ(player.square, move.square);
+        EXPECT_EQ(player.trophies[m], 1);
+        EXPECT_EQ(TapeSize(), 0);
+        const bool last = m + 1 == std::size(kTrophyRun);
+        EXPECT_EQ(over, !last) << "the winner keeps the turn";
+        EXPECT_EQ(player.hasWon, last ? 1 : 0);
+        // One player: the frame loop hands the turn back to the same record.
+        if (over)
+            player.StartMusic();
+        EXPECT_EQ(TakeSounds(), (std::vector<std::string>{"cue TrophyCue", move.music}));
+    }
+    EXPECT_EQ(player.coins, 200);
+    for (int frame = 0; frame < 100; ++frame) {
+        for (int key : {kSpace, kSpace, kShift, kRight}) EXPECT_EQ(player.HandleKey(key), 0);
+        EXPECT_FALSE(player.Step());
+    }
+    EXPECT_EQ(player.square, 39);
+    EXPECT_EQ(player.chosenDestination, -1);
     EXPECT_TRUE(TakeSounds().empty());
 }
 

@@ -12,13 +12,17 @@ constexpr int kLeft = 0x25;
 constexpr int kRight = 0x27;
 
 uint32_t gameSeed = 0;
-uint32_t GameSeed() { return gameSeed; }
+uint32_t GameSeed() {
+    return gameSeed;
+}
 
 // What must hold of a record after every key and every frame; null when all
 // holds, else what broke. Plain tests here: the games run millions of frames.
 const char* Broken(const Player& p) {
-    if (p.coins < 0) return "coins below 0";
-    if (p.form < 0 || p.form > 6) return "form out of range";
+    if (p.coins < 0)
+        return "coins below 0";
+    if (p.form < 0 || p.form > 6)
+        return "form out of range";
     bool empty = false;
     for (int i = 0; i < 10; ++i) {
         if (p.items[i] == 0) {
@@ -29,49 +33,64 @@ const char* Broken(const Player& p) {
             return "item code out of range";
         }
     }
-    if (p.square < 0 || p.square > 39) return "square out of range";
-    if (p.targetSquare < 0 || p.targetSquare > 39) return "target out of range";
+    if (p.square < 0 || p.square > 39)
+        return "square out of range";
+    if (p.targetSquare < 0 || p.targetSquare > 39)
+        return "target out of range";
 
     int used = 0;
     while (used < 13 && p.destinations[used] != -1) ++used;
     for (int i = used; i < 13; ++i) {
-        if (p.destinations[i] != -1) return "destination after the end";
+        if (p.destinations[i] != -1)
+            return "destination after the end";
     }
     for (int i = 0; i < used; ++i) {
-        if (p.destinations[i] < 0 || p.destinations[i] > 39) return "destination out of range";
+        if (p.destinations[i] < 0 || p.destinations[i] > 39)
+            return "destination out of range";
         for (int j = 0; j < i; ++j) {
-            if (p.destinations[i] == p.destinations[j]) return "destination twice";
+            if (p.destinations[i] == p.destinations[j])
+                return "destination twice";
         }
     }
     if (p.chosenDestination != -1) {
         bool found = false;
         for (int i = 0; i < used; ++i) found = found || p.destinations[i] == p.chosenDestination;
-        if (!found) return "cursor on no destination";
+        if (!found)
+            return "cursor on no destination";
     } else if (used != 0) {
         return "destinations without a cursor";
     }
 
     if (p.itemCursor == -1) {
         for (int m : p.itemMenu) {
-            if (m != -1) return "closed menu with entries";
+            if (m != -1)
+                return "closed menu with entries";
         }
     } else {
-        if (p.itemCursor < 0 || p.itemCursor > 9) return "item cursor out of range";
-        if (p.items[p.itemCursor] == 0) return "item cursor on an empty entry";
+        if (p.itemCursor < 0 || p.itemCursor > 9)
+            return "item cursor out of range";
+        if (p.items[p.itemCursor] == 0)
+            return "item cursor on an empty entry";
         for (int i = 0; i < 10; ++i) {
-            if (p.itemMenu[i] != (p.items[i] != 0 ? i : -1)) return "menu does not match the inventory";
+            if (p.itemMenu[i] != (p.items[i] != 0 ? i : -1))
+                return "menu does not match the inventory";
         }
     }
 
     bool all = true;
     for (uint8_t t : p.trophies) {
-        if (t > 1) return "trophy flag not 0 or 1";
+        if (t > 1)
+            return "trophy flag not 0 or 1";
         all = all && t;
     }
-    if ((p.hasWon != 0) != all) return "hasWon without all eight trophies, or the other way round";
-    if (p.shielded > 1 || p.warpMode > 1 || p.freeMove > 1 || p.hasWon > 1) return "flag not 0 or 1";
-    if (p.extraTurn != 0 && p.extraTurn != 1) return "extraTurn not 0 or 1";
-    if (p.walkFrame < 0 || p.walkFrame > 5) return "walkFrame out of range";
+    if ((p.hasWon != 0) != all)
+        return "hasWon without all eight trophies, or the other way round";
+    if (p.shielded > 1 || p.warpMode > 1 || p.freeMove > 1 || p.hasWon > 1)
+        return "flag not 0 or 1";
+    if (p.extraTurn != 0 && p.extraTurn != 1)
+        return "extraTurn not 0 or 1";
+    if (p.walkFrame < 0 || p.walkFrame > 5)
+        return "walkFrame out of range";
     if (p.walkFrame == 0 && p.square == p.targetSquare &&
         (p.x != p.board.SquareX(p.square) || p.y != p.board.SquareY(p.square))) {
         return "resting token off its square";
@@ -79,13 +98,12 @@ const char* Broken(const Player& p) {
     return nullptr;
 }
 
-#define CHECK_RECORD(p, when)                                                                \
-    do {                                                                                     \
-        if (const char* why = Broken(p)) {                                                   \
-            ADD_FAILURE() << when << ", frame " << out.frames << ", player " << (p).slot << ": " \
-                          << why;                                                            \
-            return out;                                                                      \
-        }                                                                                    \
+#define CHECK_RECORD(p, when)                                                                            \
+    do {                                                                                                 \
+        if (const char* why = Broken(p)) {                                                               \
+            ADD_FAILURE() << when << ", frame " << out.frames << ", player " << (p).slot << ": " << why; \
+            return out;                                                                                  \
+        }                                                                                                \
     } while (false)
 
 struct Outcome {
@@ -129,7 +147,8 @@ Outcome PlayGame(uint32_t seed, int playerCount, int frameLimit) {
             current = (current + 1) % playerCount;
             players[current].StartMusic();
         }
-        if (out.frames % 1024 == 0) headless::TakeSoundCalls();
+        if (out.frames % 1024 == 0)
+            headless::TakeSoundCalls();
     }
     if (out.winner >= 0) {
         // The winner keeps the turn for good.
@@ -153,7 +172,8 @@ TEST(RulesProperties, RandomGamesKeepEveryRecordInRange) {
     for (uint32_t seed = 1; seed <= 200; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         const Outcome out = PlayGame(seed, 1 + seed % 4, 40000);
-        if (testing::Test::HasFailure()) return;
+        if (testing::Test::HasFailure())
+            return;
         wins += out.winner >= 0 ? 1 : 0;
         moves += out.moves;
     }

@@ -13,6 +13,8 @@ using rules_test::RawFor;
 using rules_test::TakeSounds;
 using Sounds = std::vector<std::string>;
 
+class SquareEffectsTest : public PlayerTest {};
+
 struct Die {
     int face;
     int sides = 6;
@@ -38,6 +40,7 @@ const std::vector<int> kFull = {1, 2, 3, 4, 5, 6, 7, 8, 9, 1};
 // clang-format off
 const LandingCase kLandings[] = {
     {"start pays 100", {0, 2, 200, 0, 0, {}}, {}, {0, 2, 300, 0, 0, {}}, {}},
+    {"start pays past four digits", {0, 0, 9950, 0, 0, {}}, {}, {0, 0, 10050, 0, 0, {}}, {}},
     {"start keeps a shield", {0, 0, 5, 1, 0, {}}, {}, {0, 0, 105, 1, 0, {}}, {}},
 
     {"form square 1", {1, 5, 200, 0, 0, {}}, {}, {1, 1, 200, 0, 0, {}}, {"cue FormCue"}},
@@ -129,7 +132,7 @@ const LandingCase kLandings[] = {
 };
 // clang-format on
 
-TEST_F(PlayerTest, LandingOnEverySquareKind) {
+TEST_F(SquareEffectsTest, LandingOnEverySquareKind) {
     for (const LandingCase& c : kLandings) {
         SetUp();
         SCOPED_TRACE(c.name);
@@ -150,7 +153,8 @@ TEST_F(PlayerTest, LandingOnEverySquareKind) {
         EXPECT_EQ(player.form, c.end.form);
         EXPECT_EQ(player.coins, c.end.coins);
         EXPECT_EQ(player.shielded, c.end.shielded);
-        for (int t = 0; t < 8; ++t) EXPECT_EQ(player.trophies[t], (c.end.trophies >> t) & 1) << "trophy " << t;
+        for (int t = 0; t < 8; ++t)
+            EXPECT_EQ(player.trophies[t], (c.end.trophies >> t) & 1) << "trophy " << t;
         for (int i = 0; i < 10; ++i) {
             const int expected = i < static_cast<int>(c.end.items.size()) ? c.end.items[i] : 0;
             EXPECT_EQ(player.items[i], expected) << "item entry " << i;
@@ -191,10 +195,11 @@ const PenaltyCase kPenalties[] = {
 };
 // clang-format on
 
-TEST_F(PlayerTest, PenaltyLadderByFormAndCoins) {
+TEST_F(SquareEffectsTest, PenaltyLadderByFormAndCoins) {
     for (const PenaltyCase& c : kPenalties) {
         SetUp();
-        SCOPED_TRACE(testing::Message() << "form " << c.form << " coins " << c.coins << " shield " << c.shielded);
+        SCOPED_TRACE(testing::Message()
+                     << "form " << c.form << " coins " << c.coins << " shield " << c.shielded);
         StandOn(17);
         player.form = c.form;
         player.coins = c.coins;
@@ -210,7 +215,8 @@ TEST_F(PlayerTest, PenaltyLadderByFormAndCoins) {
         EXPECT_EQ(player.x, player.board.SquareX(c.squareAfter));
         EXPECT_EQ(player.y, player.board.SquareY(c.squareAfter));
         EXPECT_EQ(player.shielded, 0);
-        for (int t = 0; t < 8; ++t) EXPECT_EQ(player.trophies[t], (c.trophiesAfter >> t) & 1) << "trophy " << t;
+        for (int t = 0; t < 8; ++t)
+            EXPECT_EQ(player.trophies[t], (c.trophiesAfter >> t) & 1) << "trophy " << t;
         EXPECT_EQ(TakeSounds(), c.sounds);
         EXPECT_EQ(draws.count, static_cast<int>(c.dice.size()));
     }
@@ -227,7 +233,7 @@ const LossCase kLosses[] = {
     {0b01000000, 1, 6}, {0b11111111, 8, 7}, {0b11111111, 1, 0}, {0b11111111, 5, 4},
 };
 
-TEST_F(PlayerTest, LoseRandomTrophyClearsTheRolledOneOfThoseHeld) {
+TEST_F(SquareEffectsTest, LoseRandomTrophyClearsTheRolledOneOfThoseHeld) {
     for (const LossCase& c : kLosses) {
         SetUp();
         int n = 0;
@@ -239,7 +245,8 @@ TEST_F(PlayerTest, LoseRandomTrophyClearsTheRolledOneOfThoseHeld) {
         player.LoseRandomTrophy();
         for (int t = 0; t < 8; ++t) {
             const int expected = t == c.cleared ? 0 : (c.held >> t) & 1;
-            EXPECT_EQ(player.trophies[t], expected) << "held " << c.held << " roll " << c.roll << " trophy " << t;
+            EXPECT_EQ(player.trophies[t], expected)
+                << "held " << c.held << " roll " << c.roll << " trophy " << t;
         }
         EXPECT_EQ(TapeSize(), 0);
     }
@@ -253,7 +260,7 @@ TEST_F(PlayerTest, LoseRandomTrophyClearsTheRolledOneOfThoseHeld) {
     }
 }
 
-TEST_F(PlayerTest, LostTrophyCanBeWonAgain) {
+TEST_F(SquareEffectsTest, LostTrophyCanBeWonAgain) {
     player.trophies[1] = 1;
     TapePush(0);
     player.LoseRandomTrophy();
@@ -263,7 +270,7 @@ TEST_F(PlayerTest, LostTrophyCanBeWonAgain) {
     EXPECT_EQ(player.trophies[1], 1);
 }
 
-TEST_F(PlayerTest, CheckWinExactlyWithAllEight) {
+TEST_F(SquareEffectsTest, CheckWinExactlyWithAllEight) {
     for (int mask = 0; mask < 256; ++mask) {
         for (int t = 0; t < 8; ++t) player.trophies[t] = (mask >> t) & 1;
         player.hasWon = 0;
@@ -272,7 +279,7 @@ TEST_F(PlayerTest, CheckWinExactlyWithAllEight) {
     }
 }
 
-TEST_F(PlayerTest, WinningTheLastTrophyOnItsSquare) {
+TEST_F(SquareEffectsTest, WinningTheLastTrophyOnItsSquare) {
     struct Case {
         int square, form, trophy;
     };
@@ -295,7 +302,7 @@ const DrawCase kDraws[] = {
     {4, 4, 2}, {4, 5, 7}, {5, 5, 6}, {5, 6, 8}, {6, 6, 8}, {6, 1, 9},
 };
 
-TEST_F(PlayerTest, ItemDrawBySumOfTwoDice) {
+TEST_F(SquareEffectsTest, ItemDrawBySumOfTwoDice) {
     for (const DrawCase& c : kDraws) {
         for (int square : {10, 20, 30}) {
             SetUp();
@@ -317,11 +324,11 @@ struct ItemCase {
 };
 
 const ItemCase kItems[] = {
-    {1, 1, 0, 0, 0}, {2, 2, 0, 0, 0}, {3, 3, 0, 0, 0}, {4, 4, 0, 0, 0}, {5, 5, 0, 0, 0}, {6, 6, 0, 0, 0},
+    {1, 1, 0, 0, 0}, {2, 2, 0, 0, 0}, {3, 3, 0, 0, 0}, {4, 4, 0, 0, 0}, {5, 5, 0, 0, 0},  {6, 6, 0, 0, 0},
     {7, 3, 1, 0, 0}, {8, 2, 0, 0, 1}, {9, 2, 0, 1, 0}, {0, 2, 0, 0, 0}, {10, 2, 0, 0, 0}, {-1, 2, 0, 0, 0},
 };
 
-TEST_F(PlayerTest, ApplyItemByCode) {
+TEST_F(SquareEffectsTest, ApplyItemByCode) {
     for (const ItemCase& c : kItems) {
         SetUp();
         SCOPED_TRACE(testing::Message() << "item " << c.code);
@@ -338,7 +345,7 @@ TEST_F(PlayerTest, ApplyItemByCode) {
     }
 }
 
-TEST_F(PlayerTest, FormZeroBackToSquareTwoGoesHomeAndCollectsTheStart) {
+TEST_F(SquareEffectsTest, FormZeroBackToSquareTwoGoesHomeAndCollectsTheStart) {
     // With fewer than 100 coins the penalty sends the token home, and the
     // second landing is on square 0.
     player.coins = 60;

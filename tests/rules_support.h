@@ -117,7 +117,8 @@ protected:
         for (int frame = 1; frame <= limit; ++frame) {
             const bool over = player.Step();
             if (player.walkFrame == 0 && player.square == player.targetSquare) {
-                if (turnOver) *turnOver = over;
+                if (turnOver)
+                    *turnOver = over;
                 return frame;
             }
         }

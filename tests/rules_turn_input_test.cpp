@@ -27,7 +27,8 @@ protected:
     std::vector<int> UsedDestinations() const {
         std::vector<int> out;
         for (int d : player.destinations) {
-            if (d == -1) break;
+            if (d == -1)
+                break;
             out.push_back(d);
         }
         return out;
@@ -82,24 +83,24 @@ TEST_F(TurnInputTest, CursorExamples) {
         SCOPED_TRACE(c.name);
         SetUp();
         switch (c.setup) {
-        case Setup::Roll:
-            player.form = c.form;
-            StandOn(c.square);
-            Roll(c.a, c.b);
-            player.chosenDestination = c.start;
-            break;
-        case Setup::Warp:
-            player.items[0] = 8;
-            player.HandleKey(kShift);
-            player.HandleKey(kSpace);
-            player.chosenDestination = c.start;
-            break;
-        case Setup::Menu:
-            for (int i = 0; i < c.a; ++i) player.items[i] = 1 + i % 9;
-            player.HandleKey(kShift);
-            ASSERT_EQ(player.itemCursor, 0);
-            player.itemCursor = c.start;
-            break;
+            case Setup::Roll:
+                player.form = c.form;
+                StandOn(c.square);
+                Roll(c.a, c.b);
+                player.chosenDestination = c.start;
+                break;
+            case Setup::Warp:
+                player.items[0] = 8;
+                player.HandleKey(kShift);
+                player.HandleKey(kSpace);
+                player.chosenDestination = c.start;
+                break;
+            case Setup::Menu:
+                for (int i = 0; i < c.a; ++i) player.items[i] = 1 + i % 9;
+                player.HandleKey(kShift);
+                ASSERT_EQ(player.itemCursor, 0);
+                player.itemCursor = c.start;
+                break;
         }
         for (size_t k = 0; k < c.keys.size(); ++k) {
             player.HandleKey(c.keys[k]);
@@ -254,7 +255,8 @@ TEST_F(TurnInputTest, NoDoubleNoFlags) {
         EXPECT_EQ(player.extraTurn, 0);
         EXPECT_EQ(player.freeMove, 0);
         std::vector<int> expected = {2};
-        if (form == 4) expected.push_back(3);
+        if (form == 4)
+            expected.push_back(3);
         EXPECT_EQ(UsedDestinations(), expected) << "form " << form;
         EXPECT_EQ(player.targetSquare, 35) << "the roll alone does not move";
     }

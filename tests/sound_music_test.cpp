@@ -57,7 +57,8 @@ int MusicOn(int square, bool won) {
     headless::TakeSoundCalls();
     p.StartMusic();
     const std::vector<headless::SoundCall> calls = headless::TakeSoundCalls();
-    if (calls.size() != 1 || calls[0].flags != (SND_RESOURCE | SND_ASYNC | SND_LOOP)) return -1;
+    if (calls.size() != 1 || calls[0].flags != (SND_RESOURCE | SND_ASYNC | SND_LOOP))
+        return -1;
     return calls[0].id;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/resources.h"
 #include "platform/win32.h"
 
 namespace headless {
@@ -13,6 +14,10 @@ namespace headless {
 // Forget the window, the queue, every record, every hook and every planned
 // failure; display available, audio available, composition on.
 void Reset();
+
+// Focus follows Windows: a window created visible gets WM_SETFOCUS inside
+// CreateWindowExA (after WM_CREATE), and so does a hidden or minimised window
+// that ShowWindow(SW_SHOWDEFAULT) brings back. Later gains are scripted.
 
 // Queue a message as if it came from the user (a key, a focus gain, a close).
 // It is delivered to the main window through PeekMessageA in order.
@@ -60,6 +65,8 @@ struct WindowCall {
 const std::vector<WindowCall>& WindowCalls();
 void ClearWindowCalls();
 bool WindowExists();
+bool WindowVisible();  // shown (minimised counts as shown)
+bool WindowMinimized();
 std::string WindowClassName();
 std::string WindowCaption();
 
@@ -69,6 +76,8 @@ const uint32_t* BackBuffer();
 // What the last Present showed, 640 x 480; null before the first Present.
 const uint32_t* PresentedFrame();
 int PresentCount();
+// True while the current device was created full screen.
+bool FullScreen();
 
 // Planned failures: the next matching call fails once.
 enum class FailPoint {
@@ -87,8 +96,15 @@ void SetComposition(bool on);
 
 // Live display objects of each kind (those not yet released to zero).
 struct LiveObjects {
-    int direct3d, devices, surfaces, textures, sprites;
+    int direct3d, devices, surfaces, textures, sprites;  // a device's back buffer counts among the surfaces
+    bool operator==(const LiveObjects&) const = default;
 };
 LiveObjects Live();
+
+// Resources come from the program's own table unless a source is put in
+// front of it, so a test can hand the platform bytes of its own making.
+// Null (and Reset) give the program's own back.
+typedef bool (*ResourceSource)(int kind, int id, ResourceBytes* out);
+void SetResourceSource(ResourceSource source);
 
 }  // namespace headless

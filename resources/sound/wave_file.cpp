@@ -14,7 +14,9 @@ std::vector<uint8_t> EncodeWave(const std::vector<float>& samples, int bits, int
     const uint32_t pad = dataBytes & 1;
     std::vector<uint8_t> out;
     out.reserve(64 + dataBytes);
-    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(t[i]));
+    };
     auto u16 = [&](uint32_t v) {
         out.push_back(v & 0xFF);
         out.push_back((v >> 8) & 0xFF);
@@ -61,7 +63,7 @@ std::vector<uint8_t> MakeWaveFile(int id) {
         std::fprintf(stderr, "no wave %d in the manifest\n", id);
         std::abort();
     }
-    Track track(entry->rate, entry->samples());
+    Track track(entry->rate, entry->samples(), IsLoopedScore(id));
     if (!PlayScore(id, track)) {
         std::fprintf(stderr, "no score for wave %d\n", id);
         std::abort();

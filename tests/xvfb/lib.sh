@@ -1,5 +1,5 @@
-# Shared by the real-window tests: a private Xvfb of 640 x 480, so that full
-# screen shows the game one to one.
+# Shared by the real-window tests: a private Xvfb of 640 x 480 with a window
+# manager, so that full screen shows the game one to one.
 set -euo pipefail
 
 start_xvfb() {
@@ -10,7 +10,10 @@ start_xvfb() {
       XVFB_PID=$!
       export DISPLAY=":${n}"
       for _ in $(seq 1 100); do
-        xdpyinfo >/dev/null 2>&1 && return 0
+        if xdpyinfo >/dev/null 2>&1; then
+          start_window_manager
+          return 0
+        fi
         sleep 0.05
       done
       kill "$XVFB_PID" 2>/dev/null || true
@@ -20,7 +23,20 @@ start_xvfb() {
   return 1
 }
 
+# Full screen is the window manager's business, as on a player's desktop.
+start_window_manager() {
+  openbox --sm-disable >/dev/null 2>&1 &
+  WM_PID=$!
+  for _ in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+  echo "the window manager did not come up" >&2
+  return 1
+}
+
 stop_xvfb() {
+  [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null || true
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
   wait 2>/dev/null || true
 }
@@ -38,7 +54,7 @@ wait_for_window() {
 
 # differing_pixels A B: how many pixels differ between two pictures of one size.
 differing_pixels() {
-  compare -metric AE "$1" "$2" null: 2>&1 | awk '{print int($1)}'
+  { compare -metric AE "$1" "$2" null: 2>&1 || true; } | awk '{print int($1)}'
 }
 
 fail() { echo "FAIL: $*" >&2; exit 1; }

@@ -14,16 +14,16 @@ pid=$!
 win=$(wait_for_window Tumblewick) || fail "no window named Tumblewick"
 xprop -id "$win" WM_CLASS | grep -q '"Tumblewick"' || fail "window class is $(xprop -id "$win" WM_CLASS)"
 
-# Let a few frames pass, then look at the whole screen.
+# Let a few frames pass; in full screen the game is the whole screen.
 sleep 1
 import -window root "$work/shot.png"
 board="$build/resources/generated/bitmap_113.bmp"
 [ -f "$board" ] || fail "no board picture at $board"
-# Above and below the selection prompt the board shows unchanged.
+# Above the selection prompt and below its arrow the board shows unchanged.
 convert "$work/shot.png" -crop 480x140+160+0 +repage "$work/top.png"
 convert "$board" -crop 480x140+0+0 +repage "$work/board_top.png"
-convert "$work/shot.png" -crop 480x138+160+342 +repage "$work/bottom.png"
-convert "$board" -crop 480x138+0+342 +repage "$work/board_bottom.png"
+convert "$work/shot.png" -crop 480x136+160+344 +repage "$work/bottom.png"
+convert "$board" -crop 480x136+0+344 +repage "$work/board_bottom.png"
 d1=$(differing_pixels "$work/top.png" "$work/board_top.png")
 d2=$(differing_pixels "$work/bottom.png" "$work/board_bottom.png")
 [ "$d1" = 0 ] && [ "$d2" = 0 ] || fail "the board differs on screen: $d1 and $d2 pixels"

@@ -1,0 +1,55 @@
+// What the shared platform code asks of the backend it is linked with
+// (sdl/ or headless/). Not for the game: only platform/ includes this.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/win32.h"
+
+namespace platform {
+
+struct Window;
+struct Wave;
+
+// The set-up steps a backend may refuse (a test plans them headless).
+enum class SetupStep { CreateObject, CheckMode, CreateDevice, LoadLastPicture };
+
+namespace backend {
+
+// Moves whatever the system has for us (keys, focus, close) into the queue.
+void PumpEvents();
+// Called with the queue empty, before PeekMessageA gives up.
+void Idle();
+
+// Before WM_CREATE: the window exists, not shown yet.
+void WindowCreated(Window& window);
+// ShowWindow's command, or kShownAtCreation for a window created visible.
+constexpr int kShownAtCreation = -1;
+void WindowDestroyed(Window& window);
+void WindowShown(Window& window, int command);
+void WindowUpdated(Window& window);
+void CursorShown(BOOL show, int displayCount);
+
+// Caption and text as UTF-8. Returns when the box is closed.
+void ShowBox(const std::string& caption, const std::string& text);
+// The start-up failure report: the whole report, and the message alone.
+void ShowTrace(const std::string& report, const std::string& message);
+void Pause(DWORD milliseconds);
+uint64_t Milliseconds();
+
+bool DisplayAvailable();
+bool Refuses(SetupStep step);
+bool CompositionOn();
+// A device was created for the window, in full screen or not.
+void DisplayModeSet(HWND window, bool windowed);
+// The whole back buffer, 0x00RRGGBB rows, to the window or the screen.
+void PresentFrame(HWND window, const uint32_t* pixels, int width, int height);
+
+// One sound at a time: starts `wave` (null when the name found nothing, or
+// to stop), looping or waiting to its end as asked. `id` is -1 for a name
+// that is not a resource number.
+BOOL PlaySound(int id, const Wave* wave, DWORD flags);
+
+}  // namespace backend
+}  // namespace platform

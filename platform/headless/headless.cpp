@@ -1,0 +1,257 @@
+// The headless backend: no screen, no sound card, a virtual clock, and a
+// record of everything the game asked for.
+#include "platform/headless/headless.h"
+
+#include <utility>
+
+#include "platform/backend.h"
+#include "platform/display.h"
+#include "platform/media.h"
+#include "platform/mmsystem.h"
+#include "platform/window_system.h"
+
+namespace {
+
+struct State {
+    headless::IdleHook idleHook = nullptr;
+    void* idleUser = nullptr;
+    headless::SleepHook sleepHook = nullptr;
+    void* sleepUser = nullptr;
+    uint64_t clock = 0;
+    int framesSlept = 0;
+    std::vector<headless::SoundCall> sounds;
+    std::vector<headless::Box> boxes;
+    std::vector<headless::WindowCall> windowCalls;
+    std::vector<uint32_t> presented;
+    int presentCount = 0;
+    bool planned[4] = {};
+    bool display = true;
+    bool audio = true;
+    bool composition = true;
+    bool ownResources = false;
+};
+
+State state;
+
+}  // namespace
+
+namespace headless {
+
+void Reset() {
+    platform::ResetWindowSystem();
+    if (state.ownResources)
+        platform::SetResourceSource(nullptr);
+    state = State{};
+}
+
+void PostInput(UINT message, WPARAM wParam, LPARAM lParam) {
+    platform::PostToQueue(nullptr, message, wParam, lParam);
+}
+
+void PostClose() {
+    PostInput(WM_CLOSE);
+}
+
+void SetIdleHook(IdleHook hook, void* user) {
+    state.idleHook = hook;
+    state.idleUser = user;
+}
+
+void SetSleepHook(SleepHook hook, void* user) {
+    state.sleepHook = hook;
+    state.sleepUser = user;
+}
+
+uint64_t Milliseconds() {
+    return state.clock;
+}
+int FramesSlept() {
+    return state.framesSlept;
+}
+
+const std::vector<SoundCall>& SoundCalls() {
+    return state.sounds;
+}
+std::vector<SoundCall> TakeSoundCalls() {
+    return std::exchange(state.sounds, {});
+}
+
+const std::vector<Box>& Boxes() {
+    return state.boxes;
+}
+std::vector<Box> TakeBoxes() {
+    return std::exchange(state.boxes, {});
+}
+
+const std::vector<WindowCall>& WindowCalls() {
+    return state.windowCalls;
+}
+void ClearWindowCalls() {
+    state.windowCalls.clear();
+}
+
+bool WindowExists() {
+    return platform::MainWindow() != nullptr;
+}
+
+bool WindowVisible() {
+    platform::Window* window = platform::FindWindowRecord(platform::MainWindow());
+    return window != nullptr && window->visible;
+}
+
+bool WindowMinimized() {
+    platform::Window* window = platform::FindWindowRecord(platform::MainWindow());
+    return window != nullptr && window->visible && window->minimized;
+}
+
+std::string WindowClassName() {
+    platform::Window* window = platform::LastWindowRecord();
+    return window != nullptr ? window->className : std::string();
+}
+
+std::string WindowCaption() {
+    platform::Window* window = platform::LastWindowRecord();
+    return window != nullptr ? window->caption : std::string();
+}
+
+const uint32_t* BackBuffer() {
+    const platform::PixelBuffer* buffer = platform::CurrentBackBuffer();
+    return buffer != nullptr ? buffer->pixels.data() : nullptr;
+}
+
+const uint32_t* PresentedFrame() {
+    return state.presentCount > 0 ? state.presented.data() : nullptr;
+}
+int PresentCount() {
+    return state.presentCount;
+}
+bool FullScreen() {
+    return platform::CurrentDeviceFullScreen();
+}
+
+void FailNext(FailPoint point) {
+    state.planned[static_cast<int>(point)] = true;
+}
+void SetDisplayAvailable(bool available) {
+    state.display = available;
+}
+void SetAudioAvailable(bool available) {
+    state.audio = available;
+}
+void SetComposition(bool on) {
+    state.composition = on;
+}
+
+LiveObjects Live() {
+    using namespace platform;
+    return LiveObjects{LiveCount(kDirect3D), LiveCount(kDevice), LiveCount(kSurface), LiveCount(kTexture),
+                       LiveCount(kSprite)};
+}
+
+void SetResourceSource(ResourceSource source) {
+    platform::SetResourceSource(source);
+    state.ownResources = source != nullptr;
+}
+
+}  // namespace headless
+
+namespace platform::backend {
+
+void PumpEvents() {}
+
+void Idle() {
+    if (state.idleHook != nullptr)
+        state.idleHook(state.idleUser);
+}
+
+void WindowCreated(Window&) {}
+void WindowDestroyed(Window&) {}
+
+void WindowShown(Window& window, int command) {
+    if (command != kShownAtCreation)
+        state.windowCalls.push_back({headless::WindowCall::Show, command});
+    if (command == SW_HIDE || command == SW_SHOWMINIMIZED) {
+        window.focused = false;
+    } else if (!window.focused) {
+        window.focused = true;
+        SendToWindow(HandleOf(window), WM_SETFOCUS);
+    }
+}
+
+void WindowUpdated(Window&) {
+    state.windowCalls.push_back({headless::WindowCall::Update, 0});
+}
+
+void CursorShown(BOOL show, int) {
+    state.windowCalls.push_back({headless::WindowCall::Cursor, show});
+}
+
+void ShowBox(const std::string& caption, const std::string& text) {
+    state.boxes.push_back({caption, text});
+}
+
+void ShowTrace(const std::string&, const std::string& message) {
+    state.boxes.push_back({"DXTrace", message});
+}
+
+void Pause(DWORD milliseconds) {
+    state.clock += milliseconds;
+    ++state.framesSlept;
+    if (state.sleepHook != nullptr)
+        state.sleepHook(milliseconds, state.sleepUser);
+}
+
+uint64_t Milliseconds() {
+    return state.clock;
+}
+
+bool DisplayAvailable() {
+    return state.display;
+}
+
+bool Refuses(SetupStep step) {
+    headless::FailPoint point = headless::FailPoint::CreateD3DObject;
+    switch (step) {
+        case SetupStep::CreateObject:
+            point = headless::FailPoint::CreateD3DObject;
+            break;
+        case SetupStep::CheckMode:
+            point = headless::FailPoint::CheckDisplayMode;
+            break;
+        case SetupStep::CreateDevice:
+            point = headless::FailPoint::CreateD3DDevice;
+            break;
+        case SetupStep::LoadLastPicture:
+            point = headless::FailPoint::LoadImages;
+            break;
+    }
+    bool& planned = state.planned[static_cast<int>(point)];
+    return std::exchange(planned, false);
+}
+
+bool CompositionOn() {
+    return state.composition;
+}
+
+void DisplayModeSet(HWND, bool) {}
+
+void PresentFrame(HWND, const uint32_t* pixels, int width, int height) {
+    ++state.presentCount;
+    if (!state.composition) {
+        if (state.presented.empty())
+            state.presented.assign(static_cast<size_t>(width) * height, 0u);
+        return;
+    }
+    state.presented.assign(pixels, pixels + static_cast<size_t>(width) * height);
+}
+
+BOOL PlaySound(int id, const Wave* wave, DWORD flags) {
+    state.sounds.push_back({id, flags});
+    if (!state.audio || wave == nullptr)
+        return FALSE;
+    if (!(flags & SND_ASYNC))
+        state.clock += wave->Milliseconds();  // waits to the end, in no time
+    return TRUE;
+}
+
+}  // namespace platform::backend

@@ -1,0 +1,195 @@
+#include "platform/media.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+
+namespace platform {
+namespace {
+
+ResourceSource resourceSource = nullptr;
+std::map<int, std::unique_ptr<PixelBuffer>> bitmaps;  // null entries: looked for, not there
+std::map<int, std::unique_ptr<Wave>> waves;
+
+uint32_t Read32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t Read16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+}  // namespace
+
+uint64_t Wave::Frames() const {
+    unsigned bytesPerFrame = static_cast<unsigned>(bits / 8 * channels);
+    return bytesPerFrame == 0 ? 0 : data.size() / bytesPerFrame;
+}
+
+uint64_t Wave::Milliseconds() const {
+    if (rate <= 0)
+        return 0;
+    return (Frames() * 1000 + static_cast<uint64_t>(rate) / 2) / static_cast<uint64_t>(rate);
+}
+
+bool DecodeBitmap(const uint8_t* bytes, size_t size, PixelBuffer* out) {
+    if (bytes == nullptr || size == 0 || size > INT32_MAX)
+        return false;
+    SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes, static_cast<int>(size)), 1);
+    if (loaded == nullptr)
+        return false;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (converted == nullptr)
+        return false;
+    out->Resize(converted->w, converted->h);
+    SDL_LockSurface(converted);
+    for (int y = 0; y < converted->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(converted->pixels) +
+                                                            static_cast<size_t>(y) * converted->pitch);
+        uint32_t* to = out->Row(y);
+        for (int x = 0; x < converted->w; ++x) to[x] = row[x] & 0xFFFFFF;
+    }
+    SDL_UnlockSurface(converted);
+    SDL_FreeSurface(converted);
+    return true;
+}
+
+bool DecodeWave(const uint8_t* bytes, size_t size, Wave* out) {
+    if (bytes == nullptr || size == 0 || size > INT32_MAX)
+        return false;
+    Uint8* samples = nullptr;
+    Uint32 length = 0;
+    SDL_AudioSpec spec;
+    if (SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes, static_cast<int>(size)), 1, &spec, &samples, &length) ==
+        nullptr)
+        return false;
+    out->rate = spec.freq;
+    out->channels = spec.channels;
+    out->bits = SDL_AUDIO_BITSIZE(spec.format);
+    out->format = spec.format;
+    out->data.assign(samples, samples + length);
+    SDL_FreeWAV(samples);
+    return true;
+}
+
+bool DecodeIcon(const uint8_t* bytes, size_t size, PixelBuffer* out) {
+    if (bytes == nullptr || size < 6 || Read16(bytes) != 0 || Read16(bytes + 2) != 1)
+        return false;
+    unsigned count = Read16(bytes + 4);
+    if (size < 6 + 16 * static_cast<size_t>(count))
+        return false;
+
+    // The largest image in BMP form with 24 or 32 bits per pixel.
+    const uint8_t* best = nullptr;
+    int bestWidth = 0, bestHeight = 0, bestBits = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        const uint8_t* entry = bytes + 6 + 16 * i;
+        uint32_t length = Read32(entry + 8), offset = Read32(entry + 12);
+        if (offset > size || length > size - offset || length < 40)
+            continue;
+        const uint8_t* image = bytes + offset;
+        if (Read32(image) < 40)
+            continue;  // a PNG image, or no header
+        auto width = static_cast<int32_t>(Read32(image + 4));
+        auto doubled = static_cast<int32_t>(Read32(image + 8));
+        int bits = Read16(image + 14);
+        uint32_t compression = Read32(image + 16);
+        if (width <= 0 || width > 1024 || doubled <= 0 || doubled > 2048 || doubled % 2 != 0)
+            continue;
+        if ((bits != 24 && bits != 32) || compression != 0)
+            continue;
+        int height = doubled / 2;
+        size_t colourStride = (static_cast<size_t>(width) * bits / 8 + 3) & ~size_t{3};
+        size_t maskStride = (static_cast<size_t>(width) + 31) / 32 * 4;
+        size_t needed = Read32(image) + (colourStride + maskStride) * height;
+        if (needed > length)
+            continue;
+        if (width * height > bestWidth * bestHeight) {
+            best = image;
+            bestWidth = width;
+            bestHeight = height;
+            bestBits = bits;
+        }
+    }
+    if (best == nullptr)
+        return false;
+
+    int width = bestWidth, height = bestHeight, bytesPerPixel = bestBits / 8;
+    size_t colourStride = (static_cast<size_t>(width) * bytesPerPixel + 3) & ~size_t{3};
+    size_t maskStride = (static_cast<size_t>(width) + 31) / 32 * 4;
+    const uint8_t* colours = best + Read32(best);
+    const uint8_t* mask = colours + colourStride * height;
+    bool hasAlpha = false;
+    if (bytesPerPixel == 4)
+        for (int y = 0; y < height && !hasAlpha; ++y)
+            for (int x = 0; x < width && !hasAlpha; ++x)
+                hasAlpha = colours[y * colourStride + x * 4 + 3] != 0;
+
+    out->Resize(width, height);
+    for (int y = 0; y < height; ++y) {
+        int stored = height - 1 - y;  // rows are stored bottom first
+        const uint8_t* row = colours + stored * colourStride;
+        const uint8_t* maskRow = mask + stored * maskStride;
+        uint32_t* to = out->Row(y);
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = row + x * bytesPerPixel;
+            uint32_t alpha;
+            if (hasAlpha)
+                alpha = p[3];
+            else
+                alpha = (maskRow[x / 8] >> (7 - x % 8)) & 1 ? 0 : 0xFF;
+            uint32_t rgb = static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+            to[x] = alpha == 0 ? 0u : alpha << 24 | rgb;
+        }
+    }
+    return true;
+}
+
+void SetResourceSource(ResourceSource source) {
+    resourceSource = source;
+    ClearMediaCache();
+}
+
+bool LookUpResource(int kind, int id, ResourceBytes* out) {
+    if (resourceSource != nullptr)
+        return resourceSource(kind, id, out);
+    return FindEmbeddedResource(kind, id, out);
+}
+
+void ClearMediaCache() {
+    bitmaps.clear();
+    waves.clear();
+}
+
+const PixelBuffer* BitmapResource(int id) {
+    auto found = bitmaps.find(id);
+    if (found != bitmaps.end())
+        return found->second.get();
+    std::unique_ptr<PixelBuffer> picture;
+    ResourceBytes bytes{};
+    if (LookUpResource(kResourceBitmap, id, &bytes)) {
+        picture = std::make_unique<PixelBuffer>();
+        if (!DecodeBitmap(bytes.data, bytes.size, picture.get()))
+            picture.reset();
+    }
+    return (bitmaps[id] = std::move(picture)).get();
+}
+
+const Wave* WaveResource(int id) {
+    auto found = waves.find(id);
+    if (found != waves.end())
+        return found->second.get();
+    std::unique_ptr<Wave> wave;
+    ResourceBytes bytes{};
+    if (LookUpResource(kResourceWave, id, &bytes)) {
+        wave = std::make_unique<Wave>();
+        if (!DecodeWave(bytes.data, bytes.size, wave.get()))
+            wave.reset();
+    }
+    return (waves[id] = std::move(wave)).get();
+}
+
+}  // namespace platform

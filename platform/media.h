@@ -1,0 +1,46 @@
+// Pictures, sounds and the icon, decoded from the bytes of the program's
+// resources. Each resource is decoded once and kept for the run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/compositor.h"
+#include "platform/resources.h"
+
+namespace platform {
+
+struct Wave {
+    int rate = 0;
+    int channels = 0;
+    int bits = 0;               // per sample
+    uint16_t format = 0;        // SDL's code for the sample format
+    std::vector<uint8_t> data;  // the sample data only
+
+    uint64_t Frames() const;
+    uint64_t Milliseconds() const;  // playing time, rounded to the nearest
+};
+
+// A BMP file to 0x00RRGGBB rows, top row first.
+bool DecodeBitmap(const uint8_t* bytes, size_t size, PixelBuffer* out);
+// A RIFF WAVE file; chunks that are not needed (fact, LIST) are skipped.
+bool DecodeWave(const uint8_t* bytes, size_t size, Wave* out);
+// An ICO file to 0xAARRGGBB: its largest image of 24 or 32 bits, with the
+// transparency of its alpha channel or else of its mask.
+bool DecodeIcon(const uint8_t* bytes, size_t size, PixelBuffer* out);
+
+// By resource number; null when the program has no such resource or its
+// bytes do not decode.
+const PixelBuffer* BitmapResource(int id);
+const Wave* WaveResource(int id);
+
+// Where resources come from: the program's own table unless a test or tool
+// puts another source in front (null gives the program's own back).
+typedef bool (*ResourceSource)(int kind, int id, ResourceBytes* out);
+void SetResourceSource(ResourceSource source);
+bool LookUpResource(int kind, int id, ResourceBytes* out);
+// Forgets every decoded resource.
+void ClearMediaCache();
+
+}  // namespace platform

@@ -1,0 +1,161 @@
+// PlaySoundA over SDL: one device opened at the first sound, one sound at a
+// time, each wave converted once to the device's format.
+#include <SDL.h>
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/media.h"
+#include "platform/mmsystem.h"
+#include "platform/sdl/sdl_backend.h"
+
+namespace platform::sdl {
+namespace {
+
+constexpr int kRate = 44100;
+constexpr Uint64 kGrace = 1000;  // a waiting cue gives up this long after its end, whatever the device does
+
+struct Playing {
+    const std::vector<uint8_t>* samples = nullptr;
+    size_t position = 0;
+    bool loop = false;
+};
+
+struct Audio {
+    bool tried = false;
+    SDL_AudioDeviceID device = 0;
+    SDL_AudioSpec spec{};
+    std::map<int, std::vector<uint8_t>> converted;  // by resource number
+    Playing playing;  // shared with the callback: touched only under the device lock
+};
+
+Audio audio;
+
+void Fill(void*, Uint8* stream, int length) {
+    std::memset(stream, audio.spec.silence, static_cast<size_t>(length));
+    Playing& p = audio.playing;
+    while (length > 0 && p.samples != nullptr) {
+        size_t left = p.samples->size() - p.position;
+        size_t n = std::min(left, static_cast<size_t>(length));
+        std::memcpy(stream, p.samples->data() + p.position, n);
+        stream += n;
+        length -= static_cast<int>(n);
+        p.position += n;
+        if (p.position >= p.samples->size()) {
+            p.position = 0;
+            if (!p.loop || p.samples->empty())
+                p.samples = nullptr;
+        }
+    }
+}
+
+bool Open() {
+    QuietErrors quiet;
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    SDL_AudioSpec want{};
+    want.freq = kRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = Fill;
+    // No changes allowed: SDL converts to whatever the card takes, and our buffers stay in one format.
+    audio.device = SDL_OpenAudioDevice(nullptr, 0, &want, &audio.spec, 0);
+    return audio.device != 0;
+}
+
+bool EnsureAudio() {
+    if (!audio.tried) {
+        audio.tried = true;
+        Open();
+    }
+    return audio.device != 0;
+}
+
+// Once per sound. SDL_ConvertAudio rather than an audio stream: the stream
+// of this SDL drops the last frames of a large put followed by a flush.
+const std::vector<uint8_t>* Converted(int id, const Wave& wave) {
+    auto found = audio.converted.find(id);
+    if (found != audio.converted.end())
+        return &found->second;
+    SDL_AudioCVT cvt;
+    int built = SDL_BuildAudioCVT(&cvt, wave.format, static_cast<Uint8>(wave.channels), wave.rate,
+                                  audio.spec.format, audio.spec.channels, audio.spec.freq);
+    if (built < 0)
+        return nullptr;
+    std::vector<uint8_t> samples;
+    if (built == 0) {
+        samples = wave.data;
+    } else {
+        cvt.len = static_cast<int>(wave.data.size());
+        samples.resize(static_cast<size_t>(cvt.len) * static_cast<size_t>(cvt.len_mult));
+        std::memcpy(samples.data(), wave.data.data(), wave.data.size());
+        cvt.buf = samples.data();
+        if (SDL_ConvertAudio(&cvt) != 0)
+            return nullptr;
+        samples.resize(static_cast<size_t>(cvt.len_cvt));
+    }
+    // Whole frames only, so a loop never slips out of step between channels.
+    size_t frame = SDL_AUDIO_BITSIZE(audio.spec.format) / 8 * audio.spec.channels;
+    samples.resize(samples.size() / frame * frame);
+    return &(audio.converted[id] = std::move(samples));
+}
+
+void Start(const std::vector<uint8_t>* samples, bool loop) {
+    SDL_LockAudioDevice(audio.device);
+    audio.playing = Playing{samples, 0, loop};
+    SDL_UnlockAudioDevice(audio.device);
+    SDL_PauseAudioDevice(audio.device, 0);
+}
+
+bool StillPlaying() {
+    SDL_LockAudioDevice(audio.device);
+    bool playing = audio.playing.samples != nullptr;
+    SDL_UnlockAudioDevice(audio.device);
+    return playing && SDL_GetAudioDeviceStatus(audio.device) == SDL_AUDIO_PLAYING;
+}
+
+// The game waits for a cue to end; the window keeps taking its events
+// meanwhile (they queue for afterwards), and a stalled device cannot hold it.
+void WaitForEnd(uint64_t milliseconds) {
+    Uint64 deadline = SDL_GetTicks64() + milliseconds + kGrace;
+    while (StillPlaying() && SDL_GetTicks64() < deadline) {
+        Pump();
+        SDL_Delay(5);
+    }
+    // What the device still holds plays out before the next sound can follow.
+    SDL_Delay(static_cast<Uint32>(audio.spec.samples * 1000u / static_cast<unsigned>(audio.spec.freq)));
+}
+
+}  // namespace
+
+void AudioDeviceEvent(bool, bool, unsigned) {}
+
+void ShutDownAudio() {
+    if (audio.device != 0)
+        SDL_CloseAudioDevice(audio.device);
+    audio = Audio{};
+}
+
+}  // namespace platform::sdl
+
+namespace platform::backend {
+
+using namespace platform::sdl;
+
+BOOL PlaySound(int id, const Wave* wave, DWORD flags) {
+    if (!EnsureAudio())
+        return FALSE;  // silence; a waiting cue returns at once
+    const std::vector<uint8_t>* samples = wave != nullptr ? Converted(id, *wave) : nullptr;
+    bool async = (flags & SND_ASYNC) != 0;
+    Start(samples, async && (flags & SND_LOOP) != 0);
+    if (samples == nullptr)
+        return FALSE;
+    if (!async)
+        WaitForEnd(wave->Milliseconds());
+    return TRUE;
+}
+
+}  // namespace platform::backend

@@ -1,0 +1,26 @@
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "platform/sdl/sdl_backend.h"
+#include "platform/win32.h"
+
+int main(int, char**) {
+    // Normal priority throughout, so whatever the user sets in the environment wins.
+    SDL_SetHint(SDL_HINT_APP_NAME, "Tumblewick");
+    SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "Tumblewick");  // X11's WM_CLASS, matching the class name
+    setenv("SDL_VIDEO_X11_WMCLASS", "Tumblewick", 0);
+    // The close box is a message to the window; only a signal is a quit of SDL's own.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetMainReady();
+    SDL_Init(SDL_INIT_EVENTS);
+
+    char commandLine[] = "";
+    int result = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
+
+    platform::sdl::ShutDownAudio();
+    platform::sdl::ShutDownVideo();
+    SDL_Quit();
+    return result;
+}

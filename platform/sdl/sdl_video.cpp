@@ -1,0 +1,343 @@
+// The window, its events, the picture and the boxes over SDL.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/compositor.h"
+#include "platform/keymap.h"
+#include "platform/media.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/window_system.h"
+
+namespace platform::sdl {
+namespace {
+
+constexpr int kDrawingWidth = 640;  // the drawing area; the frame around it is the window manager's
+constexpr int kDrawingHeight = 480;
+
+struct Video {
+    bool tried = false;
+    bool available = false;
+    SDL_Window* window = nullptr;  // the main window's, while it exists
+    HWND handle = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* frame = nullptr;
+    int frameWidth = 0, frameHeight = 0;
+    std::vector<uint32_t> lastFrame;  // shown again when the window is uncovered or resized
+    bool minimizePending = false;
+    bool coveringScreen = false;  // full screen done by hand, for want of a window manager
+};
+
+Video video;
+
+// SDL falls back to an invisible driver when there is no screen; only the
+// user asking for it by name makes it a display.
+bool Requested(const char* driver) {
+    const char* wanted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (wanted == nullptr)
+        return false;
+    std::string list = wanted;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        if (SDL_strcasecmp(list.substr(start, end - start).c_str(), driver) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool EnsureVideo() {
+    if (video.tried)
+        return video.available;
+    video.tried = true;
+    {
+        QuietErrors quiet;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr ||
+        ((SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) && !Requested(driver))) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    video.available = true;
+    return true;
+}
+
+void SetIcon(SDL_Window* window, HICON icon) {
+    ResourceBytes bytes{};
+    PixelBuffer picture;
+    int id = IconResource(icon);
+    if (id == 0 || !LookUpResource(kResourceIcon, id, &bytes) ||
+        !DecodeIcon(bytes.data, bytes.size, &picture))
+        return;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(picture.pixels.data(), picture.width, picture.height, 32,
+                                           picture.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr)
+        return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
+void Draw(const uint32_t* pixels, int width, int height) {
+    if (video.renderer == nullptr)
+        return;
+    if (video.frame == nullptr || video.frameWidth != width || video.frameHeight != height) {
+        if (video.frame != nullptr)
+            SDL_DestroyTexture(video.frame);
+        video.frame = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                        width, height);
+        if (video.frame == nullptr)
+            return;
+        SDL_SetTextureScaleMode(video.frame, SDL_ScaleModeNearest);
+        video.frameWidth = width;
+        video.frameHeight = height;
+    }
+    SDL_UpdateTexture(video.frame, nullptr, pixels, width * 4);
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(video.renderer, &outputWidth, &outputHeight);  // real pixels, high-DPI too
+    Placement place = FitFrame(width, height, outputWidth, outputHeight);
+    SDL_Rect target = {place.x, place.y, place.width, place.height};
+    SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(video.renderer);
+    SDL_RenderCopy(video.renderer, video.frame, nullptr, &target);
+    SDL_RenderPresent(video.renderer);
+}
+
+void Redraw() {
+    if (!video.lastFrame.empty())
+        Draw(video.lastFrame.data(), video.frameWidth, video.frameHeight);
+}
+
+void KeyEvent(const SDL_KeyboardEvent& key) {
+    int code = VirtualKeyFromScancode(key.keysym.scancode);
+    if (code == 0)
+        return;
+    bool down = key.state == SDL_PRESSED;
+    bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+    // As Windows packs it: repeat count 1, the scancode, Alt, and whether the key was down before.
+    LPARAM lParam = 1 | (static_cast<LPARAM>(key.keysym.scancode & 0xFF) << 16);
+    if (alt)
+        lParam |= LPARAM{1} << 29;
+    if (key.repeat || !down)
+        lParam |= LPARAM{1} << 30;
+    if (!down)
+        lParam |= LPARAM{1} << 31;
+    PostToQueue(video.handle, message, static_cast<WPARAM>(code), lParam);
+}
+
+void WindowEvent(const SDL_WindowEvent& event) {
+    if (video.window == nullptr || event.windowID != SDL_GetWindowID(video.window))
+        return;
+    switch (event.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            PostToQueue(video.handle, WM_CLOSE);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            PostToQueue(video.handle, WM_SETFOCUS);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            PostToQueue(video.handle, WM_KILLFOCUS);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+            Redraw();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void Pump() {
+    if (!SDL_WasInit(SDL_INIT_EVENTS))
+        return;
+    if (video.minimizePending && video.window != nullptr) {
+        // Shown minimised and nothing followed at once: minimise for real.
+        video.minimizePending = false;
+        SDL_MinimizeWindow(video.window);
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                KeyEvent(event.key);
+                break;
+            case SDL_WINDOWEVENT:
+                WindowEvent(event.window);
+                break;
+            case SDL_QUIT:
+                // A signal or the session ending: close the window as its close box would.
+                PostToQueue(video.handle, WM_CLOSE);
+                break;
+            case SDL_AUDIODEVICEADDED:
+            case SDL_AUDIODEVICEREMOVED:
+                AudioDeviceEvent(event.type == SDL_AUDIODEVICEADDED, event.adevice.iscapture != 0,
+                                 event.adevice.which);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void ShutDownVideo() {
+    if (video.frame != nullptr)
+        SDL_DestroyTexture(video.frame);
+    if (video.renderer != nullptr)
+        SDL_DestroyRenderer(video.renderer);
+    if (video.window != nullptr)
+        SDL_DestroyWindow(video.window);
+    video = Video{};
+}
+
+}  // namespace platform::sdl
+
+namespace platform::backend {
+
+using namespace platform::sdl;
+
+void PumpEvents() {
+    Pump();
+}
+void Idle() {}
+
+void WindowCreated(Window& window) {
+    if (!EnsureVideo() || video.window != nullptr)
+        return;  // one real window is all the game has
+    SDL_Window* created =
+        SDL_CreateWindow(window.caption.c_str(), window.x, window.y, kDrawingWidth, kDrawingHeight,
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (created == nullptr) {
+        std::fprintf(stderr, "Tumblewick: no window: %s\n", SDL_GetError());
+        return;
+    }
+    SetIcon(created, window.smallIcon);
+    SDL_SetWindowMinimumSize(created, kDrawingWidth / 4, kDrawingHeight / 4);
+    video.renderer = SDL_CreateRenderer(created, -1, 0);
+    if (video.renderer == nullptr)
+        video.renderer = SDL_CreateRenderer(created, -1, SDL_RENDERER_SOFTWARE);
+    video.window = created;
+    video.handle = HandleOf(window);
+    window.native = created;
+}
+
+void WindowDestroyed(Window& window) {
+    if (window.native == nullptr || window.native != video.window)
+        return;
+    window.native = nullptr;
+    ShutDownVideo();
+    video.tried = true;
+    video.available = true;
+}
+
+void WindowShown(Window& window, int command) {
+    auto* native = static_cast<SDL_Window*>(window.native);
+    if (native == nullptr)
+        return;
+    video.minimizePending = false;
+    switch (command) {
+        case SW_HIDE:
+            SDL_HideWindow(native);
+            break;
+        case SW_SHOWMINIMIZED:
+            // Minimised only if nothing shows it again before the next look at the queue:
+            // the switch to a window minimises and restores at once, and a restore racing
+            // a minimise could leave the window down in the task bar.
+            SDL_ShowWindow(native);
+            video.minimizePending = true;
+            break;
+        default:
+            SDL_ShowWindow(native);
+            if (SDL_GetWindowFlags(native) & SDL_WINDOW_MINIMIZED)
+                SDL_RestoreWindow(native);
+            SDL_RaiseWindow(native);
+            break;
+    }
+}
+
+void WindowUpdated(Window&) {
+    Redraw();
+}
+
+void CursorShown(BOOL, int displayCount) {
+    SDL_ShowCursor(displayCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void ShowBox(const std::string& caption, const std::string& text) {
+    // Always on standard error too: with no screen SDL's box fails without a word.
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    std::fflush(stderr);
+    if (EnsureVideo())
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), video.window);
+}
+
+void ShowTrace(const std::string& report, const std::string&) {
+    ShowBox("DXTrace", report);
+}
+
+void Pause(DWORD milliseconds) {
+    SDL_Delay(milliseconds);
+}
+uint64_t Milliseconds() {
+    return SDL_GetTicks64();
+}
+
+bool DisplayAvailable() {
+    return EnsureVideo() && video.window != nullptr;
+}
+bool Refuses(SetupStep) {
+    return false;
+}
+bool CompositionOn() {
+    return true;
+}
+
+void DisplayModeSet(HWND window, bool windowed) {
+    Window* record = FindWindowRecord(window);
+    if (record == nullptr || record->native == nullptr)
+        return;
+    auto* native = static_cast<SDL_Window*>(record->native);
+    if (video.coveringScreen && windowed) {
+        video.coveringScreen = false;
+        SDL_SetWindowSize(native, kDrawingWidth, kDrawingHeight);
+        SDL_SetWindowPosition(native, record->x, record->y);
+    }
+    if (!windowed && !WindowManagerCanGoFullScreen(native)) {
+        // Nobody would answer the full-screen request: cover the screen ourselves.
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(native), &bounds) == 0) {
+            video.coveringScreen = true;
+            SDL_SetWindowPosition(native, bounds.x, bounds.y);
+            SDL_SetWindowSize(native, bounds.w, bounds.h);
+        }
+    } else {
+        // Full screen is the desktop, borderless, scaled: never a mode change.
+        SDL_SetWindowFullscreen(native, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    // A screen saver may come over a window, not over the game in full screen.
+    if (windowed)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
+}
+
+void PresentFrame(HWND, const uint32_t* pixels, int width, int height) {
+    video.lastFrame.assign(pixels, pixels + static_cast<size_t>(width) * height);
+    Draw(pixels, width, height);
+}
+
+}  // namespace platform::backend
