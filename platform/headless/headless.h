@@ -19,6 +19,9 @@ void Reset();
 // CreateWindowExA (after WM_CREATE), and so does a hidden or minimised window
 // that ShowWindow(SW_SHOWDEFAULT) brings back. Later gains are scripted.
 
+// As in Windows, the WM_QUIT of PostQuitMessage is taken only once no other
+// message waits, and the queue holds at most 4096 messages.
+
 // Queue a message as if it came from the user (a key, a focus gain, a close).
 // It is delivered to the main window through PeekMessageA in order.
 void PostInput(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
