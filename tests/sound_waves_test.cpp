@@ -109,6 +109,11 @@ TEST(SoundWaves, MusicLoopsWithoutASeam) {
             bends = std::max(bends, std::fabs((s[i] - s[i - 1]) - (s[i - 1] - s[i - 2])));
         EXPECT_LE(bend, bends) << "a kink at the loop point";
 
+        // Nor is it faded out into the loop point, which would be heard as a dip on every round.
+        const size_t five = static_cast<size_t>(d.rate / 200);
+        EXPECT_GT(Db(Rms(s, n - five, n)), Db(Rms(s, n - 2 * five, n - five)) - 8.0)
+            << "a fade at the loop point";
+
         // Music that fell silent before its end, or only came in after its start, would leave a gap.
         const size_t fifty = static_cast<size_t>(d.rate / 20);
         EXPECT_GT(Db(Rms(s, n - fifty, n)), -45.0) << "a gap before the loop point";
