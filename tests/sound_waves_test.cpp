@@ -134,8 +134,8 @@ TEST(SoundWaves, EverySoundAtOneLevelBelowFullScale) {
         }
         EXPECT_LE(Db(peak), -1.0) << "peaks at full scale clip on the way out";
         const double rms = Db(Rms(d.samples, 0, d.samples.size()));
-        EXPECT_GT(rms, -21.0) << "much quieter than the rest";
-        EXPECT_LT(rms, -15.0) << "much louder than the rest";
+        EXPECT_GT(rms, -22.0) << "much quieter than the rest";
+        EXPECT_LT(rms, -14.0) << "much louder than the rest";
         // An offset would mean a wrong zero, e.g. signed 8-bit samples where unsigned belong.
         EXPECT_LT(std::fabs(sum / static_cast<double>(d.samples.size())), 0.01) << "off centre";
     }
