@@ -191,23 +191,26 @@ const char* const kWingDownBig[] = {
     "wWwW...",  //
     "w.w....",  //
 };
+// The panel figure has no room behind it, so its near wing folds over the back instead.
 const char* const kWingUpSmall[] = {
-    "Ww...",  //
-    "wwW..",  //
-    ".wWww",  //
+    "W....",  //
+    "wW...",  //
+    "wwWw.",  //
+    ".wwWw",  //
     "..www",  //
 };
 const char* const kWingDownSmall[] = {
     "..www",  //
-    "wwWww",  //
-    "wWw..",  //
+    ".wwWw",  //
+    "wwWw.",  //
+    "wW...",  //
 };
 
 void Wings(Pic& back, const CastMember& c, int lift, bool up, bool big) {
     const PixelMap map = big ? (up ? PixelMap{kWingUpBig, 6} : PixelMap{kWingDownBig, 5})
-                             : (up ? PixelMap{kWingUpSmall, 4} : PixelMap{kWingDownSmall, 3});
+                             : (up ? PixelMap{kWingUpSmall, 5} : PixelMap{kWingDownSmall, 4});
     const int w = static_cast<int>(std::strlen(map.rows[0]));
-    const int right = c.backX + 2;
+    const int right = c.backX + (big ? 2 : 3);
     const int y = up ? c.backY + 1 - lift - map.count : c.backY - 1 - lift;
     back.Stamp(right - w, y, map);
 }
@@ -251,15 +254,13 @@ void Sparkles(Pic& p, int phase, bool big) {
         int x, y;
     };
     constexpr Spot kBig[2][3] = {{{2, 6}, {20, 11}, {3, 22}}, {{19, 4}, {1, 15}, {20, 23}}};
-    constexpr Spot kSmall[2][2] = {{{1, 2}, {14, 10}}, {{14, 3}, {1, 12}}};
+    constexpr Spot kSmall[2][2] = {{{1, 3}, {14, 12}}, {{14, 4}, {1, 14}}};
     const int n = big ? 3 : 2;
     for (int i = 0; i < n; ++i) {
         const Spot s = big ? kBig[phase][i] : kSmall[phase][i];
         if (p.At(s.x, s.y) != 0)
             continue;
         p.SetRaw(s.x, s.y, 'w');
-        if (!big)
-            continue;
         const int d[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
         for (const auto& o : d) {
             const int x = s.x + o[0], y = s.y + o[1];
@@ -292,11 +293,10 @@ Pic Compose(const Build& b) {
         back.Stamp(c.tailX, c.tailY - m.lift + m.squash, c.tail);
     if (form == 1)
         Cape(back, c, m.lift, m.squash, m.phase, b.big);
-    if (form == 3) {
-        const bool up = b.pose == Pose::kHopUp || b.pose == Pose::kVertical ||
-                        ((b.pose == Pose::kStep || b.pose == Pose::kIdle) && m.phase == 1);
-        Wings(back, c, m.lift - m.squash, up, b.big);
-    }
+    const bool wingsUp = b.pose == Pose::kHopUp || b.pose == Pose::kVertical ||
+                         ((b.pose == Pose::kStep || b.pose == Pose::kIdle) && m.phase == 1);
+    if (form == 3 && b.big)
+        Wings(back, c, m.lift - m.squash, wingsUp, true);
     pic.Lay(back, Pic::Ring::kOnGround);
 
     // Springs under the feet go down before the legs stand on them.
@@ -322,6 +322,8 @@ Pic Compose(const Build& b) {
     Pic extra = pic.Blank();
     if (form == 2)
         Sword(extra, c.shoulderX + m.handDx, sy + m.handDy, b.big);
+    if (form == 3 && !b.big)
+        Wings(extra, c, m.lift - m.squash, wingsUp, false);
     if (form == 4)
         Propeller(extra, c, m.lift - m.squash, (b.pose == Pose::kStand ? 0 : 1) ^ m.phase, b.big);
     if (form == 6)

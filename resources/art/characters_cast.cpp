@@ -29,8 +29,8 @@ constexpr Swatch kSwatches[] = {
     {'N', {98, 60, 36}, 'z'},    {'t', {222, 178, 118}, 'T'},                               // sand
     {'T', {184, 134, 82}, 'n'},  {'h', {194, 196, 210}, 'H'},                               // steel
     {'H', {128, 130, 148}, 'd'}, {'d', {76, 76, 94}, 'z'},    {'m', {228, 84, 178}, 'P'},   // magenta
-    {'i', {66, 66, 138}, 'I'},                                                              // indigo
-    {'I', {38, 36, 82}, 'k'},    {'z', {52, 46, 66}, 'k'},  // black fur and feathers
+    {'i', {76, 76, 156}, 'I'},                                                              // indigo
+    {'I', {46, 44, 100}, 'k'},   {'z', {52, 46, 66}, 'k'},  // black fur and feathers
     {'Z', {88, 82, 108}, 'z'},
 };
 
@@ -109,17 +109,17 @@ const char* const kCorvoTail[] = {
 
 // Bramble: a hedgehog, all spines behind a small tan face and a pointed nose.
 const char* const kBramble[] = {
-    "....n.n......",  //
-    "..n.NnNn.....",  //
-    "..NnnNnNt....",  //
-    ".nNnNnNtt....",  //
-    "..NnNnNtkt...",  //
-    ".nNnNnNttttt.",  //
-    "..NnNnNtttttk",  //
-    ".nNnNnNnttt..",  //
-    "..NnNnNnnt...",  //
-    ".nNnNnNnnn...",  //
-    "..nNnNnNnn...",  //
+    "....n.N......",  //
+    "..n.NnnN.....",  //
+    ".nNnnNnnNt...",  //
+    "N.nNnnNnttt..",  //
+    ".NnnNnnttkt..",  //
+    "nnNnnNnttttt.",  //
+    ".nnNnnNtttttk",  //
+    "nNnnNnnNttt..",  //
+    ".nNnnNnnTT...",  //
+    "NnnNnnNnTT...",  //
+    ".NnnNnnNTT...",  //
 };
 
 // Nib: a small grey mouse with round pink ears and an orange smock.
@@ -184,20 +184,20 @@ const char* const kQuill[] = {
 
 // Sorrel: a chestnut fawn with branching antlers and a spotted back.
 const char* const kSorrel[] = {
-    ".t...t......",  //
-    ".tt.tt......",  //
-    "..ttt.t.....",  //
-    "...tt.......",  //
-    "nnnnnnn.....",  //
-    ".nnnnnnn....",  //
-    "..nnnnknn...",  //
-    "..nnnnnnttt.",  //
-    "...nnnnttkt.",  //
-    "....nnnnn...",  //
+    "..t.t..t.t..",  //
+    "...tt..tt...",  //
+    "....t..t....",  //
     "...nnnnnn...",  //
-    "..nnwnnnnn..",  //
-    "..nnnnwnnn..",  //
-    "..nwnnnnn...",  //
+    "nnnnnnnnnn..",  //
+    ".pNnnnnknn..",  //
+    "...nnnnnttt.",  //
+    "...nnnnttttk",  //
+    "....nnnntt..",  //
+    ".....nnnn...",  //
+    "....nnnnnn..",  //
+    "...nnwnnnnn.",  //
+    "...nnnnnwnn.",  //
+    "...nwnnnnn..",  //
 };
 const char* const kSorrelTail[] = {
     "ww",  //
@@ -206,16 +206,17 @@ const char* const kSorrelTail[] = {
 
 // Fennel: a sand-coloured fox with great pointed ears, a green scarf and a brush of a tail.
 const char* const kFennel[] = {
-    "..t......t...",  //
-    "..tt....tt...",  //
-    "..tpt..tpt...",  //
-    "..tppttppt...",  //
-    "...tttttt....",  //
-    "...ttttkttt..",  //
-    "...tttttwwwk.",  //
+    ".T......T....",  //
+    ".tT.....tT...",  //
+    ".tpT....tpT..",  //
+    ".tppT..tppT..",  //
+    "..tptttttpt..",  //
+    "..ttttttkttt.",  //
+    "..ttttttktttk",  //
+    "...tttwwwwtt.",  //
     "....twwwww...",  //
     ".....ggggg...",  //
-    "....GGgggt...",  //
+    "....GGgggg...",  //
     "....ttwwtt...",  //
     "....tttttt...",  //
 };
@@ -297,9 +298,9 @@ constexpr CastMember kCast[13] = {
     // Quill
     {MAP(kQuill), 2, 4, kNoMap, 0, 0, 19, 5, 8, 'H', 'd', 9, 15, 'B', 'h', 7, 8, 4, 14},
     // Sorrel
-    {MAP(kSorrel), 2, 5, MAP(kSorrelTail), 2, 15, 19, 5, 8, 'n', 'N', 9, 16, 'n', 'N', 4, 5, 4, 16},
+    {MAP(kSorrel), 2, 5, MAP(kSorrelTail), 3, 16, 19, 6, 9, 'n', 'N', 10, 16, 'n', 'N', 7, 5, 5, 16},
     // Fennel
-    {MAP(kFennel), 2, 7, MAP(kFennelTail), 1, 13, 19, 6, 9, 't', 'T', 10, 15, 't', 'w', 7, 7, 6, 15},
+    {MAP(kFennel), 1, 6, MAP(kFennelTail), 1, 13, 19, 6, 8, 't', 'T', 9, 15, 't', 'w', 7, 9, 5, 15},
     // Marlo
     {MAP(kMarlo), 1, 8, kNoMap, 0, 0, 19, 4, 9, 'g', 'G', 10, 15, 'G', 'g', 6, 8, 2, 14},
     // Dusk
