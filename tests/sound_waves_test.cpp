@@ -109,6 +109,11 @@ TEST(SoundWaves, MusicLoopsWithoutASeam) {
             bends = std::max(bends, std::fabs((s[i] - s[i - 1]) - (s[i - 1] - s[i - 2])));
         EXPECT_LE(bend, bends) << "a kink at the loop point";
 
+        // Nor is it faded out into the loop point, which would be heard as a dip on every round.
+        const size_t five = static_cast<size_t>(d.rate / 200);
+        EXPECT_GT(Db(Rms(s, n - five, n)), Db(Rms(s, n - 2 * five, n - five)) - 8.0)
+            << "a fade at the loop point";
+
         // Music that fell silent before its end, or only came in after its start, would leave a gap.
         const size_t fifty = static_cast<size_t>(d.rate / 20);
         EXPECT_GT(Db(Rms(s, n - fifty, n)), -45.0) << "a gap before the loop point";
@@ -129,8 +134,8 @@ TEST(SoundWaves, EverySoundAtOneLevelBelowFullScale) {
         }
         EXPECT_LE(Db(peak), -1.0) << "peaks at full scale clip on the way out";
         const double rms = Db(Rms(d.samples, 0, d.samples.size()));
-        EXPECT_GT(rms, -21.0) << "much quieter than the rest";
-        EXPECT_LT(rms, -15.0) << "much louder than the rest";
+        EXPECT_GT(rms, -22.0) << "much quieter than the rest";
+        EXPECT_LT(rms, -14.0) << "much louder than the rest";
         // An offset would mean a wrong zero, e.g. signed 8-bit samples where unsigned belong.
         EXPECT_LT(std::fabs(sum / static_cast<double>(d.samples.size())), 0.01) << "off centre";
     }

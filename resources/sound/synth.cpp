@@ -113,6 +113,22 @@ std::vector<float> Room(const std::vector<float>& in, int rate, float size, bool
     return out;
 }
 
+// RMS as the ear weighs it: the deep bass counts for less and the presence range for more, so a
+// cave drone and a brass fanfare finished to one figure also sound equally loud.
+double Loudness(const std::vector<float>& in, int rate, bool looped) {
+    Svf low, presence;
+    low.Tune(40.0, 0.5, rate);
+    presence.Tune(1500.0, 0.7, rate);
+    double energy = 0.0;
+    Circulate(in.size(), looped, [&](size_t i, bool count) {
+        const double x = low.Run(in[i], Filter::kHighPass);
+        const double y = x + 0.58 * presence.Run(x, Filter::kHighPass);  // about +4 dB above 1.5 kHz
+        if (count)
+            energy += y * y;
+    });
+    return in.empty() ? 0.0 : std::sqrt(energy / static_cast<double>(in.size()));
+}
+
 }  // namespace
 
 double NoteHz(int midi) {
@@ -303,10 +319,8 @@ std::vector<float> Track::Finish() const {
             centred[i] = static_cast<float>(y);
     });
 
-    double energy = 0.0;
-    for (float s : centred) energy += static_cast<double>(s) * s;
-    const double rms = n > 0 ? std::sqrt(energy / n) : 0.0;
-    const double gain = rms > 0 ? kHouseRms * std::pow(10.0, levelDb_ / 20.0) / rms : 1.0;
+    const double loudness = Loudness(centred, rate_, looped_);
+    const double gain = loudness > 0 ? kHouseRms * std::pow(10.0, levelDb_ / 20.0) / loudness : 1.0;
 
     // Peaks above the knee are bent smoothly towards the ceiling and never reach it.
     constexpr double kKnee = 0.6;

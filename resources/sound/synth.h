@@ -91,5 +91,5 @@ private:
 double NoteHz(int midi);
 
 // The house levels every sound is finished to.
-constexpr float kHouseRms = 0.125f;  // about -18 dBFS
+constexpr float kHouseRms = 0.115f;  // the ear-weighted RMS: about -18 dBFS plain for music
 constexpr float kCeiling = 0.85f;    // about -1.4 dBFS, below the -1 dBFS limit after rounding
