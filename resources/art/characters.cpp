@@ -57,6 +57,17 @@ public:
         }
     }
     Pic Blank() const { return Pic(w_, h_, ox_, oy_); }
+    // A pale rim outside the ink, so a token still stands out on the busiest square.
+    void Rim(char c) {
+        const Pic before = *this;
+        for (int y = 0; y < h_; ++y) {
+            for (int x = 0; x < w_; ++x) {
+                if (before.At(x, y) == 0 && (before.At(x - 1, y) || before.At(x + 1, y) ||
+                                             before.At(x, y - 1) || before.At(x, y + 1)))
+                    px_[y][x] = c;
+            }
+        }
+    }
     // The rows from `first` on, as a picture `height` tall.
     Pic Rows(int first, int height) const {
         Pic out(w_, height, ox_, oy_ - first);
@@ -331,6 +342,7 @@ Pic Compose(const Build& b) {
     pic.Lay(extra, Pic::Ring::kEverywhere);
 
     if (b.big) {
+        pic.Rim('q');
         const int top = pic.TopRow();
         pic = pic.Rows(top < kHeadroom ? top : kHeadroom, kSheetCellHeight);
     }
