@@ -123,9 +123,9 @@ Motion MotionOf(Pose pose) {
         case Pose::kStride:
             return {0, -2, 0, 2, 0, 2, 3, 0, 0};
         case Pose::kVertical:
-            return {3, -1, 2, 1, 2, 2, -3, 0, 1};
+            return {3, -1, 2, 1, 2, 3, 1, 0, 1};
         case Pose::kHopUp:
-            return {4, -1, 2, 1, 2, 2, -3, 0, 0};
+            return {4, -1, 2, 1, 2, 3, 1, 0, 0};
         case Pose::kHopDown:
             return {1, 0, 0, 0, 0, 1, 3, 1, 1};
         case Pose::kIdle:
@@ -310,18 +310,17 @@ Pic Compose(const Build& b) {
         Wings(back, c, m.lift - m.squash, wingsUp, true);
     pic.Lay(back, Pic::Ring::kOnGround);
 
-    // Springs under the feet go down before the legs stand on them.
-    if (springs > 0) {
-        Pic under = pic.Blank();
-        Springs(under, c, m, springs);
-        pic.Lay(under, Pic::Ring::kEverywhere);
-    }
-
     Pic body = pic.Blank();
     Leg(body, c.backLegX, c.hipY + m.squash, m.backDx, m.backUp, m.lift, Shade(c.leg), Shade(c.shoe));
     Leg(body, c.frontLegX, c.hipY + m.squash, m.frontDx, m.frontUp, m.lift, c.leg, c.shoe);
     body.Stamp(c.bodyX, c.bodyY - m.lift + m.squash, c.body);
     pic.Lay(body, Pic::Ring::kEverywhere);
+    // Springs take the place of the outline under the shoes, so they stay fastened to the feet.
+    if (springs > 0) {
+        Pic under = pic.Blank();
+        Springs(under, c, m, springs);
+        pic.Lay(under, Pic::Ring::kOnGround);
+    }
 
     const int sy = c.shoulderY - m.lift + m.squash;
     Pic arm = pic.Blank();
