@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -73,6 +74,33 @@ bool DecodeWave(const uint8_t* bytes, size_t size, Wave* out) {
     out->data.assign(samples, samples + length);
     SDL_FreeWAV(samples);
     return true;
+}
+
+bool WaveMilliseconds(const uint8_t* bytes, size_t size, uint64_t* milliseconds) {
+    if (bytes == nullptr || size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 ||
+        std::memcmp(bytes + 8, "WAVE", 4) != 0)
+        return false;
+    uint32_t rate = 0, blockAlign = 0;
+    bool format = false;
+    for (size_t at = 12; at + 8 <= size;) {
+        const uint8_t* chunk = bytes + at;
+        uint32_t length = Read32(chunk + 4);
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (length < 16 || at + 8 + 16 > size || Read16(chunk + 8) != 1)
+                return false;  // PCM only
+            rate = Read32(chunk + 12);
+            blockAlign = Read16(chunk + 20);
+            format = rate != 0 && blockAlign != 0;
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            if (!format)
+                return false;
+            uint64_t frames = std::min<uint64_t>(length, size - at - 8) / blockAlign;
+            *milliseconds = (frames * 1000 + rate / 2) / rate;
+            return true;
+        }
+        at += 8 + static_cast<size_t>(length) + (length & 1);
+    }
+    return false;
 }
 
 bool DecodeIcon(const uint8_t* bytes, size_t size, PixelBuffer* out) {

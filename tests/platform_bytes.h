@@ -23,7 +23,8 @@ inline void Put32(std::vector<uint8_t>& out, uint32_t v) {
     Put16(out, v >> 16);
 }
 inline void PutTag(std::vector<uint8_t>& out, const char* tag) {
-    out.insert(out.end(), tag, tag + 4);
+    // Byte by byte: g++ 12 misreads a four-byte range insert as an overflow.
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
 }
 
 // 0x00RRGGBB pixels, top row first, to a 24-bit bottom-up BMP file.

@@ -35,6 +35,37 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{224, 0x11}, KeyCase{226, 0x12}, KeyCase{98, 0x60}, KeyCase{97, 0x69},
                       KeyCase{0, 0}, KeyCase{3, 0}, KeyCase{300, 0}, KeyCase{-1, 0}));
 
+struct PadCase {
+    int button;  // SDL game controller button number
+    int virtualKey;
+    bool repeats;
+};
+
+void PrintTo(const PadCase& c, std::ostream* out) {
+    *out << "button " << c.button;
+}
+
+class PadMap : public ::testing::TestWithParam<PadCase> {};
+
+TEST_P(PadMap, GivesTheKeyItStandsForAndNeverAQuit) {
+    EXPECT_EQ(platform::VirtualKeyFromGamepadButton(GetParam().button), GetParam().virtualKey);
+    EXPECT_EQ(platform::GamepadButtonRepeats(GetParam().button), GetParam().repeats);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, PadMap,
+                         ::testing::Values(PadCase{0, 0x20, false},  // south: Space
+                                           PadCase{2, 0x10, false},  // west: Shift
+                                           PadCase{6, 0x70, false},  // Start: the help
+                                           PadCase{11, 0x26, true},  // D-pad up
+                                           PadCase{12, 0x28, true},  // down
+                                           PadCase{13, 0x25, true},  // left
+                                           PadCase{14, 0x27, true},  // right
+                                           PadCase{1, 0, false},     // east: nothing, least of all Escape
+                                           PadCase{3, 0, false}, PadCase{4, 0, false},  // north, Back
+                                           PadCase{5, 0, false},                        // the guide button
+                                           PadCase{9, 0, false}, PadCase{10, 0, false}, PadCase{15, 0, false},
+                                           PadCase{-1, 0, false}));
+
 // A square icon image: a diagonal gradient, with the given pixels see-through.
 test_bytes::IconImage Image(int size, int bits, bool alphaChannel, uint32_t seed) {
     test_bytes::IconImage image{size, bits, {}, {}};

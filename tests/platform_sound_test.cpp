@@ -36,6 +36,9 @@ TEST_P(WaveFile, GivesTheFormatAndExactlyTheSamplesWhateverChunksSurroundThem) {
     EXPECT_EQ(wave.data, test_bytes::WaveData(c.shape));
     EXPECT_EQ(wave.Frames(), c.shape.frames);
     EXPECT_EQ(wave.Milliseconds(), c.milliseconds);
+    uint64_t quick = 0;
+    ASSERT_TRUE(platform::WaveMilliseconds(file.data(), file.size(), &quick));
+    EXPECT_EQ(quick, c.milliseconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,6 +57,9 @@ TEST(WaveFile, BytesThatAreNoWaveAreRefused) {
     file[0] = 'X';
     EXPECT_FALSE(platform::DecodeWave(file.data(), file.size(), &wave));
     EXPECT_FALSE(platform::DecodeWave(nullptr, 0, &wave));
+    uint64_t length = 0;
+    EXPECT_FALSE(platform::WaveMilliseconds(file.data(), file.size(), &length));
+    EXPECT_FALSE(platform::WaveMilliseconds(file.data() + 1, 40, &length));
 }
 
 constexpr int kMusic = 101, kCue = 155, kLongCue = 162;

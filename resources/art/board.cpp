@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -33,13 +34,9 @@ Box SquareBox(int s) {
     }
 }
 
-// Tint of a form, shared by its squares, its item and the help pages.
-constexpr Rgb kFormTint[7] = {pal::kCream,     {150, 214, 110}, {250, 170, 96}, {190, 200, 220},
-                              {176, 220, 244}, {196, 160, 226}, {252, 226, 120}};
-
 Rgb TileColour(int kind) {
     if (kind >= 1 && kind <= 6)
-        return kFormTint[kind];
+        return pal::kFormTint[kind];
     switch (kind) {
         case 0:
             return {140, 210, 110};
@@ -196,20 +193,49 @@ void Mountain(Image& img, int x, int y, int size) {
 // and the lake down the right, meeting at a stone plaza in the middle, where the duel card pops up.
 void DrawRegions(Image& img) {
     const int cx = 240, cy = 240;
+    // Which land a point belongs to: 0 meadow, 1 wood, 2 highlands, 3 lake, with wavy borders.
+    auto region = [&](int x, int y) {
+        const double wobble = 5.0 * std::sin((x + y) / 14.0) + 3.0 * std::sin((x - y) / 9.0);
+        const double dx = x - cx + wobble, dy = y - cy - wobble;
+        if (dy >= std::abs(dx))
+            return 0;
+        if (-dx >= std::abs(dy))
+            return 1;
+        if (-dy >= std::abs(dx))
+            return 2;
+        return 3;
+    };
     for (int y = 60; y < 420; ++y) {
         for (int x = 60; x < 420; ++x) {
-            const int dx = x - cx, dy = y - cy;
             Rgb c;
-            if (dy >= std::abs(dx)) {
-                c = ((x / 4 + y / 4) % 7 == 0) ? Lighter(pal::kGrass, 30) : pal::kGrass;  // meadow
-            } else if (-dx >= std::abs(dy)) {
-                c = Mix(pal::kLeaf, pal::kGrass, ((x * 7 + y * 3) % 11 == 0) ? 140 : 60);  // wood
-            } else if (-dy >= std::abs(dx)) {
-                c = ((x + 2 * y) % 9 == 0) ? Darker(pal::kTan, 30) : pal::kTan;  // foothills
-            } else {
-                c = ((y / 3) % 5 == 0 && (x / 6) % 3 == 0) ? Lighter(pal::kWater, 60) : pal::kWater;  // lake
+            switch (region(x, y)) {
+                case 0:
+                    c = ((x / 4 + y / 4) % 7 == 0) ? Lighter(pal::kGrass, 30) : pal::kGrass;
+                    break;
+                case 1:
+                    c = Mix(pal::kLeaf, pal::kGrass, ((x * 7 + y * 3) % 11 == 0) ? 140 : 60);
+                    break;
+                case 2:
+                    c = ((x + 2 * y) % 9 == 0) ? Darker(pal::kTan, 30) : pal::kTan;
+                    break;
+                default:
+                    c = ((y / 3) % 5 == 0 && (x / 6) % 3 == 0) ? Lighter(pal::kWater, 60) : pal::kWater;
+                    break;
             }
             img.Set(x, y, c);
+        }
+    }
+    // A darker seam where two lands meet; the lake gets a sandy shore instead.
+    for (int y = 60; y < 419; ++y) {
+        for (int x = 60; x < 419; ++x) {
+            const int here = region(x, y), right = region(x + 1, y), below = region(x, y + 1);
+            if (here == right && here == below)
+                continue;
+            const bool shore = here == 3 || right == 3 || below == 3;
+            const Rgb seam = shore ? Rgb{232, 214, 160} : Darker(img.At(x, y), 50);
+            img.Set(x, y, seam);
+            if (shore)
+                img.Set(x + 1, y + 1, seam);
         }
     }
     Scatter rng{20240611u};
@@ -241,6 +267,15 @@ void DrawRegions(Image& img) {
             continue;
         img.HLine(x, y, 5, Lighter(pal::kWater, 90));
     }
+    // An island with a tree, and a boat.
+    img.Disc(350, 330, 12, Rgb{232, 214, 160});
+    img.Disc(350, 330, 10, pal::kGrass);
+    Pine(img, 350, 332);
+    const int hull[8] = {330, 170, 352, 170, 347, 176, 335, 176};
+    img.Polygon(hull, 4, pal::kBrown);
+    img.VLine(341, 158, 12, pal::kDarkBrown);
+    const int sail[6] = {342, 158, 350, 168, 342, 168};
+    img.Polygon(sail, 3, pal::kPaper);
     // Paths from each side to the plaza.
     const Rgb path = {226, 200, 150};
     img.Fill(232, 265, 16, 155, path);

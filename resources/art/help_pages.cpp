@@ -17,6 +17,8 @@ constexpr Rgb kKey = pal::kDarkRed;  // keys and terms picked out in the running
 constexpr int kArrowY[6] = {25, 103, 181, 259, 337, 428};
 constexpr const char* kPageLabels[6] = {"Dice", "Items", "Board", "Duel", "Goal", "Back"};
 
+void PageIcon(Image& img, int page, int x, int y);
+
 // Every page: a sheet of paper with a coloured title band.
 Image Sheet(const char* title, Rgb band) {
     Image img(kPageW, kPageH, pal::kNavy);
@@ -61,7 +63,8 @@ Image PageDice() {
     const char* esc[] = {"Escape"};
     const char* f1[] = {"F1"};
     y = ControlLine(img, y, space, 1,
-                    "Roll the dice. Once the arrow shows where you will stop, Space again sets off.");
+                    "Roll the dice. Once the arrow shows where you will stop, Space again sets off; after a "
+                    "Warp swirl it makes the jump.");
     y = ControlLine(
         img, y, leftRight, 2,
         "When you may stop on more than one square, choose it; the yellow arrow marks your choice.");
@@ -71,7 +74,7 @@ Image PageDice() {
     y = ControlLine(img, y, tab, 1, "Switch between full screen and a window.");
     y = ControlLine(img, y, esc, 1, "Quit the game.");
     y = ControlLine(img, y, f1, 1,
-                    "These pages. Up and Down turn them; Space on the last page returns to the game.");
+                    "These pages. Up and Down turn them; Space on the Back page returns to the game.");
     y += 4;
     img.HLine(kLeft, y, kTextW, pal::kTan);
     y += 8;
@@ -151,8 +154,6 @@ Image PageItems() {
     return img;
 }
 
-Rgb KindTint(int kind);
-
 // A small tile of a kind of square, as the board shows it.
 void Tile(Image& img, int x, int y, int kind, int trophy) {
     DrawSquareTile(img, x, y, kind, trophy);
@@ -223,14 +224,10 @@ Image PageDuel() {
         {"-", "-", "-", "-", "1-5"},
     };
     const int tableX = kLeft, colX = tableX + 56, colW = 88;
+    constexpr int kColumnForm[5] = {0, 2, 3, 5, 6};
     y += 4;
     for (int c = 0; c < 5; ++c) {
-        Plate(img, colX + c * colW, y, colW - 2, 18,
-              KindTint(c == 0   ? 0
-                       : c == 1 ? 2
-                       : c == 2 ? 3
-                       : c == 3 ? 5
-                                : 6));
+        Plate(img, colX + c * colW, y, colW - 2, 18, pal::kFormTint[kColumnForm[c]]);
         DrawTextCentred(img, colX + c * colW + colW / 2 - 1, y + 6, heads[c], pal::kInk);
     }
     y += 20;
@@ -301,22 +298,26 @@ Image PageGoal() {
 
 Image PageBack() {
     Image img = Sheet("Back to the game", pal::kTeal);
+    RoundPlate(img, 120, 70, 300, 60, 6, pal::kCream);
+    KeyCap(img, 150, 91, "Space");
+    DrawText(img, 214, 91, "back to the game", pal::kInk, 2);
     RoundPlate(img, 120, 150, 300, 60, 6, pal::kCream);
-    KeyCap(img, 150, 171, "Space");
-    DrawText(img, 214, 171, "back to the game", pal::kInk, 2);
-    RoundPlate(img, 120, 230, 300, 60, 6, pal::kCream);
-    int x = KeyCap(img, 140, 251, "Up");
-    x = KeyCap(img, x + 4, 251, "Down");
-    DrawText(img, x + 10, 251, "turn the pages", pal::kInk, 2);
-    DrawWrapped(img, 120, 320, 300,
+    int x = KeyCap(img, 140, 171, "Up");
+    x = KeyCap(img, x + 4, 171, "Down");
+    DrawText(img, x + 10, 171, "turn the pages", pal::kInk, 2);
+    // What the other pages hold, in the order Down shows them.
+    constexpr const char* kWhat[5] = {"the dice and the keys", "the nine items and the penalty",
+                                      "every kind of square", "the duel, card by card", "how to win"};
+    int y = 236;
+    for (int page = 1; page <= 5; ++page) {
+        PageIcon(img, page, 130, y);
+        DrawText(img, 176, y + 6, kPageLabels[page - 1], kKey, 2);
+        DrawText(img, 262, y + 12, kWhat[page - 1], kText);
+        y += 38;
+    }
+    DrawWrapped(img, 120, y + 6, 300,
                 "Escape still quits and Tab still switches the window while the pages are open.", kText);
     return img;
-}
-
-Rgb KindTint(int form) {
-    constexpr Rgb kTint[7] = {pal::kCream,     {150, 214, 110}, {250, 170, 96}, {190, 200, 220},
-                              {176, 220, 244}, {196, 160, 226}, {252, 226, 120}};
-    return kTint[form];
 }
 
 void PageIcon(Image& img, int page, int x, int y) {

@@ -47,8 +47,8 @@ Image DrawNameStrips() {
             continue;  // blank cells stay plain paper
         RoundPlate(img, 0, y, 132, 23, 4, pal::kGold, pal::kInk);
         img.HLine(4, y + 2, 124, Lighter(pal::kGold, 110));
-        img.HLine(4, y + 20, 124, pal::kDarkGold);
-        DrawTextCentred(img, 66, y + 5, kCharacterNames[code], pal::kInk, 2);
+        img.HLine(4, y + 21, 124, pal::kDarkGold);
+        DrawTextCentred(img, 66, y + 3, kCharacterNames[code], pal::kInk, 2);
     }
     return img;
 }

@@ -39,12 +39,14 @@ constexpr double kHatHz = 8000.0;
 void CornerMusic(Track& t) {
     Score s = Score::Fit(t, 4 * 4);
     t.SetRoom(0.8f, 0.3f);
-    s.Play(kHarp, 0,
-           "C5e F5e A5q G5e F5e G5q | D5q. F5e Bb4q D5q | C5e E5e G5q Bb5e A5e G5q | F5q A4e C5e F5q -q");
-    s.Play(kGlock, 0,
-           "C5e F5e A5q G5e F5e G5q | D5q. F5e Bb4q D5q | C5e E5e G5q Bb5e A5e G5q | F5q A4e C5e F5q -q", 0.6,
-           12);
-    s.Play(kBass, 0, "F2q C3q F2q A2q | Bb2q F2q Bb2q D3q | C3q G2q C3q E3q | F2q C3q F2e E2e D2e C2e");
+    const char* tune =
+        "C5e F5e A5q G5e F5e G5q    | D5q. F5e Bb4q D5q |"
+        "C5e E5e G5q Bb5e A5e G5q   | F5q A4e C5e F5q -q";
+    s.Play(kHarp, 0, tune);
+    s.Play(kGlock, 0, tune, 0.6, 12);
+    s.Play(kBass, 0,
+           "F2q C3q F2q A2q | Bb2q F2q Bb2q D3q |"
+           "C3q G2q C3q E3q | F2q C3q F2e E2e D2e C2e");
     const char* off = "-e Xe -e Xe -e Xe -e Xe";
     s.Play(kStrum, 0,
            Comp("A3+C4+F4", off) + Comp("Bb3+D4+F4", off) + Comp("Bb3+C4+E4", off) + Comp("A3+C4+F4", off));
@@ -58,17 +60,18 @@ void MidSideMusic(Track& t) {
     Score s = Score::Fit(t, 8 * 4);
     t.SetRoom(0.84f, 0.35f);
     s.Play(kFlute, 0,
-           "B4q. A4e G4q D5q | E5h D5e B4e G4q | E4q G4e B4e E5q. D5e | C5e B4e A4q -h |"
-           "B4q. A4e G4q B4q | D5h F#5e E5e D5q | E5q. D5e C5q A4q | A4q F#4q D4h");
+           "B4q. A4e G4q D5q  | E5h D5e B4e G4q  | E4q G4e B4e E5q. D5e | C5e B4e A4q -h |"
+           "B4q. A4e G4q B4q  | D5h F#5e E5e D5q | E5q. D5e C5q A4q     | A4q F#4q D4h");
     s.Play(kBell, 14, "F#5e A5e C6q");
     s.Play(kBell, 30, "D5e F#5e A5q");
     const char* lilt = "Xq. Xe -q Xq";
     s.Play(kKeys, 0,
            Comp("B3+D4+F#4", lilt) + Comp("G3+B3+D4", lilt) + Comp("G3+B3+E4", lilt) +
                Comp("F#3+A3+C4", lilt) + Comp("B3+D4+F#4", lilt) + Comp("F#3+A3+D4", lilt) +
-               "G3+B3+E4q. G3+B3+E4e G3+C4+E4q G3+C4+E4q " + Comp("F#3+A3+C4", lilt));
+               "G3+B3+E4q. G3+B3+E4e G3+C4+E4h " + Comp("F#3+A3+C4", lilt));
     s.Play(kSoftBass, 0,
-           "G2h. D2q | E2h. B1q | C2h. G1q | D2h A1q D2q | G2h. D2q | B1h. F#2q | C2h A1h | D2h. F#2q");
+           "G2h. D2q | E2h. B1q | C2h. G1q | D2h A1q D2q |"
+           "G2h. D2q | B1h. F#2q | C2h A1h | D2h. F#2q");
     s.Hits(kKick, 0, Repeat("x.........x.....", 8), 0.25, kKickHz, 0.6);
     s.Hits(kShaker, 0, Repeat("o.x.o.x.o.x.o.x.", 8), 0.25, kHatHz);
     Snare(s, 0, Repeat("....o.......o...", 8), 0.25, 0.5);
@@ -78,24 +81,23 @@ void MidSideMusic(Track& t) {
 void SettingOff(Track& t) {
     Score s = Score::Fit(t, 8 * 4);
     t.SetRoom(0.8f, 0.25f);
-    const std::string tune =
-        "E5e G5e C6q G5e E5e C5q | D5e G5e B5q A5e G5e D5q | C5e E5e A5q G5e E5e C5e E5e | F5q. E5e D5q C5q |"
-        "E5e G5e C6q D6e C6e B5e A5e | G5q. F5e E5q D5q | C5e D5e F5e A5e B5e A5e G5e F5e | E5q D5e E5e C5h";
-    s.Play(kLead, 0, tune);
-    s.Play(kHarp, 0, tune, 0.5);
-    s.Play(
-        kGlock, 16,
-        "E5e G5e C6q D6e C6e B5e A5e | G5q. F5e E5q D5q | C5e D5e F5e A5e B5e A5e G5e F5e | E5q D5e E5e C5h",
-        0.7, 12);
+    const char* first =
+        "E5e G5e C6q G5e E5e C5q | D5e G5e B5q A5e G5e D5q |"
+        "C5e E5e A5q G5e E5e C5e E5e | F5q. E5e D5q C5q |";
+    const char* second =
+        "E5e G5e C6q D6e C6e B5e A5e | G5q. F5e E5q D5q |"
+        "C5e D5e F5e A5e B5e A5e G5e F5e | E5q D5e E5e C5h";
+    s.Play(kLead, 0, std::string(first) + second);
+    s.Play(kHarp, 0, std::string(first) + second, 0.5);
+    s.Play(kGlock, 16, second, 0.7, 12);
     s.Play(kBass, 0,
            "C3q G2q C3q G2q | G2q D3q G2q D3q | A2q E3q A2q E3q | F2q C3q F2q C3q |"
            "C3q G2q C3q E3q | G2q D3q G2q B2q | F2q A2q G2q B2q | C3q G2q C3e D3e E3e B2e");
     const char* off = "-e Xe -e Xe -e Xe -e Xe";
-    const std::string half =
-        Comp("E4+G4+C5", off) + Comp("D4+G4+B4", off) + Comp("E4+A4+C5", off) + Comp("F4+A4+C5", off);
+    const std::string c = Comp("E4+G4+C5", off), g = Comp("D4+G4+B4", off);
     s.Play(kStrum, 0,
-           half + Comp("E4+G4+C5", off) + Comp("D4+G4+B4", off) +
-               "-e F4+A4+C5e -e F4+A4+C5e -e D4+G4+B4e -e D4+G4+B4e " + Comp("E4+G4+C5", off));
+           c + g + Comp("E4+A4+C5", off) + Comp("F4+A4+C5", off) + c + g +
+               "-e F4+A4+C5e -e F4+A4+C5e -e D4+G4+B4e -e D4+G4+B4e " + c);
     s.Hits(kKick, 0, Repeat("x.......x.......", 8), 0.25, kKickHz);
     Snare(s, 0, Repeat("....x.......x...", 7) + "....x.....x.x.xx", 0.25, 0.8);
     s.Hits(kHat, 0, Repeat("x.o.x.o.x.o.x.o.", 8), 0.25, kHatHz, 0.8);
@@ -107,11 +109,12 @@ void Woodland(Track& t) {
     t.SetRoom(0.86f, 0.35f);
     t.SetEcho(60.0 / s.bpm() * 0.75, 0.35f);
     s.Play(kFlute, 0,
-           "A4e D5e F#5e A5q F#5e | G5e B5e G5e D5q B4e | E5e G5e B5e A5e G5e E5e | C#5e E5e A5e G5q E5e");
+           "A4e D5e F#5e A5q F#5e | G5e B5e G5e D5q B4e |"
+           "E5e G5e B5e A5e G5e E5e | C#5e E5e A5e G5q E5e");
     s.Play(kHarp, 0,
-           "D3e A3e D4e F#4e D4e A3e | G2e D3e G3e B3e G3e D3e | E3e B3e E4e G4e E4e B3e | A2e E3e A3e C#4e "
-           "A3e E3e",
-           0.8);
+           "D3e A3e D4e F#4e D4e A3e | G2e D3e G3e B3e G3e D3e |"
+           "E3e B3e E4e G4e E4e B3e | A2e E3e A3e C#4e A3e E3e",
+           0.7);
     s.Play(kSub, 0, "D2q. A2q. | G2q. D2q. | E2q. B1q. | A1q. C#2q.", 0.6);
     s.Hits(kBlock, 0, Repeat("x..o..", 4), 0.5, 900.0);
     s.Play(kChirp, 4.25, "A6>D7s -s E6>B6s -s A6>E7e");
@@ -124,17 +127,18 @@ void Waterside(Track& t) {
     t.SetRoom(0.88f, 0.4f);
     t.SetEcho(60.0 / s.bpm() * 0.75, 0.4f);
     s.Play(kFlute, 0,
-           "A4h C5q | F5q. E5e D5q | D5h F5q | E5h G5q | A5q. G5e F5q | E5h C5q | D5q. C5e Bb4q | C5h.", 0.9,
-           0);
-    s.Play(kKeys, 0,
-           "F3e C4e F4e A4e F4e C4e | D3e A3e D4e F4e D4e A3e | Bb2e F3e Bb3e D4e Bb3e F3e | C3e G3e C4e E4e "
-           "C4e G3e |"
-           "F3e C4e F4e A4e F4e C4e | A2e E3e A3e C4e A3e E3e | Bb2e F3e Bb3e D4e Bb3e F3e | C3e G3e C4e E4e "
-           "C4e G3e",
+           "A4h C5q | F5q. E5e D5q | D5h F5q | E5h G5q |"
+           "A5q. G5e F5q | E5h C5q | D5q. C5e Bb4q | C5h.",
            0.9);
+    s.Play(kKeys, 0,
+           "F3e C4e F4e A4e F4e C4e | D3e A3e D4e F4e D4e A3e |"
+           "Bb2e F3e Bb3e D4e Bb3e F3e | C3e G3e C4e E4e C4e G3e |"
+           "F3e C4e F4e A4e F4e C4e | A2e E3e A3e C4e A3e E3e |"
+           "Bb2e F3e Bb3e D4e Bb3e F3e | C3e G3e C4e E4e C4e G3e",
+           0.6);
     s.Play(kPad, 0,
-           "F3+A3+C4h. | D3+F3+A3h. | D3+F3+Bb3h. | E3+G3+C4h. | F3+A3+C4h. | E3+A3+C4h. | D3+F3+Bb3h. | "
-           "E3+G3+C4h.");
+           "F3+A3+C4h. | D3+F3+A3h. | D3+F3+Bb3h. | E3+G3+C4h. |"
+           "F3+A3+C4h. | E3+A3+C4h. | D3+F3+Bb3h. | E3+G3+C4h.");
     s.Play(kSoftBass, 0, "F2h. | D2h. | Bb1h. | C2h. | F2h. | A1h. | Bb1h. | C2h.", 0.8);
     s.Play(kDrop, 0, "-h C7s -s | -h. | -e A6s -s -h | -h. | -h -e F7s -s | -h. | -q G6s -s -q. | -h.");
 }
@@ -160,8 +164,8 @@ void Festival(Track& t) {
     Score s = Score::Fit(t, 4 * 4);
     t.SetRoom(0.78f, 0.25f);
     s.Play(kBrass, 0,
-           "D5e G5e B5e G5e D6q B5q | C6e B5e A5e G5e E5q G5q | F#5e A5e D6e A5e C6q A5e F#5e | G5q B5e A5e "
-           "G5q -q");
+           "D5e G5e B5e G5e D6q B5q | C6e B5e A5e G5e E5q G5q |"
+           "F#5e A5e D6e A5e C6q A5e F#5e | G5q B5e A5e G5q -q");
     s.Play(kBass, 0,
            "G2e G3e G2e G3e D3e G3e B2e D3e | C3e C4e C3e C4e G2e C3e E3e G3e |"
            "D3e D4e D3e D4e A2e D3e F#3e A3e | G2e G3e D3e G3e G2q D2q");
@@ -192,7 +196,7 @@ void Hazards(Track& t) {
     Score s = Score::Fit(t, 4 * 4);
     t.SetRoom(0.8f, 0.25f);
     s.Play(kBass, 0,
-           "D2e D2e D3e D2e F2e D2e C3e D2e | Bb1e Bb1e Bb2e Bb1e D2e Bb1e A2e Bb1e |"
+           "D2e D2e D3e D2e F2e D2e C3e D2e     | Bb1e Bb1e Bb2e Bb1e D2e Bb1e A2e Bb1e |"
            "Eb2e Eb2e Eb3e Eb2e G2e Eb2e D3e Eb2e | A1e A1e A2e A1e C#2e A1e G2e A1e");
     s.Play(kLead, 0, "D5q -e D5e F5q E5q | D5h -q Bb4q | Eb5q. D5e C5q Bb4q | A4h C#5q E5q", 0.9, -12);
     const char* stab = "-e Xe -q -e Xe -q";
@@ -214,9 +218,9 @@ void GrandApproach(Track& t) {
            Repeat("C4e G4e C5e G4e", 2) + Repeat("C4e Ab4e C5e Ab4e", 2) + Repeat("D4e Bb4e D5e Bb4e", 2) +
                Repeat("D4e G4e B4e G4e", 2),
            0.8, -12);
-    s.Play(
-        kTimpani, 0,
-        "C2q -q -q C2e C2e | Ab1q -q -q Ab1e Ab1e | Bb1q -q -q Bb1e Bb1e | G1q G1e G1e G1q G1s G1s G1s G1s");
+    s.Play(kTimpani, 0,
+           "C2q -q -q C2e C2e | Ab1q -q -q Ab1e Ab1e |"
+           "Bb1q -q -q Bb1e Bb1e | G1q G1e G1e G1q G1s G1s G1s G1s");
     s.Play(kSub, 0, "C2w | Ab1w | Bb1w | G1w", 0.6);
     s.Hits(kCrash, 0, "x", 1.0, 1000.0);
     s.Play(kSwell, 14, "C4h");
@@ -232,15 +236,20 @@ void VictoryMusic(Track& t) {
     const std::string home = "F#5q. D5e A5q D6q | B5q. C#6e D6q B5q | A5q. B5e A5q E5q | D5h. -q";
     s.Play(kBrass, 0, theme + answer + bridge + home);
     s.Play(kGlock, 32, bridge + home, 0.7, 12);
+
     const char* hit = "Xq. Xe Xh";
-    const std::string D = Comp("D4+F#4+A4", hit), G = Comp("D4+G4+B4", hit), A = Comp("C#4+E4+A4", hit);
+    const std::string d = Comp("D4+F#4+A4", hit), g = Comp("D4+G4+B4", hit), a = Comp("C#4+E4+A4", hit);
     s.Play(kHorns, 0,
-           D + G + A + D + D + G + "E4+G4+B4q. E4+G4+B4e C#4+E4+A4h " + D + G + D + Comp("E4+G4+B4", hit) +
-               Comp("C#4+E4+G4", hit) + D + G + A + D);
-    const char *dBar = "D2q A1q D2q A1q ", *gBar = "G1q D2q G1q D2q ", *aBar = "A1q E2q A1q E2q ";
+           d + g + a + d +                                               // theme
+               d + g + "E4+G4+B4q. E4+G4+B4e C#4+E4+A4h " + d +          // answer
+               g + d + Comp("E4+G4+B4", hit) + Comp("C#4+E4+G4", hit) +  // bridge
+               d + g + a + d);                                           // home
+    const std::string dBass = "D2q A1q D2q A1q ", gBass = "G1q D2q G1q D2q ", aBass = "A1q E2q A1q E2q ";
     s.Play(kBass, 0,
-           std::string(dBar) + gBar + aBar + dBar + dBar + gBar + "E2q B1q A1q E2q " + dBar + gBar +
-               "F#1q A1q D2q A1q " + "E2q B1q E2q B1q " + aBar + dBar + gBar + aBar + dBar);
+           dBass + gBass + aBass + dBass +                                 // theme
+               dBass + gBass + "E2q B1q A1q E2q " + dBass +                // answer
+               gBass + "F#1q A1q D2q A1q " + "E2q B1q E2q B1q " + aBass +  // bridge
+               dBass + gBass + aBass + dBass);                             // home
     s.Hits(kKick, 0, Repeat("x.......x.......", 16), 0.25, kKickHz);
     Snare(s, 0, Repeat("....x.....o.x.o.", 15) + "....x...xxxxXXXX", 0.25, 0.8);
     s.Hits(kHat, 0, Repeat("x.x.x.x.x.x.x.x.", 16), 0.25, kHatHz, 0.6);

@@ -4,6 +4,9 @@
 // own count where it is linked. Walks, landings, duels and the help pages
 // must all happen; a display switch is the one thing left out, since it
 // builds the display objects again.
+#include <execinfo.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -23,10 +26,23 @@ bool counting = false;
 long long countedNews = 0;
 int sdlAtStart = 0;
 long long framesCounted = 0;
+int stacksToShow = 0;  // --where N: the call stacks of the first N counted allocations
+
+void Counted() {
+    ++countedNews;
+    if (stacksToShow > 0) {
+        --stacksToShow;
+        void* frames[24];
+        int n = backtrace(frames, 24);
+        const char line[] = "allocation after start-up:\n";
+        if (write(2, line, sizeof line - 1) < 0) return;
+        backtrace_symbols_fd(frames, n, 2);  // writes without allocating
+    }
+}
 
 void* Allocate(std::size_t size) {
     ++newCalls;
-    if (counting) ++countedNews;
+    if (counting) Counted();
     void* p = std::malloc(size ? size : 1);
     if (!p) throw std::bad_alloc();
     return p;
@@ -34,7 +50,7 @@ void* Allocate(std::size_t size) {
 
 void* AllocateAligned(std::size_t size, std::align_val_t align) {
     ++newCalls;
-    if (counting) ++countedNews;
+    if (counting) Counted();
     std::size_t a = static_cast<std::size_t>(align);
     void* p = std::aligned_alloc(a, (size + a - 1) / a * a);
     if (!p) throw std::bad_alloc();
@@ -89,17 +105,22 @@ int main(int argc, char** argv) {
         std::string arg = argv[i];
         uint64_t n;
         if (i + 1 < argc && harness::ParseNumber(argv[i + 1], 1ull << 40, &n) &&
-            (arg == "--games" || arg == "--seed" || arg == "--max-frames")) {
+            (arg == "--games" || arg == "--seed" || arg == "--max-frames" || arg == "--where")) {
+            if (arg == "--where") stacksToShow = static_cast<int>(n);
             if (arg == "--games") games = static_cast<long long>(n);
             if (arg == "--seed") seed = n;
             if (arg == "--max-frames") maxFrames = static_cast<long long>(n);
             ++i;
         } else {
-            std::fprintf(stderr, "usage: tumblewick-alloc-check [--games N] [--seed S] [--max-frames F]\n");
+            std::fprintf(stderr, "usage: tumblewick-alloc-check [--games N] [--seed S] [--max-frames F] [--where N]\n");
             return 2;
         }
     }
 
+    if (stacksToShow > 0) {
+        void* warm[4];
+        backtrace(warm, 4);  // its first call loads the unwinder, which allocates
+    }
     harness::SimGame game;
     harness::SimStats stats;
     long long totalNews = 0, totalSdl = 0;
