@@ -134,7 +134,8 @@ TEST(PictureLayout, SelectionFiguresStandAboveTheirArrow) {
             long sum = 0, count = 0;
             for (int y = p * 200 + 146; y < p * 200 + 170; ++y) {
                 for (int x = left - 6; x < left + 29; ++x) {
-                    if (x < 0 || x >= 400 || prompts.Colour(x, y) == 0)
+                    // The prompt's two-pixel frame is not part of any figure.
+                    if (x < 2 || x >= 398 || prompts.Colour(x, y) == 0)
                         continue;
                     sum += x;
                     ++count;
