@@ -175,8 +175,8 @@ void Cape(Pic& back, const CastMember& c, int lift, int squash, int phase, bool 
 
 // The clasp that shows the cape is worn, across the shoulders in front.
 void Collar(Pic& front, const CastMember& c, int lift, int squash) {
-    front.Span(c.backX + 1, c.backY - 1 - lift + squash, c.shoulderX - c.backX + 1, 'r');
-    front.Put(c.shoulderX + 1, c.backY - 1 - lift + squash, 'y');
+    front.Span(c.backX + 1, c.backY - lift + squash, c.shoulderX - c.backX + 1, 'r');
+    front.Put(c.shoulderX + 1, c.backY - lift + squash, 'y');
 }
 
 void Sword(Pic& front, int hx, int hy, bool big) {
