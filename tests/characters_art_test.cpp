@@ -119,15 +119,15 @@ TEST(CharacterSheets, FiguresSitOnPureCyanWithoutSoftEdges) {
         for (int y = s.firstRow * kH; y < (s.firstRow + s.rows) * kH; ++y) {
             for (int x = 0; x < kSheetColumns * kW; ++x) {
                 ASSERT_FALSE(NearCyan(pic.At(x, y))) << "at " << x << "," << y;
-                // Where a figure meets the ground the pixel is its dark outline or a spark of light,
-                // never a half-tone.
+                // Where a figure meets the ground, a soft edge would leave a colour pulled towards cyan:
+                // green and blue both well above red.
                 if (!pic.Solid(x, y))
                     continue;
                 const bool edge = (x > 0 && !pic.Solid(x - 1, y)) || (!pic.Solid(x + 1, y)) ||
                                   (y > 0 && !pic.Solid(x, y - 1)) || (!pic.Solid(x, y + 1));
+                const Px p = pic.At(x, y);
                 if (edge) {
-                    const Px p = pic.At(x, y);
-                    ASSERT_LT(p.g, 200) << "green-blue edge pixel at " << x << "," << y;
+                    ASSERT_FALSE(p.g > p.r + 24 && p.b > p.r + 24) << "cyan-tinted edge at " << x << "," << y;
                 }
             }
         }

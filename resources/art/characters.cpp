@@ -57,6 +57,17 @@ public:
         }
     }
     Pic Blank() const { return Pic(w_, h_, ox_, oy_); }
+    // A pale rim outside the ink, so a token still stands out on the busiest square.
+    void Rim(char c) {
+        const Pic before = *this;
+        for (int y = 0; y < h_; ++y) {
+            for (int x = 0; x < w_; ++x) {
+                if (before.At(x, y) == 0 && (before.At(x - 1, y) || before.At(x + 1, y) ||
+                                             before.At(x, y - 1) || before.At(x, y + 1)))
+                    px_[y][x] = c;
+            }
+        }
+    }
     // The rows from `first` on, as a picture `height` tall.
     Pic Rows(int first, int height) const {
         Pic out(w_, height, ox_, oy_ - first);
@@ -112,9 +123,9 @@ Motion MotionOf(Pose pose) {
         case Pose::kStride:
             return {0, -2, 0, 2, 0, 2, 3, 0, 0};
         case Pose::kVertical:
-            return {3, -1, 2, 1, 2, 2, -3, 0, 1};
+            return {3, -1, 2, 1, 2, 3, 1, 0, 1};
         case Pose::kHopUp:
-            return {4, -1, 2, 1, 2, 2, -3, 0, 0};
+            return {4, -1, 2, 1, 2, 3, 1, 0, 0};
         case Pose::kHopDown:
             return {1, 0, 0, 0, 0, 1, 3, 1, 1};
         case Pose::kIdle:
@@ -164,8 +175,8 @@ void Cape(Pic& back, const CastMember& c, int lift, int squash, int phase, bool 
 
 // The clasp that shows the cape is worn, across the shoulders in front.
 void Collar(Pic& front, const CastMember& c, int lift, int squash) {
-    front.Span(c.backX + 1, c.backY - 1 - lift + squash, c.shoulderX - c.backX + 1, 'r');
-    front.Put(c.shoulderX + 1, c.backY - 1 - lift + squash, 'y');
+    front.Span(c.backX + 1, c.backY - lift + squash, c.shoulderX - c.backX + 1, 'r');
+    front.Put(c.shoulderX + 1, c.backY - lift + squash, 'y');
 }
 
 void Sword(Pic& front, int hx, int hy, bool big) {
@@ -299,18 +310,17 @@ Pic Compose(const Build& b) {
         Wings(back, c, m.lift - m.squash, wingsUp, true);
     pic.Lay(back, Pic::Ring::kOnGround);
 
-    // Springs under the feet go down before the legs stand on them.
-    if (springs > 0) {
-        Pic under = pic.Blank();
-        Springs(under, c, m, springs);
-        pic.Lay(under, Pic::Ring::kEverywhere);
-    }
-
     Pic body = pic.Blank();
     Leg(body, c.backLegX, c.hipY + m.squash, m.backDx, m.backUp, m.lift, Shade(c.leg), Shade(c.shoe));
     Leg(body, c.frontLegX, c.hipY + m.squash, m.frontDx, m.frontUp, m.lift, c.leg, c.shoe);
     body.Stamp(c.bodyX, c.bodyY - m.lift + m.squash, c.body);
     pic.Lay(body, Pic::Ring::kEverywhere);
+    // Springs take the place of the outline under the shoes, so they stay fastened to the feet.
+    if (springs > 0) {
+        Pic under = pic.Blank();
+        Springs(under, c, m, springs);
+        pic.Lay(under, Pic::Ring::kOnGround);
+    }
 
     const int sy = c.shoulderY - m.lift + m.squash;
     Pic arm = pic.Blank();
@@ -331,6 +341,7 @@ Pic Compose(const Build& b) {
     pic.Lay(extra, Pic::Ring::kEverywhere);
 
     if (b.big) {
+        pic.Rim('q');
         const int top = pic.TopRow();
         pic = pic.Rows(top < kHeadroom ? top : kHeadroom, kSheetCellHeight);
     }

@@ -1,6 +1,7 @@
 #include "resources/art/characters_cast.h"
 
 #include "resources/art/characters.h"
+#include "resources/art/style.h"
 
 namespace {
 
@@ -10,25 +11,25 @@ struct Swatch {
     char shade;
 };
 
-// One palette for the whole cast: a few ramps, no colour near the see-through cyan.
+// The game's palette with the few extra tones the cast needs; no colour near the see-through cyan.
 constexpr Swatch kSwatches[] = {
-    {'k', {30, 24, 40}, 'k'},                                  // outline ink, eyes
-    {'w', {250, 250, 246}, 'W'},                               // white
-    {'W', {200, 204, 218}, 'H'}, {'q', {250, 236, 204}, 'Q'},  // wax, cream
-    {'Q', {218, 194, 152}, 'T'}, {'s', {252, 210, 170}, 'S'},  // skin
-    {'S', {218, 156, 118}, 'N'}, {'r', {218, 60, 56}, 'R'},    // red
-    {'R', {146, 34, 44}, 'N'},   {'p', {248, 164, 184}, 'P'},  // pink
-    {'P', {202, 96, 132}, 'R'},  {'o', {244, 142, 44}, 'O'},   // orange
-    {'O', {182, 88, 30}, 'N'},   {'y', {252, 216, 72}, 'Y'},   // yellow
-    {'Y', {204, 148, 32}, 'O'},  {'f', {255, 248, 184}, 'y'},  // flame heart
-    {'g', {104, 186, 72}, 'G'},                                // green
-    {'G', {46, 116, 56}, 'D'},   {'D', {30, 74, 44}, 'k'},    {'l', {182, 224, 122}, 'g'},  // leaf light
-    {'b', {76, 134, 224}, 'B'},                                                             // blue
+    {'k', pal::kInk, 'k'},                                     // outline ink, eyes
+    {'w', pal::kWhite, 'W'},                                   // white
+    {'W', {200, 204, 218}, 'H'}, {'q', pal::kPaper, 'Q'},      // wax, cream
+    {'Q', pal::kCream, 'T'},     {'s', {252, 210, 170}, 'S'},  // skin
+    {'S', {218, 156, 118}, 'N'}, {'r', pal::kRed, 'R'},        // red
+    {'R', pal::kDarkRed, 'N'},   {'p', pal::kPink, 'P'},       // pink
+    {'P', {202, 96, 132}, 'R'},  {'o', pal::kOrange, 'O'},     // orange
+    {'O', {182, 88, 30}, 'N'},   {'y', pal::kGold, 'Y'},       // yellow
+    {'Y', pal::kDarkGold, 'O'},  {'f', {255, 248, 184}, 'y'},  // flame heart
+    {'g', pal::kGrass, 'G'},                                   // green
+    {'G', pal::kLeaf, 'D'},      {'D', pal::kPine, 'k'},      {'l', {182, 224, 122}, 'g'},  // leaf light
+    {'b', pal::kWater, 'B'},                                                                // blue
     {'B', {42, 70, 152}, 'I'},   {'v', {150, 96, 206}, 'V'},                                // violet
-    {'V', {88, 52, 140}, 'I'},   {'n', {158, 100, 58}, 'N'},                                // brown
-    {'N', {98, 60, 36}, 'z'},    {'t', {222, 178, 118}, 'T'},                               // sand
-    {'T', {184, 134, 82}, 'n'},  {'h', {194, 196, 210}, 'H'},                               // steel
-    {'H', {128, 130, 148}, 'd'}, {'d', {76, 76, 94}, 'z'},    {'m', {228, 84, 178}, 'P'},   // magenta
+    {'V', {88, 52, 140}, 'I'},   {'n', pal::kBrown, 'N'},                                   // brown
+    {'N', pal::kDarkBrown, 'z'}, {'t', pal::kTan, 'T'},                                     // sand
+    {'T', {184, 134, 82}, 'n'},  {'h', pal::kSilver, 'H'},                                  // steel
+    {'H', pal::kGrey, 'd'},      {'d', {76, 76, 94}, 'z'},    {'m', {228, 84, 178}, 'P'},   // magenta
     {'i', {76, 76, 156}, 'I'},                                                              // indigo
     {'I', {46, 44, 100}, 'k'},   {'z', {52, 46, 66}, 'k'},  // black fur and feathers
     {'Z', {88, 82, 108}, 'z'},
