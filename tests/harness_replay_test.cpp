@@ -207,7 +207,9 @@ void CheckExpectation(const Traced& t, const Expectation& e) {
                  e.value);
     json::Value wanted;
     std::string bad;
-    if (e.op != "absent") ASSERT_TRUE(json::Parse(e.value, &wanted, &bad)) << bad;
+    if (e.op != "absent") {
+        ASSERT_TRUE(json::Parse(e.value, &wanted, &bad)) << bad;
+    }
     const size_t frames = t.values.size() - 1;
     json::Value scratch;
     auto at = [&](const json::Value& root) { return json::Find(root, e.path == "." ? "" : e.path, &scratch); };

@@ -29,7 +29,9 @@ TEST(ScriptNumbers, DecimalAndHexWithinTheirRange) {
     for (const auto& c : cases) {
         uint64_t value = 12345;
         EXPECT_EQ(harness::ParseNumber(c.text, c.max, &value), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(value, c.value) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
     }
 }
 
