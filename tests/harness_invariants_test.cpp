@@ -1,0 +1,230 @@
+// The invariants the simulator and the fuzz target check after every frame:
+// a sound record passes, and each way a record can be broken is caught.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "control/game_state.h"
+#include "tools/harness/invariants.h"
+
+namespace {
+
+using harness::CheckPlayer;
+using harness::Violation;
+
+// The anchors worked out independently must be those of the board.
+TEST(Invariants, AnchorsAreTheBoardsPositions) {
+    Board board;
+    for (int s = 0; s < 40; ++s) {
+        EXPECT_EQ(harness::AnchorX(s), board.SquareX(s)) << "square " << s;
+        EXPECT_EQ(harness::AnchorY(s), board.SquareY(s)) << "square " << s;
+    }
+    EXPECT_EQ(harness::AnchorX(20), 162);
+    EXPECT_EQ(harness::AnchorY(30), 2);
+    EXPECT_EQ(harness::AnchorY(39), 382);
+}
+
+struct Breakage {
+    const char* what;
+    std::function<void(Player&)> mutate;
+    const char* message;  // a part of the report
+};
+
+Player Fresh() { return Player(2, 7, &renderer, &dice, &duel); }
+
+TEST(Invariants, EachBrokenPlayerRuleIsReported) {
+    const Breakage cases[] = {
+        {"form too high", [](Player& p) { p.form = 7; }, "form 7 outside 0..6"},
+        {"negative form", [](Player& p) { p.form = -1; }, "form -1"},
+        {"coins below zero", [](Player& p) { p.coins = -1; }, "coins -1 below 0"},
+        {"item code 10", [](Player& p) { p.items[0] = 10; }, "items[0] = 10 is no item code"},
+        {"gap in the items", [](Player& p) { p.items[1] = 3; }, "items not packed: items[1] = 3"},
+        {"trophy flag 2", [](Player& p) { p.trophies[3] = 2; }, "trophies[3] = 2"},
+        {"shield flag 2", [](Player& p) { p.shielded = 2; }, "shielded = 2"},
+        {"extraTurn 2", [](Player& p) { p.extraTurn = 2; }, "extraTurn = 2"},
+        {"won without trophies", [](Player& p) { p.hasWon = 1; }, "hasWon 1 but not all"},
+        {"all trophies, not won",
+         [](Player& p) {
+             for (auto& t : p.trophies) t = 1;
+         },
+         "hasWon 0 but all"},
+        {"square 40", [](Player& p) { p.square = 40; }, "square 40 outside 0..39"},
+        {"target -1", [](Player& p) { p.targetSquare = -1; }, "targetSquare -1"},
+        {"walk frame 6", [](Player& p) { p.walkFrame = 6; }, "walkFrame 6"},
+        {"hop timer 3", [](Player& p) { p.hopTimer = 3; }, "hopTimer 3"},
+        {"token off its anchor at rest", [](Player& p) { p.x -= 5; }, "at rest on square 0 at (577, 422)"},
+        {"token off the grid", [](Player& p) { p.x -= 1; }, "off the board's 5-pixel grid"},
+        {"token outside the ring", [](Player& p) { p.y = 427; }, "off the board's 5-pixel grid"},
+        {"destination repeated",
+         [](Player& p) {
+             p.destinations[0] = p.destinations[1] = 5;
+             p.chosenDestination = 5;
+         },
+         "destination 5 listed twice"},
+        {"destination after the end",
+         [](Player& p) {
+             p.destinations[0] = 5;
+             p.destinations[2] = 6;
+             p.chosenDestination = 5;
+         },
+         "destinations[2] = 6 after the -1"},
+        {"destination 40",
+         [](Player& p) {
+             p.destinations[0] = 40;
+             p.chosenDestination = 40;
+         },
+         "destinations[0] = 40 is no square"},
+        {"chosen with no destinations", [](Player& p) { p.chosenDestination = 3; }, "chosenDestination 3 with no"},
+        {"chosen is not listed",
+         [](Player& p) {
+             p.destinations[0] = 5;
+             p.chosenDestination = 6;
+         },
+         "chosenDestination 6 is not a destination"},
+        {"cursor with the menu closed", [](Player& p) { p.itemCursor = 0; }, "itemCursor 0 but the item menu is closed"},
+        {"menu open, no cursor", [](Player& p) { p.itemMenu[0] = 0; }, "itemCursor -1 but the item menu is open"},
+        {"menu entry for an empty entry",
+         [](Player& p) {
+             p.itemMenu[0] = 0;
+             p.itemCursor = 0;
+         },
+         "itemMenu[0] = 0 with items[0] = 0"},
+        {"cursor on no item",
+         [](Player& p) {
+             p.items[0] = 4;
+             p.itemMenu[0] = 0;
+             p.itemCursor = 1;
+         },
+         "itemCursor 1 is on no item"},
+        {"cell size changed", [](Player& p) { p.tokenWidth = 24; }, "cell sizes 24 x 29"},
+    };
+    Violation v;
+    Player sound = Fresh();
+    ASSERT_TRUE(CheckPlayer(sound, &v)) << v.text;
+    for (const auto& c : cases) {
+        Player p = Fresh();
+        c.mutate(p);
+        EXPECT_FALSE(CheckPlayer(p, &v)) << c.what;
+        EXPECT_NE(std::string(v.text).find(c.message), std::string::npos) << c.what << ": " << v.text;
+        EXPECT_EQ(std::string(v.text).rfind("player 2: ", 0), 0u) << v.text;
+    }
+}
+
+// States a game passes through that must not be taken for broken ones.
+TEST(Invariants, SoundStatesOfATurnPass) {
+    const std::pair<const char*, std::function<void(Player&)>> cases[] = {
+        {"walking between squares",
+         [](Player& p) {
+             p.targetSquare = 3;
+             p.square = 1;
+             p.x = 567;
+             p.walkFrame = 3;
+             p.destinations[0] = 3;
+             p.chosenDestination = 3;
+         }},
+        {"arrived, landing not yet resolved", [](Player& p) { p.walkFrame = 1; }},
+        {"item menu open on the last of three",
+         [](Player& p) {
+             p.items[0] = 9, p.items[1] = 8, p.items[2] = 1;
+             p.itemMenu[0] = 0, p.itemMenu[1] = 1, p.itemMenu[2] = 2;
+             p.itemCursor = 2;
+         }},
+        {"a free move of thirteen destinations",
+         [](Player& p) {
+             for (int i = 0; i < 13; ++i) p.destinations[i] = (30 + 12 + i) % 40;
+             p.chosenDestination = p.destinations[12];
+         }},
+        {"the winner",
+         [](Player& p) {
+             for (auto& t : p.trophies) t = 1;
+             p.hasWon = 1;
+         }},
+        {"ten items", [](Player& p) {
+             for (auto& i : p.items) i = 9;
+         }},
+    };
+    for (const auto& [what, mutate] : cases) {
+        Player p = Fresh();
+        mutate(p);
+        Violation v;
+        EXPECT_TRUE(CheckPlayer(p, &v)) << what << ": " << v.text;
+    }
+}
+
+// The game-wide rules, on a two-player game set up by hand.
+class GameInvariants : public ::testing::Test {
+protected:
+    void SetUp() override {
+        playerCount = 2;
+        selecting = 0;
+        currentPlayer = 1;
+        int chosen[4] = {3, 8, 5, 5};
+        for (int i = 0; i < 4; ++i) {
+            picks[i] = chosen[i];
+            players[i] = Player(i, chosen[i], &renderer, &dice, &duel);
+        }
+        windowed = helpOpen = 0;
+        skipNextFocus = 0;
+        dice = Dice(&renderer);
+        duel = BonusDuel(&renderer);
+        characterSelect = CharacterSelect(&renderer);
+        helpScreen = HelpScreen(&renderer);
+        checker.Reset();
+        Violation v;
+        ASSERT_TRUE(checker.Check(&v)) << v.text;
+    }
+    void TearDown() override { ResetGameState(); }
+
+    harness::InvariantChecker checker;
+};
+
+TEST_F(GameInvariants, EachBrokenGameRuleIsReported) {
+    const Breakage cases[] = {
+        {"current player beyond the count", [](Player&) { currentPlayer = 2; }, "currentPlayer 2 with playerCount 2"},
+        {"players while selecting", [](Player&) { selecting = 1; }, "playerCount 2 while selecting"},
+        {"no players after the selection", [](Player&) { playerCount = 0; }, "playerCount 0 after the selection"},
+        {"pick of code 4", [](Player&) { picks[2] = 4; }, "picks[2] = 4 is no character"},
+        {"flag 2", [](Player&) { helpOpen = 2; }, "helpOpen 2"},
+        {"selection cursor 11", [](Player&) { characterSelect.cursor = 11; }, "selection cursor 11"},
+        {"help page 6", [](Player&) { helpScreen.page = 6; }, "help page 6"},
+        {"movement die 7", [](Player&) { dice.values[2] = 7; }, "dice.values[2] = 7 outside 1..6"},
+        {"scratch die 9", [](Player&) { dice.values[0] = 9; }, "dice.values[0] = 9 outside 1..8"},
+        {"duel face 8", [](Player&) { duel.face = 8; }, "duel face 8"},
+        {"popup beyond 25", [](Player&) { duel.popupFrames = 26; }, "popupFrames 26"},
+        {"slot out of place", [](Player&) { players[1].slot = 0; }, "players[1] has slot 0"},
+        {"character not the pick", [](Player&) { players[0].character = 2; }, "plays character 2, picked 3"},
+        {"a player's own rule", [](Player&) { players[3].coins = -5; }, "player 3: coins -5"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        Player unused = Fresh();
+        c.mutate(unused);
+        Violation v;
+        EXPECT_FALSE(checker.Check(&v)) << c.what;
+        EXPECT_NE(std::string(v.text).find(c.message), std::string::npos) << c.what << ": " << v.text;
+    }
+}
+
+TEST_F(GameInvariants, OnceWonTheTurnNeverMovesOn) {
+    for (auto& t : players[1].trophies) t = 1;
+    players[1].hasWon = 1;
+    Violation v;
+    ASSERT_TRUE(checker.Check(&v)) << v.text;
+    currentPlayer = 0;
+    EXPECT_FALSE(checker.Check(&v));
+    EXPECT_NE(std::string(v.text).find("player 1 has won but player 0 is current"), std::string::npos) << v.text;
+
+    currentPlayer = 1;
+    players[1].trophies[4] = 0;
+    players[1].hasWon = 0;
+    EXPECT_FALSE(checker.Check(&v));
+    EXPECT_NE(std::string(v.text).find("player 1 won and lost it again"), std::string::npos) << v.text;
+}
+
+TEST_F(GameInvariants, DiceSlotZeroMayHoldTheTrophyRoll) {
+    dice.values[0] = 8;  // LoseRandomTrophy rolls among up to eight held trophies
+    Violation v;
+    EXPECT_TRUE(checker.Check(&v)) << v.text;
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+#include "tools/fuzz/fuzz_run.h"
+
+#include "control/game_state.h"
+#include "rules/random.h"
+#include "tools/fuzz/fuzz_input.h"
+#include "tools/harness/session.h"
+
+namespace fuzz {
+namespace {
+
+struct Run {
+    Decoder decoder{nullptr, 0};
+    Op pending;
+    bool hasPending = false;
+    int framesLeft = 0;
+    int untilRest = 0;
+    int frames = 0;
+    bool stopping = false, quitPosted = false, broken = false;
+    harness::InvariantChecker checker;
+    harness::Violation violation;
+
+    static bool Moving() {
+        if (playerCount == 0) return false;
+        const Player& p = players[currentPlayer];
+        return p.targetSquare != p.square || p.walkFrame != 0;
+    }
+
+    // Tape values and planned failures take no message; true when it was one.
+    static bool Immediate(const Op& op) {
+        if (op.kind == Op::Rolls) {
+            for (int i = 0; i < op.rollCount; ++i) TapePush(op.rolls[i]);
+            return true;
+        }
+        if (op.kind == Op::Fail) {
+            headless::FailNext(op.failPoint);
+            return true;
+        }
+        return false;
+    }
+
+    void Idle() {
+        if (stopping) {
+            if (!quitPosted) {
+                quitPosted = true;
+                headless::PostInput(WM_KEYDOWN, VK_ESCAPE);
+            }
+            return;
+        }
+        if (framesLeft > 0) {
+            --framesLeft;
+            return;
+        }
+        if (untilRest > 0) {
+            --untilRest;
+            if (Moving()) return;
+            untilRest = 0;
+        }
+        Op op;
+        for (;;) {
+            if (hasPending) {
+                op = pending;
+                hasPending = false;
+            } else if (!decoder.Next(&op)) {
+                stopping = quitPosted = true;
+                headless::PostInput(WM_KEYDOWN, VK_ESCAPE);
+                return;
+            }
+            if (!Immediate(op)) break;
+        }
+        switch (op.kind) {
+            case Op::Key:
+                headless::PostInput(WM_KEYDOWN, static_cast<WPARAM>(op.value));
+                return;
+            case Op::SysKey:
+                headless::PostInput(WM_SYSKEYDOWN, static_cast<WPARAM>(op.value), 1 | (1 << 29));
+                return;
+            case Op::Focus:
+                headless::PostInput(WM_SETFOCUS);
+                return;
+            case Op::Close:
+                headless::PostClose();
+                return;
+            case Op::Frames:
+                framesLeft = op.value - 1;
+                return;
+            case Op::UntilRest:
+                untilRest = op.value - 1;
+                return;
+            default:
+                return;
+        }
+    }
+
+    void FrameDrawn() {
+        ++frames;
+        if (!stopping && !checker.Check(&violation)) {
+            broken = true;
+            stopping = true;
+        }
+        if (frames >= kMaxFramesPerInput) stopping = true;
+    }
+};
+
+Run run;
+
+void OnIdle(void*) { run.Idle(); }
+void OnSleep(DWORD, void*) { run.FrameDrawn(); }
+
+}  // namespace
+
+bool Play(const uint8_t* data, size_t size, harness::Violation* violation) {
+    run = Run();
+    run.decoder = Decoder(data, size);
+    uint8_t settings = run.decoder.Settings();
+
+    harness::SessionOptions options;
+    options.seeded = true;  // the same input plays the same game
+    options.seed = 1;
+    options.composition = (settings & kComposition) != 0;
+    options.audio = (settings & kNoAudio) == 0;
+    harness::BeginSession(options);
+    // Leading tape values and failures belong to start-up.
+    while (run.decoder.Next(&run.pending)) {
+        if (!Run::Immediate(run.pending)) {
+            run.hasPending = true;
+            break;
+        }
+    }
+    headless::SetIdleHook(&OnIdle, nullptr);
+    headless::SetSleepHook(&OnSleep, nullptr);
+    harness::RunWinMain();
+    harness::EndSession();
+    if (run.broken) *violation = run.violation;
+    return !run.broken;
+}
+
+}  // namespace fuzz

@@ -1,0 +1,18 @@
+// One fuzz input played from start-up through the real frame loop, with
+// every frame checked; the game is put back between inputs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tools/harness/invariants.h"
+
+namespace fuzz {
+
+// Frames one input may run before the game is ended: keeps every input fast.
+constexpr int kMaxFramesPerInput = 3000;
+
+// False with the broken invariant.
+bool Play(const uint8_t* data, size_t size, harness::Violation* violation);
+
+}  // namespace fuzz

@@ -1,0 +1,184 @@
+// tumblewick-fuzz-run: the fuzz target without libFuzzer, for any compiler.
+// Plays given inputs (fuzz bytes, or replay scripts encoded on the way), then
+// a bounded number of inputs made by mutating them; and writes the seed
+// corpus for libFuzzer from the replay scripts.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/fuzz/fuzz_input.h"
+#include "tools/fuzz/fuzz_run.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tumblewick-fuzz-run [--inputs N] [--seed S] [--write-corpus DIR] PATH...\n"
+    "  PATH: a fuzz input, a replay script (*.txt), or a folder of either\n"
+    "  --inputs N   after the given inputs, N more made by mutating them (default 0)\n"
+    "  --write-corpus DIR   write each replay script's encoding to DIR and stop";
+
+using Bytes = std::vector<uint8_t>;
+
+bool ReadFile(const std::filesystem::path& path, std::string* text) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    std::ostringstream in;
+    in << file.rdbuf();
+    *text = in.str();
+    return true;
+}
+
+// A replay script becomes the bytes that play it; anything else is bytes.
+bool Load(const std::filesystem::path& path, Bytes* bytes) {
+    std::string text;
+    if (!ReadFile(path, &text)) return false;
+    if (path.extension() == ".txt") {
+        harness::Script script;
+        std::string error;
+        if (!harness::ParseScript(text, &script, &error)) {
+            std::fprintf(stderr, "tumblewick-fuzz-run: %s: %s\n", path.c_str(), error.c_str());
+            return false;
+        }
+        *bytes = fuzz::Encode(script, fuzz::kComposition);
+    } else {
+        bytes->assign(text.begin(), text.end());
+    }
+    return true;
+}
+
+struct Mutator {
+    uint64_t state;
+    uint32_t Next(uint32_t bound) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return bound ? static_cast<uint32_t>(state % bound) : 0;
+    }
+    Bytes Mutate(const Bytes& base) {
+        Bytes out = base.empty() ? Bytes{static_cast<uint8_t>(Next(4))} : base;
+        int edits = 1 + static_cast<int>(Next(8));
+        for (int e = 0; e < edits; ++e) {
+            size_t size = out.size();
+            size_t at = 1 + Next(static_cast<uint32_t>(size));  // byte 0 holds the settings
+            switch (Next(5)) {
+                case 0:  // insert fresh operations
+                    for (uint32_t n = 1 + Next(16); n > 0; --n) {
+                        out.insert(out.begin() + static_cast<long>(at > out.size() ? out.size() : at),
+                                   static_cast<uint8_t>(Next(256)));
+                    }
+                    break;
+                case 1:  // drop a stretch
+                    if (at < size) out.erase(out.begin() + static_cast<long>(at),
+                                             out.begin() + static_cast<long>(at + Next(static_cast<uint32_t>(size - at)) + 1));
+                    break;
+                case 2:  // change a byte
+                    if (at < size) out[at] = static_cast<uint8_t>(Next(256));
+                    break;
+                case 3:  // repeat a stretch, as players repeat themselves
+                    if (at < size) {
+                        size_t len = 1 + Next(static_cast<uint32_t>(size - at < 64 ? size - at : 64));
+                        Bytes part(out.begin() + static_cast<long>(at), out.begin() + static_cast<long>(at + len));
+                        out.insert(out.begin() + static_cast<long>(at), part.begin(), part.end());
+                    }
+                    break;
+                default:
+                    out[0] = static_cast<uint8_t>(Next(4));
+            }
+            if (out.size() > 4096) out.resize(4096);
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long long extra = 0;
+    uint64_t seed = 1;
+    std::string corpusDir;
+    std::vector<std::filesystem::path> paths;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        uint64_t n;
+        if ((arg == "--inputs" || arg == "--seed") && i + 1 < argc && harness::ParseNumber(argv[i + 1], 1ull << 40, &n)) {
+            if (arg == "--inputs") extra = static_cast<long long>(n);
+            else seed = n;
+            ++i;
+        } else if (arg == "--write-corpus" && i + 1 < argc) {
+            corpusDir = argv[++i];
+        } else if (!arg.empty() && arg[0] != '-') {
+            paths.emplace_back(arg);
+        } else {
+            std::fprintf(stderr, "tumblewick-fuzz-run: bad argument '%s'\n%s\n", arg.c_str(), kUsage);
+            return 2;
+        }
+    }
+
+    std::vector<std::pair<std::string, Bytes>> inputs;
+    for (const auto& path : paths) {
+        std::vector<std::filesystem::path> files;
+        if (std::filesystem::is_directory(path)) {
+            for (const auto& entry : std::filesystem::directory_iterator(path)) {
+                if (entry.is_regular_file()) files.push_back(entry.path());
+            }
+            std::sort(files.begin(), files.end());
+        } else {
+            files.push_back(path);
+        }
+        for (const auto& file : files) {
+            Bytes bytes;
+            if (!Load(file, &bytes)) {
+                std::fprintf(stderr, "tumblewick-fuzz-run: cannot use '%s'\n", file.c_str());
+                return 2;
+            }
+            inputs.emplace_back(file.string(), std::move(bytes));
+        }
+    }
+
+    if (!corpusDir.empty()) {
+        std::filesystem::create_directories(corpusDir);
+        for (const auto& [name, bytes] : inputs) {
+            auto out = std::filesystem::path(corpusDir) / std::filesystem::path(name).stem();
+            std::ofstream file(out, std::ios::binary);
+            file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+        }
+        std::printf("%zu seed inputs written to %s\n", inputs.size(), corpusDir.c_str());
+        return 0;
+    }
+
+    auto start = std::chrono::steady_clock::now();
+    Mutator mutator{seed * 0x2545F4914F6CDD1Dull + 1};
+    long long total = static_cast<long long>(inputs.size()) + extra;
+    for (long long i = 0; i < total; ++i) {
+        Bytes made;
+        const Bytes* input;
+        std::string name;
+        if (i < static_cast<long long>(inputs.size())) {
+            input = &inputs[static_cast<size_t>(i)].second;
+            name = inputs[static_cast<size_t>(i)].first;
+        } else {
+            const Bytes& base = inputs.empty() ? Bytes() : inputs[mutator.Next(static_cast<uint32_t>(inputs.size()))].second;
+            made = mutator.Mutate(base);
+            input = &made;
+            name = "mutated input " + std::to_string(i);
+        }
+        harness::Violation violation;
+        if (!fuzz::Play(input->data(), input->size(), &violation)) {
+            const char* saved = "fuzz-failure.bin";
+            std::ofstream file(saved, std::ios::binary);
+            file.write(reinterpret_cast<const char*>(input->data()), static_cast<long>(input->size()));
+            std::fprintf(stderr, "tumblewick-fuzz-run: %s: invariant broken: %s (input saved as %s)\n", name.c_str(),
+                         violation.text, saved);
+            return 1;
+        }
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%lld inputs in %.2f s (%.0f/s), no invariant broken\n", total, seconds,
+                seconds > 0 ? static_cast<double>(total) / seconds : 0.0);
+    return 0;
+}

@@ -1,0 +1,154 @@
+#include "tools/harness/replay.h"
+
+#include "control/game_state.h"
+#include "graphics/draw_log.h"
+#include "rules/random.h"
+#include "tools/harness/trace.h"
+
+namespace harness {
+namespace {
+
+// Repeat count 1 with the Alt context bit, as a key pressed with Alt arrives.
+constexpr LPARAM kAltKeyData = 1 | (1 << 29);
+
+struct Run {
+    const Script* script;
+    const std::function<void(const std::string&)>* emit;
+    ReplayResult* result;
+    size_t next = 0;
+    uint32_t framesLeft = 0;
+    bool entered = false;     // the frame loop has asked for input at least once
+    bool scriptOver = false;  // we asked the game to stop
+    Happenings since;
+    DrawLog log;
+
+    bool IsImmediate(const Command& c) const {
+        return c.kind == Command::Rolls || c.kind == Command::Shot || c.kind == Command::Fail;
+    }
+
+    void Immediate(const Command& c) {
+        switch (c.kind) {
+            case Command::Rolls:
+                for (int value : c.rolls) {
+                    if (!TapePush(value)) {
+                        Error(c, "the dice tape is full (" + std::to_string(kRandomTapeCapacity) + " values)");
+                        break;
+                    }
+                }
+                break;
+            case Command::Shot: {
+                const uint32_t* pixels = headless::BackBuffer();
+                if (!pixels) pixels = headless::PresentedFrame();
+                if (!WriteBmp(c.file.c_str(), pixels)) Error(c, "cannot write '" + c.file + "'");
+                break;
+            }
+            case Command::Fail:
+                headless::FailNext(c.failPoint);
+                break;
+            default:
+                break;
+        }
+    }
+
+    void Error(const Command& c, const std::string& what) {
+        result->errors.push_back("line " + std::to_string(c.line) + ": " + what);
+    }
+
+    void Collect() {
+        for (auto& s : headless::TakeSoundCalls()) since.sounds.push_back(s);
+        for (auto& b : headless::TakeBoxes()) since.boxes.push_back(std::move(b));
+    }
+
+    void Clear() {
+        since.rng.clear();
+        since.sounds.clear();
+        since.boxes.clear();
+        log.Clear();
+    }
+
+    // The queue is empty: post the next message, or let one frame be drawn.
+    void Idle() {
+        entered = true;
+        if (framesLeft > 0) {
+            --framesLeft;
+            return;
+        }
+        const auto& commands = script->commands;
+        while (next < commands.size()) {
+            const Command& c = commands[next++];
+            switch (c.kind) {
+                case Command::Key:
+                    headless::PostInput(WM_KEYDOWN, c.value);
+                    return;
+                case Command::SysKey:
+                    headless::PostInput(WM_SYSKEYDOWN, c.value, kAltKeyData);
+                    return;
+                case Command::Focus:
+                    headless::PostInput(WM_SETFOCUS);
+                    return;
+                case Command::Close:
+                    headless::PostClose();
+                    return;
+                case Command::Frame:
+                    framesLeft = c.value - 1;
+                    return;
+                default:
+                    Immediate(c);
+            }
+        }
+        if (!scriptOver) {
+            scriptOver = true;
+            PostQuitMessage(0);
+        }
+    }
+
+    void FrameDrawn() {
+        ++result->frames;
+        Collect();
+        (*emit)(FrameLine(result->frames, since, log));
+        Clear();
+    }
+};
+
+void OnIdle(void* user) { static_cast<Run*>(user)->Idle(); }
+void OnSleep(DWORD, void* user) { static_cast<Run*>(user)->FrameDrawn(); }
+void OnRandom(int value, void* user) { static_cast<Run*>(user)->since.rng.push_back(value); }
+
+}  // namespace
+
+ReplayResult RunReplay(const Script& script, const SessionOptions& options,
+                       const std::function<void(const std::string&)>& emit) {
+    ReplayResult result;
+    static Run* run = nullptr;  // big (the draw log): keep it off the stack
+    if (!run) run = new Run;
+    *run = Run();
+    run->script = &script;
+    run->emit = &emit;
+    run->result = &result;
+
+    BeginSession(options);
+    // Failures, rolls and shots before the first message or frame apply to start-up.
+    while (run->next < script.commands.size() && run->IsImmediate(script.commands[run->next])) {
+        run->Immediate(script.commands[run->next++]);
+    }
+    SetRandomObserver(&OnRandom, run);
+    renderer.SetDrawLog(&run->log);
+    headless::SetIdleHook(&OnIdle, run);
+    headless::SetSleepHook(&OnSleep, run);
+    RunWinMain();
+    EndSession();
+
+    run->Collect();
+    const char* errorText = nullptr;
+    if (!run->entered) {
+        result.end = "init-failed";
+        errorText = renderer.GetContext().GetErrorText();
+    } else {
+        result.end = run->scriptOver ? "script" : "quit";
+    }
+    emit(EndLine(result.end.c_str(), errorText, result.frames, run->since));
+    run->Clear();
+    return result;
+}
+
+}  // namespace harness

@@ -1,0 +1,40 @@
+// Replay scripts: one command a line, parsed whole before anything runs, so a
+// bad line is reported before the game starts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/headless/headless.h"
+
+namespace harness {
+
+struct Command {
+    enum Kind { Key, SysKey, Focus, Close, Frame, Rolls, Shot, Fail } kind;
+    int line = 0;            // 1-based, for messages
+    uint32_t value = 0;      // Key, SysKey: the virtual-key code; Frame: how many
+    std::vector<int> rolls;  // Rolls
+    std::string file;        // Shot
+    headless::FailPoint failPoint = headless::FailPoint::CreateD3DObject;  // Fail
+};
+
+struct Script {
+    std::vector<Command> commands;
+};
+
+// Decimal or 0x-hex, no sign, at most `max`.
+bool ParseNumber(std::string_view word, uint64_t max, uint64_t* value);
+
+// False with a one-line message ("line 4: ...") on the first bad line.
+bool ParseScript(std::string_view text, Script* script, std::string* error);
+
+// The name a script uses for a failure point, and back.
+const char* FailPointName(headless::FailPoint point);
+bool FailPointFromName(std::string_view name, headless::FailPoint* point);
+
+// Script text for commands, as a tool writes a game down.
+std::string FormatCommand(const Command& command);
+
+}  // namespace harness

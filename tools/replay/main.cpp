@@ -1,0 +1,83 @@
+// tumblewick-replay [--seed N] [--no-audio] SCRIPT
+// Plays a script of window messages against the real game, headless, and
+// prints what happened after every frame as JSON Lines.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "tools/harness/replay.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: tumblewick-replay [--seed N] [--no-audio] SCRIPT  (SCRIPT may be -)";
+
+int Usage(const std::string& what) {
+    std::fprintf(stderr, "tumblewick-replay: %s\n%s\n", what.c_str(), kUsage);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    harness::SessionOptions options;
+    const char* path = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--seed") {
+            uint64_t seed;
+            if (i + 1 >= argc) return Usage("--seed needs a number");
+            if (!harness::ParseNumber(argv[++i], 0xFFFFFFFFu, &seed)) {
+                return Usage(std::string("--seed takes a number 0..4294967295, got '") + argv[i] + "'");
+            }
+            options.seeded = true;
+            options.seed = static_cast<uint32_t>(seed);
+        } else if (arg == "--no-audio") {
+            options.audio = false;
+        } else if (arg == "--help" || arg == "-h") {
+            std::printf("%s\n", kUsage);
+            return 0;
+        } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
+            return Usage("unknown option '" + arg + "'");
+        } else if (path) {
+            return Usage("one script only");
+        } else {
+            path = argv[i];
+        }
+    }
+    if (!path) return Usage("no script given");
+
+    std::string text;
+    if (std::strcmp(path, "-") == 0) {
+        std::ostringstream in;
+        in << std::cin.rdbuf();
+        text = in.str();
+    } else {
+        std::ifstream file(path, std::ios::binary);
+        if (!file) return Usage(std::string("cannot read '") + path + "'");
+        std::ostringstream in;
+        in << file.rdbuf();
+        text = in.str();
+    }
+
+    harness::Script script;
+    std::string error;
+    if (!harness::ParseScript(text, &script, &error)) {
+        std::fprintf(stderr, "tumblewick-replay: %s: %s\n", path, error.c_str());
+        return 2;
+    }
+
+    harness::ReplayResult result = harness::RunReplay(script, options, [](const std::string& line) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+    });
+    std::fflush(stdout);
+    if (!result.errors.empty()) {
+        // The game ran; a command it could not carry out is still a bad line.
+        std::fprintf(stderr, "tumblewick-replay: %s: %s\n", path, result.errors.front().c_str());
+        return 2;
+    }
+    return 0;
+}

@@ -1,0 +1,298 @@
+// tumblewick-sim: whole games headless with a bot at the keys, the records
+// checked after every frame, and the figures a designer wants at the end.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/harness/script.h"
+#include "tools/harness/sim_game.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tumblewick-sim [--games N] [--players K] [--seed S] [--max-frames F]\n"
+    "                      [--jobs J] [--failure-script FILE] [--script-game G FILE] [--tab] [--pixels] [--quiet] [--verbose]\n"
+    "  --players 0 mixes one to four players game by game (default 4)\n"
+    "  --jobs J plays the games in J processes (default 1)\n"
+    "  --failure-script FILE writes the game that broke an invariant as a replay script\n"
+    "  --script-game G FILE writes game G (counted from 0) as a replay script\n"
+    "  --tab lets the bot switch the display now and then (slow)\n"
+    "  --verbose prints one line per game\n"
+    "  --pixels composes every frame's pixels (slow; off, the calls still happen)";
+
+struct Config {
+    long long games = 100;
+    int players = 4;
+    uint64_t seed = 1;
+    long long maxFrames = 200000;
+    int jobs = 1;
+    const char* failureScript = nullptr;
+    long long scriptGame = -1;  // --script-game G FILE: write that game down, however it ends
+    const char* scriptGameFile = nullptr;
+    bool tab = false, pixels = false, quiet = false, verbose = false;
+};
+
+// What a job hands back to the parent through its pipe.
+struct JobReport {
+    harness::SimStats stats;
+    bool broken = false;
+    long long game = 0, frame = 0;
+    uint32_t seed = 0;
+    char violation[240] = {};
+    long peakKilobytes = 0, firstGameKilobytes = 0, lastKilobytes = 0;
+};
+
+uint64_t Mix(uint64_t x) {
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+long ResidentKilobytes() {
+    long pages = 0, resident = 0;
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long PeakKilobytes() {
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+JobReport RunJob(const Config& config, int job) {
+    JobReport report;
+    harness::SimGame game;
+    for (long long g = job; g < config.games; g += config.jobs) {
+        harness::SimOptions o;
+        uint64_t mixed = Mix(config.seed * 1000003ull + static_cast<uint64_t>(g));
+        o.seed = static_cast<uint32_t>(mixed);
+        o.botSeed = Mix(mixed);
+        o.style.players = config.players > 0 ? config.players : 1 + static_cast<int>(Mix(mixed + 7) % 4);
+        o.style.tabPerMille = config.tab ? 1 : 0;
+        o.maxFrames = config.maxFrames;
+        o.composition = config.pixels;
+        o.record = config.failureScript != nullptr || g == config.scriptGame;
+        harness::SimOutcome out = game.Play(o, &report.stats);
+        if (g == job) report.firstGameKilobytes = ResidentKilobytes();
+        if (g == config.scriptGame) {
+            std::string text = game.Script("tumblewick-sim --seed " + std::to_string(config.seed) + ": game " +
+                                           std::to_string(g) + ", " + std::to_string(out.frames) + " frames");
+            if (std::FILE* f = std::fopen(config.scriptGameFile, "w")) {
+                std::fwrite(text.data(), 1, text.size(), f);
+                std::fclose(f);
+            }
+        }
+        if (config.verbose) {
+            std::printf("game %lld: %d players, %lld frames, %s\n", g, o.style.players, out.frames,
+                        out.broken ? "broken" : out.finished ? ("won by player " + std::to_string(out.winner + 1)).c_str()
+                                                              : "unfinished");
+            std::fflush(stdout);
+        }
+        if (out.broken) {
+            report.broken = true;
+            report.game = g;
+            report.frame = out.frames;
+            report.seed = o.seed;
+            std::snprintf(report.violation, sizeof report.violation, "%s", out.violation.c_str());
+            if (config.failureScript) {
+                char header[400];
+                std::snprintf(header, sizeof header,
+                              "tumblewick-sim --seed %llu: game %lld (%d players), frame %lld\nbroken: %s",
+                              static_cast<unsigned long long>(config.seed), g, o.style.players, out.frames,
+                              report.violation);
+                std::string text = game.Script(header);
+                // The first job to fail writes the file; "x": never over another's.
+                if (std::FILE* f = std::fopen(config.failureScript, "wx")) {
+                    std::fwrite(text.data(), 1, text.size(), f);
+                    std::fclose(f);
+                }
+            }
+            break;
+        }
+    }
+    report.lastKilobytes = ResidentKilobytes();
+    report.peakKilobytes = PeakKilobytes();
+    return report;
+}
+
+bool ParseArgument(int argc, char** argv, int* i, uint64_t max, uint64_t* value) {
+    if (*i + 1 >= argc) {
+        std::fprintf(stderr, "tumblewick-sim: %s needs a number\n%s\n", argv[*i], kUsage);
+        return false;
+    }
+    ++*i;
+    if (!harness::ParseNumber(argv[*i], max, value)) {
+        std::fprintf(stderr, "tumblewick-sim: %s takes a number up to %llu, got '%s'\n%s\n", argv[*i - 1],
+                     static_cast<unsigned long long>(max), argv[*i], kUsage);
+        return false;
+    }
+    return true;
+}
+
+const char* KindName(int kind) {
+    static const char* const kNames[24] = {
+        "Start",         "FormChange 1",  "FormChange 2",  "FormChange 3",  "FormChange 4", "FormChange 5",
+        "FormChange 6",  "Hazard",        "CoinBonus",     "Chance",        "Duel",         "Shortcut",
+        "Trophy 0",      "Trophy 1",      "Trophy 3",      "Trophy 2",      "Trophy 4",     "Trophy 5",
+        "Trophy 6",      "Trophy 7",      "ItemDraw",      "BackToSquare2", "BackToSquare7", "RandomJump"};
+    return kNames[kind];
+}
+
+void PrintStatistics(const Config& config, const harness::SimStats& s, double seconds, const JobReport& memory) {
+    double games = s.games > 0 ? static_cast<double>(s.games) : 1.0;
+    std::printf("games %lld (%lld won, %lld unfinished at %lld frames), players %s, seed %llu, jobs %d\n", s.games,
+                s.finished, s.games - s.finished, config.maxFrames,
+                config.players > 0 ? std::to_string(config.players).c_str() : "1-4",
+                static_cast<unsigned long long>(config.seed), config.jobs);
+    std::printf("time %.2f s: %.1f games/s, %.0f frames/s\n", seconds, static_cast<double>(s.games) / seconds,
+                static_cast<double>(s.frames) / seconds);
+    std::printf("frames per game: %.0f on average, %lld to %lld; %lld frames in all\n",
+                static_cast<double>(s.frames) / games, s.minFrames, s.maxFrames, s.frames);
+    std::printf("per game: %.1f moves, %.1f turn hand-overs, %.1f duels, %.1f items used, %.2f help visits\n",
+                static_cast<double>(s.moves) / games, static_cast<double>(s.turns) / games,
+                static_cast<double>(s.duels) / games, static_cast<double>(s.itemsUsed) / games,
+                static_cast<double>(s.helpOpened) / games);
+    std::printf("trophies lost: %lld to duels (%.2f per game), %lld to other penalties\n", s.trophiesLostToDuels,
+                static_cast<double>(s.trophiesLostToDuels) / games, s.trophiesLostOtherwise);
+    if (s.displaySwitches) std::printf("display mode changes: %lld\n", s.displaySwitches);
+    std::printf("wins by starting slot:");
+    for (int i = 0; i < 4; ++i) {
+        std::printf("  %d: %lld (%.1f%%)", i + 1, s.winsBySlot[i],
+                    s.finished ? 100.0 * static_cast<double>(s.winsBySlot[i]) / static_cast<double>(s.finished) : 0.0);
+    }
+    std::printf("\nlandings by square kind (%lld moves):\n", s.moves);
+    for (int k = 0; k < 24; ++k) {
+        std::printf("  %2d %-14s %9lld  %5.2f%%\n", k, KindName(k), s.landings[k],
+                    s.moves ? 100.0 * static_cast<double>(s.landings[k]) / static_cast<double>(s.moves) : 0.0);
+    }
+    std::printf("memory (job 1): resident %ld kB after its first game, %ld kB at the end; peak %ld kB\n",
+                memory.firstGameKilobytes, memory.lastKilobytes, memory.peakKilobytes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Config config;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        uint64_t n = 0;
+        if (arg == "--games") {
+            if (!ParseArgument(argc, argv, &i, 1ull << 40, &n)) return 2;
+            config.games = static_cast<long long>(n);
+        } else if (arg == "--players") {
+            if (!ParseArgument(argc, argv, &i, 4, &n)) return 2;
+            config.players = static_cast<int>(n);
+        } else if (arg == "--seed") {
+            if (!ParseArgument(argc, argv, &i, ~0ull, &n)) return 2;
+            config.seed = n;
+        } else if (arg == "--max-frames") {
+            if (!ParseArgument(argc, argv, &i, 1ull << 40, &n) || n == 0) return 2;
+            config.maxFrames = static_cast<long long>(n);
+        } else if (arg == "--jobs") {
+            if (!ParseArgument(argc, argv, &i, 256, &n) || n == 0) return 2;
+            config.jobs = static_cast<int>(n);
+        } else if (arg == "--failure-script") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "tumblewick-sim: --failure-script needs a file\n%s\n", kUsage);
+                return 2;
+            }
+            config.failureScript = argv[++i];
+        } else if (arg == "--script-game") {
+            if (!ParseArgument(argc, argv, &i, 1ull << 40, &n) || i + 1 >= argc) return 2;
+            config.scriptGame = static_cast<long long>(n);
+            config.scriptGameFile = argv[++i];
+        } else if (arg == "--tab") {
+            config.tab = true;
+        } else if (arg == "--pixels") {
+            config.pixels = true;
+        } else if (arg == "--quiet") {
+            config.quiet = true;
+        } else if (arg == "--verbose") {
+            config.verbose = true;
+        } else if (arg == "--help" || arg == "-h") {
+            std::printf("%s\n", kUsage);
+            return 0;
+        } else {
+            std::fprintf(stderr, "tumblewick-sim: unknown argument '%s'\n%s\n", argv[i], kUsage);
+            return 2;
+        }
+    }
+    if (config.jobs > config.games) config.jobs = config.games > 0 ? static_cast<int>(config.games) : 1;
+    if (config.failureScript) std::remove(config.failureScript);
+
+    auto start = std::chrono::steady_clock::now();
+    std::vector<JobReport> reports;
+    if (config.jobs == 1) {
+        reports.push_back(RunJob(config, 0));
+    } else {
+        std::fflush(stdout);
+        std::vector<int> pipes;
+        std::vector<pid_t> children;
+        for (int j = 0; j < config.jobs; ++j) {
+            int fd[2];
+            if (pipe(fd) != 0) {
+                std::perror("tumblewick-sim: pipe");
+                return 2;
+            }
+            pid_t pid = fork();
+            if (pid < 0) {
+                std::perror("tumblewick-sim: fork");
+                return 2;
+            }
+            if (pid == 0) {
+                close(fd[0]);
+                JobReport r = RunJob(config, j);
+                ssize_t written = write(fd[1], &r, sizeof r);
+                _exit(written == static_cast<ssize_t>(sizeof r) ? 0 : 3);
+            }
+            close(fd[1]);
+            pipes.push_back(fd[0]);
+            children.push_back(pid);
+        }
+        for (int j = 0; j < config.jobs; ++j) {
+            JobReport r;
+            size_t got = 0;
+            while (got < sizeof r) {
+                ssize_t n = read(pipes[j], reinterpret_cast<char*>(&r) + got, sizeof r - got);
+                if (n <= 0) break;
+                got += static_cast<size_t>(n);
+            }
+            close(pipes[j]);
+            int status = 0;
+            waitpid(children[j], &status, 0);
+            if (got != sizeof r) {
+                std::fprintf(stderr, "tumblewick-sim: job %d ended without a report (status %d)\n", j + 1, status);
+                return 1;
+            }
+            reports.push_back(r);
+        }
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    harness::SimStats total;
+    const JobReport* failure = nullptr;
+    for (const JobReport& r : reports) {
+        total.Add(r.stats);
+        if (r.broken && (!failure || r.game < failure->game)) failure = &r;
+    }
+    if (!config.quiet || failure) PrintStatistics(config, total, seconds, reports.front());
+    if (failure) {
+        std::fprintf(stderr, "tumblewick-sim: invariant broken: %s (seed %llu, game %lld, frame %lld, game seed %u)\n",
+                     failure->violation, static_cast<unsigned long long>(config.seed), failure->game,
+                     failure->frame, failure->seed);
+        if (config.failureScript) std::fprintf(stderr, "tumblewick-sim: the game is in %s\n", config.failureScript);
+        return 1;
+    }
+    return 0;
+}
