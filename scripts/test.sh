@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test.
+# Builds everything and runs every test: first once more under the sanitizers
+# with a bounded fuzz run (build-asan/, build-fuzz/), then the plain build,
+# whose CTest summary closes the output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
+bash scripts/test_sanitized.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)"

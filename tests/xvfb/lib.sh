@@ -2,6 +2,12 @@
 # manager, so that full screen shows the game one to one.
 set -euo pipefail
 
+# In the sanitized build the real window brings in the X, GL and D-Bus client
+# libraries, which keep a few blocks to the end of the process (some from
+# drivers already unloaded, so no suppression can name them). Leaks are
+# checked in every headless test, which runs all of the game's own code.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 start_xvfb() {
   local n
   for n in $(seq 71 140); do
