@@ -143,7 +143,8 @@ TEST(CharacterSheets, EveryCellHoldsAFigureAndTheRestOfTheSheetIsWhite) {
             for (int col = 0; col < kSheetColumns; ++col) {
                 const int solid = CountSolid(pic, col, row);
                 EXPECT_GT(solid, 80) << "cell " << col << "," << row << " is nearly empty";
-                EXPECT_LT(solid, kW * kH / 2) << "cell " << col << "," << row << " lost its ground";
+                // A token fills well over half of its cell; a cell that lost its cyan ground is all solid.
+                EXPECT_LT(solid, kW * kH * 3 / 4) << "cell " << col << "," << row << " lost its ground";
             }
         }
         for (int y = 0; y < kSheetSize; ++y) {

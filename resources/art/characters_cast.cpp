@@ -33,6 +33,7 @@ constexpr Swatch kSwatches[] = {
     {'i', {76, 76, 156}, 'I'},                                                              // indigo
     {'I', {46, 44, 100}, 'k'},   {'z', {52, 46, 66}, 'k'},  // black fur and feathers
     {'Z', {88, 82, 108}, 'z'},
+    {'_', {112, 106, 124}, 'Z'},  // the shadow under a token
 };
 
 const Swatch* Find(char symbol) {
