@@ -77,7 +77,7 @@ constexpr int kStandX = 2, kStandY = 2, kStandW = 37, kStandH = 31;
 
 // The ground the tokens stand on: the square's own tint, paler, so every outline reads against it.
 Rgb StandColour(Rgb tile) {
-    return Mix(tile, pal::kWhite, 120);
+    return Mix(tile, pal::kWhite, 80);
 }
 
 // The part of a square left for its pictures: under the stand on squares deeper than wide, right of
