@@ -281,14 +281,20 @@ void Sparkles(Pic& p, int phase, bool big) {
 }
 
 // Tokens are seen from a distance on a busy board, so they are the panel figure blown up: the outer ink
-// comes off, the rest grows by a third across and an eighth in height about the feet, and a fresh,
+// comes off, the rest grows by a third across and up to an eighth in height about the feet, and a fresh,
 // solid ink line goes back round it.
 constexpr int kTokenHeadroom = 6;
 constexpr int kTokenFeetRow = 25;  // cell row of the soles
 // The figure's middle column in the composed picture, and where it lands in the cell.
 constexpr int kComposedMiddle = 12, kComposedSoles = 4 + kFeetY + 4;
 
-Pic Enlarge(const Pic& composed) {
+// How much taller a token is than its panel figure, as a fraction: an eighth, or less for a figure
+// whose hat or crown would otherwise leave the cell.
+struct Growth {
+    int num, den;
+};
+
+Pic Enlarge(const Pic& composed, Growth grow) {
     Pic bare = composed;
     for (int y = 0; y < composed.height(); ++y) {
         for (int x = 0; x < composed.width(); ++x) {
@@ -302,9 +308,10 @@ Pic Enlarge(const Pic& composed) {
     Pic big(kSheetCellWidth, kSheetCellHeight + kTokenHeadroom, 0, 0);
     const int soles = kTokenFeetRow + kTokenHeadroom;
     for (int y = 0; y < big.height(); ++y) {
-        // Eight rows become nine: rows counted up from the soles.
+        // Rows counted up from the soles.
         const int up = soles - y;
-        const int fromY = kComposedSoles - (up >= 0 ? up * 8 / 9 : -((-up * 8 + 8) / 9));
+        const int fromY =
+            kComposedSoles - (up >= 0 ? up * grow.den / grow.num : -((-up * grow.den + grow.num - 1) / grow.num));
         for (int x = 0; x < big.width(); ++x) {
             // Three columns become four, mirrored about the middle so left and right grow alike.
             const int twice = 2 * x + 1 - kSheetCellWidth;  // 2 * (x - middle of the cell)
@@ -330,8 +337,8 @@ void GroundShadow(Pic& pic) {
     }
 }
 
-// The figure facing right, in palette symbols.
-Pic Compose(const Build& b) {
+// The figure facing right, in palette symbols, in the panel figure's own size.
+Pic Assemble(const Build& b) {
     const CastMember& c = CastMemberOf(b.character);
     Motion m = MotionOf(b.pose);
     const int form = b.form;
@@ -388,17 +395,30 @@ Pic Compose(const Build& b) {
     if (form == 6)
         Crown(extra, c, m.lift - m.squash);
     pic.Lay(extra, Pic::Ring::kEverywhere);
+    return pic;
+}
 
+Growth GrowthOf(int character, int form) {
+    constexpr Growth kUsual = {9, 8};
+    // Rows the standing figure may reach above its soles: all but the ink and the rim at the top.
+    constexpr int kRoom = kTokenFeetRow - 2;
+    const int height = kComposedSoles - (Assemble({character, form, Pose::kStand, true}).TopRow() + 1);
+    return height * kUsual.num / kUsual.den > kRoom ? Growth{kRoom, height} : kUsual;
+}
+
+// The finished picture: the panel figure as it is, or grown into a token.
+Pic Compose(const Build& b) {
+    Pic pic = Assemble(b);
     if (b.big) {
-        pic = Enlarge(pic);
+        pic = Enlarge(pic, GrowthOf(b.character, b.form));
         pic.Outline('k');
         pic.Rim('q');
         const int top = pic.TopRow();
         pic = pic.Rows(top < kTokenHeadroom ? top : kTokenHeadroom, kSheetCellHeight);
         GroundShadow(pic);
     }
-    if (form == 6)
-        Sparkles(pic, m.phase, b.big);
+    if (b.form == 6)
+        Sparkles(pic, MotionOf(b.pose).phase, b.big);
     return pic;
 }
 
