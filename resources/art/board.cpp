@@ -192,8 +192,8 @@ void DrawSquareTile(Image& img, int x, int y, int kind, int trophy) {
         constexpr struct {
             int kind;
             Emblem emblem;
-        } kEmblems[] = {{7, Emblem::kHazard},   {9, Emblem::kChance}, {10, Emblem::kDuel},
-                        {11, Emblem::kShortcut}, {21, Emblem::kBack},  {22, Emblem::kBack},
+        } kEmblems[] = {{7, Emblem::kHazard},     {9, Emblem::kChance}, {10, Emblem::kDuel},
+                        {11, Emblem::kShortcut},  {21, Emblem::kBack},  {22, Emblem::kBack},
                         {23, Emblem::kRandomJump}};
         if (kind == 8)
             DrawCoinIcon(img, x + 2, y + 2, 2);
@@ -365,7 +365,8 @@ void DrawItemCorner(Image& img, Box b, int which) {
     // stand stays plain.
     constexpr Rgb kDots[3] = {pal::kGold, pal::kGrass, pal::kPurple};
     auto dot = [&](int dx, int dy) {
-        const bool onStand = dx >= kStandX && dx < kStandX + kStandW && dy >= kStandY && dy < kStandY + kStandH;
+        const bool onStand =
+            dx >= kStandX && dx < kStandX + kStandW && dy >= kStandY && dy < kStandY + kStandH;
         if (!onStand)
             img.Set(b.x + dx, b.y + dy, kDots[which]);
     };

@@ -298,9 +298,9 @@ Pic Enlarge(const Pic& composed, Growth grow) {
     Pic bare = composed;
     for (int y = 0; y < composed.height(); ++y) {
         for (int x = 0; x < composed.width(); ++x) {
-            const bool outer = composed.At(x, y) == 'k' &&
-                               (composed.At(x - 1, y) == 0 || composed.At(x + 1, y) == 0 ||
-                                composed.At(x, y - 1) == 0 || composed.At(x, y + 1) == 0);
+            const bool outer =
+                composed.At(x, y) == 'k' && (composed.At(x - 1, y) == 0 || composed.At(x + 1, y) == 0 ||
+                                             composed.At(x, y - 1) == 0 || composed.At(x, y + 1) == 0);
             if (outer)
                 bare.SetRaw(x, y, 0);
         }
@@ -310,8 +310,8 @@ Pic Enlarge(const Pic& composed, Growth grow) {
     for (int y = 0; y < big.height(); ++y) {
         // Rows counted up from the soles.
         const int up = soles - y;
-        const int fromY =
-            kComposedSoles - (up >= 0 ? up * grow.den / grow.num : -((-up * grow.den + grow.num - 1) / grow.num));
+        const int fromY = kComposedSoles - (up >= 0 ? up * grow.den / grow.num
+                                                    : -((-up * grow.den + grow.num - 1) / grow.num));
         for (int x = 0; x < big.width(); ++x) {
             // Three columns become four, mirrored about the middle so left and right grow alike.
             const int twice = 2 * x + 1 - kSheetCellWidth;  // 2 * (x - middle of the cell)
