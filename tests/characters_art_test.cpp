@@ -2,6 +2,7 @@
 // embedded bitmaps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -143,7 +144,8 @@ TEST(CharacterSheets, EveryCellHoldsAFigureAndTheRestOfTheSheetIsWhite) {
             for (int col = 0; col < kSheetColumns; ++col) {
                 const int solid = CountSolid(pic, col, row);
                 EXPECT_GT(solid, 80) << "cell " << col << "," << row << " is nearly empty";
-                EXPECT_LT(solid, kW * kH / 2) << "cell " << col << "," << row << " lost its ground";
+                // A token fills well over half of its cell; a cell that lost its cyan ground is all solid.
+                EXPECT_LT(solid, kW * kH * 3 / 4) << "cell " << col << "," << row << " lost its ground";
             }
         }
         for (int y = 0; y < kSheetSize; ++y) {
@@ -202,6 +204,48 @@ TEST(CharacterSheets, PosesAndFormsAreEachTheirOwnPicture) {
             EXPECT_GE(Difference(pic, 0, row, pic, 1, row), 12) << "form 3 hop frames, row " << row;
             EXPECT_GE(Difference(pic, 2, row, pic, 3, row), 12) << "form 5 hop frames, row " << row;
             EXPECT_GE(Difference(pic, 0, row, pic, 2, row), 12) << "form 3 against form 5, row " << row;
+        }
+    }
+}
+
+// Tokens are found at a glance on any square: wherever one meets the ground it shows a pale rim with
+// dark ink right inside, so it reads over light and dark alike. The shadow on the ground and the
+// sparkles of form 6 stand free of the rim.
+TEST(CharacterSheets, TokensAreRingedForAnyGround) {
+    constexpr int kShadowRows = 26;  // from here down lie the shadow and the rim under the feet
+    auto sum = [](Px p) { return p.r + p.g + p.b; };
+    for (const Sheet& s : AllSheets()) {
+        SCOPED_TRACE(s.what);
+        const Picture pic = Load(s.id);
+        ASSERT_EQ(pic.width, kSheetSize);
+        for (int row = s.firstRow; row < s.firstRow + s.rows; ++row) {
+            for (int col = 0; col < kSheetColumns; ++col) {
+                const int x0 = col * kW, y0 = row * kH;
+                const bool sparkles = row == 6 && std::string(s.what).find("hop") == std::string::npos;
+                if (sparkles)
+                    continue;
+                for (int y = 0; y < kShadowRows; ++y) {
+                    for (int x = 0; x < kW; ++x) {
+                        if (!pic.Solid(x0 + x, y0 + y))
+                            continue;
+                        bool ground = false, ink = false;
+                        constexpr int kSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+                        for (const auto& d : kSteps) {
+                            const int nx = x + d[0], ny = y + d[1];
+                            if (nx < 0 || ny < 0 || nx >= kW || ny >= kH)
+                                continue;
+                            ground = ground || !pic.Solid(x0 + nx, y0 + ny);
+                            ink = ink || sum(pic.At(x0 + nx, y0 + ny)) <= 3 * 100;
+                        }
+                        if (!ground)
+                            continue;
+                        EXPECT_GE(sum(pic.At(x0 + x, y0 + y)), 3 * 200)
+                            << "no pale rim at " << x << "," << y << " of cell " << col << "," << row;
+                        EXPECT_TRUE(ink) << "no ink inside the rim at " << x << "," << y << " of cell " << col
+                                         << "," << row;
+                    }
+                }
+            }
         }
     }
 }
@@ -291,6 +335,54 @@ constexpr Strip kStrips[] = {
     {139, 0, 7},  {128, 1, 7},  {138, 2, 7},  {137, 3, 7},   {135, 0, 7},   {149, 6, 14},
     {153, 7, 14}, {154, 8, 14}, {152, 9, 14}, {168, 10, 14}, {169, 11, 14}, {170, 12, 14},
 };
+
+// The smallest box round whatever differs from the ground.
+struct Extent {
+    int width, height;
+};
+template <typename IsFigure>
+Extent ExtentOf(int w, int h, IsFigure isFigure) {
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (!isFigure(x, y))
+                continue;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    return {right - left + 1, bottom - top + 1};
+}
+
+// A token is looked for across the board, a panel figure next to its name: every standing token is its
+// panel figure grown, clearly wider and taller.
+TEST(CharacterFigures, TokensStandTallerAndWiderThanTheirPanelFigures) {
+    constexpr struct {
+        int strip, tokens;
+    } kPairs[] = {{139, 129}, {128, 127}, {138, 132}, {137, 131}, {149, 141}, {153, 142},
+                  {154, 143}, {152, 144}, {168, 165}, {169, 166}, {170, 167}};
+    constexpr int kGrowth = 4;  // pixels, across and up, rim and shadow included
+    const Picture panels = Load(136);
+    ASSERT_EQ(panels.width, 160);
+    for (const auto& pair : kPairs) {
+        SCOPED_TRACE(pair.tokens);
+        const Strip* strip = nullptr;
+        for (const Strip& st : kStrips) strip = st.id == pair.strip ? &st : strip;
+        ASSERT_NE(strip, nullptr);
+        const Picture figures = Load(pair.strip), tokens = Load(pair.tokens);
+        ASSERT_EQ(figures.width, 32);
+        ASSERT_EQ(tokens.width, kSheetSize);
+        for (int form = 0; form < 6; ++form) {  // the sparkles of form 6 lie round the figure, not on it
+            const Extent figure = ExtentOf(16, 24, [&](int x, int y) {
+                return !(figures.At(x, form * 24 + y) == panels.At(x, strip->character * 96 + y));
+            });
+            const Extent token =
+                ExtentOf(kW, kH, [&](int x, int y) { return tokens.Solid(x, form * kH + y); });
+            EXPECT_GE(token.width, figure.width + kGrowth) << "form " << form;
+            EXPECT_GE(token.height, figure.height + kGrowth) << "form " << form;
+        }
+    }
+}
 
 // The figure is copied opaquely over the panel, so around it the cell must be the panel itself.
 TEST(CharacterFigures, StandOnTheirOwnPanelGround) {

@@ -2,10 +2,12 @@
 // checked on the embedded bitmaps at the places the screens use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "rules/board.h"
 #include "tests/resources_readers.h"
 
 namespace {
@@ -13,7 +15,7 @@ namespace {
 using namespace resources_test;
 
 constexpr int kPanels = 136, kDigits = 114, kIcons = 126, kNameStrips = 164, kDuel = 117, kDice = 116;
-constexpr int kPrompts = 125, kHelpBackground = 122;
+constexpr int kPrompts = 125, kHelpBackground = 122, kBoardPicture = 113;
 constexpr int kCharacters[11] = {0, 1, 2, 3, 6, 7, 8, 9, 10, 11, 12};
 
 // Digits, the coin and the item and trophy icons are copied opaque onto the panel rows, so their
@@ -160,6 +162,33 @@ TEST(PictureLayout, HelpArrowPointsAtAPageIcon) {
     // Right of x 100 the page covers the background, and the arrow's own column stays black.
     for (int y = 0; y < 480; ++y) {
         for (int x = 50; x < 73; ++x) ASSERT_EQ(help.Colour(x, y), 0u) << x << "," << y;
+    }
+}
+
+// Tokens stand at their square's anchor, each player four pixels right of the one before: up to four
+// 23 x 29 cells and their shadows cover 37 x 31 pixels from the anchor. On every square that ground
+// is plain and light, so a token is never lost in the square's own picture.
+TEST(PictureLayout, TokensStandOnPlainLightGroundOnEverySquare) {
+    Bmp board = LoadBitmap(kBoardPicture);
+    ASSERT_TRUE(board.ok) << board.error;
+    const Board rules;
+    constexpr int kBoardScreenX = 160, kStandW = 37, kStandH = 31;
+    for (int square = 0; square < 40; ++square) {
+        const int x0 = rules.SquareX(square) - kBoardScreenX, y0 = rules.SquareY(square);
+        std::set<uint32_t> colours;
+        int darkest = 255 * 3, lightest = 0;
+        for (int y = y0; y < y0 + kStandH; ++y) {
+            for (int x = x0; x < x0 + kStandW; ++x) {
+                const uint32_t c = board.Colour(x, y);
+                colours.insert(c);
+                const int light = static_cast<int>((c >> 16) + ((c >> 8) & 0xff) + (c & 0xff));
+                darkest = std::min(darkest, light);
+                lightest = std::max(lightest, light);
+            }
+        }
+        EXPECT_LE(colours.size(), 2u) << "square " << square;
+        EXPECT_LE(lightest - darkest, 60) << "square " << square;
+        EXPECT_GE(darkest, 3 * 170) << "square " << square << " is too dark to stand on";
     }
 }
 

@@ -68,67 +68,97 @@ int BoardSquareKind(int square) {
     return kKinds[square];
 }
 
-void DrawSquareFace(Image& img, int x, int y, int w, int h, int kind, int trophy, bool captions) {
+namespace {
+
+// Where tokens stand on every square, from the square's top-left: four tokens side by side, each
+// drawn four pixels right of the one before, with their shadows. Nothing but plain ground goes there,
+// so a token never has to be told apart from a picture under it.
+constexpr int kStandX = 2, kStandY = 2, kStandW = 37, kStandH = 31;
+
+// The ground the tokens stand on: the square's own tint, paler, so every outline reads against it.
+Rgb StandColour(Rgb tile) {
+    return Mix(tile, pal::kWhite, 80);
+}
+
+// The part of a square left for its pictures: under the stand on squares deeper than wide, right of
+// it on the others.
+Box IconField(int x, int y, int w, int h) {
+    if (h >= w)
+        return {x + 2, y + kStandY + kStandH, w - 4, h - kStandY - kStandH - 2};
+    return {x + kStandX + kStandW, y + 2, w - kStandX - kStandW - 2, h - 4};
+}
+
+void Stand(Image& img, int x, int y, Rgb tile) {
+    img.Fill(x + kStandX, y + kStandY, kStandW, kStandH, StandColour(tile));
+}
+
+}  // namespace
+
+void DrawSquareFace(Image& img, int x, int y, int w, int h, int kind, int trophy) {
     const Rgb tile = TileColour(kind);
     Plate(img, x, y, w, h, tile);
-    const bool tall = h >= w;  // icon above caption; otherwise icon beside caption
-    const int iconX = tall ? x + (w - 32) / 2 : x + 3;
-    const int iconY = tall ? y + 4 : y + (h - 32) / 2;
-    const int capX = tall ? x + w / 2 : x + 35 + (w - 35) / 2;
-    const int capY = tall ? y + 42 : y + h / 2 - 4;
-    auto caption = [&](const char* text) {
-        if (captions && (tall || TextWidth(text) <= w - 36))
-            DrawTextCentred(img, capX, capY, text, pal::kInk);
+    const bool trophySquare = kind >= 12 && kind <= 19;
+    if (trophySquare)
+        img.Frame(x + 1, y + 1, w - 2, h - 2, pal::kGold);
+    Stand(img, x, y, tile);
+    const Box f = IconField(x, y, w, h);
+    const bool tall = h >= w;
+    // One 16 x 16 emblem with an optional caption below it, the pair centred in the field; a caption
+    // too wide for the field is left out.
+    auto place = [&](auto&& draw, const char* text) {
+        const bool fits = text != nullptr && TextWidth(text) <= f.w;
+        const int height = fits ? 16 + 1 + kFontAscent : 16;
+        const int top = f.y + (f.h - height) / 2;
+        draw(f.x + (f.w - 16) / 2, top);
+        if (fits)
+            DrawTextCentred(img, f.x + f.w / 2, top + 17, text, pal::kInk);
     };
-    if (kind >= 12 && kind <= 19) {
-        img.Frame(x + 2, y + 2, w - 4, h - 4, pal::kGold);
-        DrawTrophyIcon(img, iconX, iconY, trophy, 2);
+    if (trophySquare) {
         // The badge of the form that wins it without a roll.
         const int form = kind == 18 ? 0 : kind == 19 ? -1 : kind - 11;
-        if (!captions) {
-        } else if (form > 0) {
-            DrawItemIcon(img, capX - 8, capY - 4, form);
+        if (form > 0) {
+            // Trophy and badge side by side under the stand, one above the other beside it.
+            const int gap = 2;
+            const int tx = tall ? f.x + (f.w - 32 - gap) / 2 : f.x + (f.w - 16) / 2;
+            const int ty = tall ? f.y + (f.h - 16) / 2 : f.y + (f.h - 32 - gap) / 2;
+            DrawTrophyIcon(img, tx, ty, trophy);
+            DrawItemIcon(img, tall ? tx + 16 + gap : tx, tall ? ty : ty + 16 + gap, form);
         } else {
-            caption(form < 0 ? "free" : "4-6");
+            place([&](int ix, int iy) { DrawTrophyIcon(img, ix, iy, trophy); }, form < 0 ? "free" : "4-6");
         }
         return;
     }
     if (kind >= 1 && kind <= 6) {
-        DrawItemIcon(img, iconX, iconY, kind, 2);
-        caption(kFormNames[kind]);
+        place([&](int ix, int iy) { DrawItemIcon(img, ix, iy, kind); }, kFormNames[kind]);
         return;
     }
+    auto emblem = [&](Emblem e, const char* text) {
+        place([&](int ix, int iy) { DrawEmblem(img, ix, iy, e); }, text);
+    };
     switch (kind) {
         case 7:
-            DrawEmblem(img, iconX, iconY, Emblem::kHazard, 2);
-            caption("ouch");
+            emblem(Emblem::kHazard, "ouch");
             break;
         case 8:
-            DrawCoinIcon(img, iconX, iconY, 2);
-            caption("coin");
+            place([&](int ix, int iy) { DrawCoinIcon(img, ix, iy); }, "coin");
             break;
         case 9:
-            DrawEmblem(img, iconX, iconY, Emblem::kChance, 2);
+            emblem(Emblem::kChance, nullptr);
             break;
         case 10:
-            DrawEmblem(img, iconX, iconY, Emblem::kDuel, 2);
-            caption("duel");
+            emblem(Emblem::kDuel, "duel");
             break;
         case 11:
-            DrawEmblem(img, iconX, iconY, Emblem::kShortcut, 2);
-            caption("+20");
+            emblem(Emblem::kShortcut, "+20");
             break;
         case 21:
-            DrawEmblem(img, iconX, iconY, Emblem::kBack, 2);
-            caption("to 2");
+            emblem(Emblem::kBack, "to 2");
             break;
         case 22:
-            DrawEmblem(img, iconX, iconY, Emblem::kBack, 2);
-            caption("to 7");
+            emblem(Emblem::kBack, "to 7");
             break;
         case 23:
-            DrawEmblem(img, iconX, iconY, Emblem::kRandomJump, 2);
-            caption("jump");
+            emblem(Emblem::kRandomJump, "jump");
             break;
         default:
             break;
@@ -156,8 +186,21 @@ void DrawSquareTile(Image& img, int x, int y, int kind, int trophy) {
         DrawEmblem(img, x + 2, y + 2, Emblem::kStart, 2);
     } else if (kind == 20) {
         DrawEmblem(img, x + 2, y + 2, Emblem::kGift, 2);
+    } else if (kind >= 1 && kind <= 6) {
+        DrawItemIcon(img, x + 2, y + 2, kind, 2);
     } else {
-        DrawSquareFace(img, x, y, 36, 36, kind, trophy, false);
+        constexpr struct {
+            int kind;
+            Emblem emblem;
+        } kEmblems[] = {{7, Emblem::kHazard},     {9, Emblem::kChance}, {10, Emblem::kDuel},
+                        {11, Emblem::kShortcut},  {21, Emblem::kBack},  {22, Emblem::kBack},
+                        {23, Emblem::kRandomJump}};
+        if (kind == 8)
+            DrawCoinIcon(img, x + 2, y + 2, 2);
+        for (const auto& e : kEmblems) {
+            if (e.kind == kind)
+                DrawEmblem(img, x + 2, y + 2, e.emblem, 2);
+        }
     }
 }
 
@@ -300,26 +343,41 @@ void DrawRegions(Image& img) {
     DrawTextCentred(img, cx, 98, "Tumblewick", pal::kInk, 2);
 }
 
+// x of a 16-pixel emblem centred in a corner's strip right of the stand.
+int BesideStand(Box b) {
+    const int left = b.x + kStandX + kStandW, width = b.w - kStandX - kStandW - 2;
+    return left + (width - 16) / 2;
+}
+
 void DrawStartCorner(Image& img, Box b) {
     Plate(img, b.x, b.y, b.w, b.h, TileColour(0));
-    DrawText(img, b.x + 8, b.y + 5, "START", pal::kInk);
-    DrawEmblem(img, b.x + 14, b.y + 15, Emblem::kStart, 2);
-    DrawText(img, b.x + 18, b.y + 48, "+100", pal::kInk);
+    Stand(img, b.x, b.y, TileColour(0));
+    DrawEmblem(img, BesideStand(b), b.y + kStandY + (kStandH - 16) / 2, Emblem::kStart);
+    DrawTextCentred(img, b.x + b.w / 2, b.y + 36, "START", pal::kInk);
+    DrawTextCentred(img, b.x + b.w / 2, b.y + 47, "+100", pal::kInk);
 }
 
 void DrawItemCorner(Image& img, Box b, int which) {
     constexpr Rgb kGrounds[3] = {{244, 176, 170}, {236, 196, 150}, {176, 206, 240}};
     Plate(img, b.x, b.y, b.w, b.h, kGrounds[which]);
-    // Each corner has its own border of dots, so the three draw squares stay apart at a glance.
+    Stand(img, b.x, b.y, kGrounds[which]);
+    // Each corner has its own border of dots, so the three draw squares stay apart at a glance; the
+    // stand stays plain.
     constexpr Rgb kDots[3] = {pal::kGold, pal::kGrass, pal::kPurple};
+    auto dot = [&](int dx, int dy) {
+        const bool onStand =
+            dx >= kStandX && dx < kStandX + kStandW && dy >= kStandY && dy < kStandY + kStandH;
+        if (!onStand)
+            img.Set(b.x + dx, b.y + dy, kDots[which]);
+    };
     for (int k = 4; k < 56; k += 6) {
-        img.Set(b.x + k, b.y + 3, kDots[which]);
-        img.Set(b.x + k, b.y + 56, kDots[which]);
-        img.Set(b.x + 3, b.y + k, kDots[which]);
-        img.Set(b.x + 56, b.y + k, kDots[which]);
+        dot(k, 3);
+        dot(k, 56);
+        dot(3, k);
+        dot(56, k);
     }
-    DrawEmblem(img, b.x + 14, b.y + 6, Emblem::kGift, 2);
-    DrawTextCentred(img, b.x + 30, b.y + 44, "ITEM", pal::kInk);
+    DrawEmblem(img, BesideStand(b), b.y + kStandY + (kStandH - 16) / 2, Emblem::kGift);
+    DrawTextCentred(img, b.x + b.w / 2, b.y + 41, "ITEM", pal::kInk);
 }
 
 }  // namespace
@@ -334,7 +392,7 @@ Image DrawBoardPicture() {
         } else if (s % 10 == 0) {
             DrawItemCorner(img, b, s / 10 - 1);
         } else {
-            DrawSquareFace(img, b.x, b.y, b.w, b.h, kKinds[s], (s - 4) / 5, true);
+            DrawSquareFace(img, b.x, b.y, b.w, b.h, kKinds[s], (s - 4) / 5);
         }
     }
     return img;

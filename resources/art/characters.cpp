@@ -57,6 +57,22 @@ public:
         }
     }
     Pic Blank() const { return Pic(w_, h_, ox_, oy_); }
+    // Solid ink round everything, corners included.
+    void Outline(char c) {
+        const Pic before = *this;
+        for (int y = 0; y < h_; ++y) {
+            for (int x = 0; x < w_; ++x) {
+                if (before.At(x, y) != 0)
+                    continue;
+                bool near = false;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) near = near || before.At(x + dx, y + dy) != 0;
+                }
+                if (near)
+                    px_[y][x] = c;
+            }
+        }
+    }
     // A pale rim outside the ink, so a token still stands out on the busiest square.
     void Rim(char c) {
         const Pic before = *this;
@@ -187,43 +203,26 @@ void Sword(Pic& front, int hx, int hy, bool big) {
     for (int i = 0; i < length; ++i) front.Put(x, hy - 2 - i, i == length - 1 ? 'W' : 'w');
 }
 
-const char* const kWingUpBig[] = {
-    "Ww.....",  //
-    "wwW....",  //
-    ".wwwW..",  //
-    ".wWwwW.",  //
-    "..wWwww",  //
-    "...wwww",  //
-};
-const char* const kWingDownBig[] = {
-    "...wwww",  //
-    ".wwwWww",  //
-    "wwWwWw.",  //
-    "wWwW...",  //
-    "w.w....",  //
-};
-// The panel figure has no room behind it, so its near wing folds over the back instead.
-const char* const kWingUpSmall[] = {
+// There is no room behind a figure, so its near wing folds over the back.
+const char* const kWingUp[] = {
     "W....",  //
     "wW...",  //
     "wwWw.",  //
     ".wwWw",  //
     "..www",  //
 };
-const char* const kWingDownSmall[] = {
+const char* const kWingDown[] = {
     "..www",  //
     ".wwWw",  //
     "wwWw.",  //
     "wW...",  //
 };
 
-void Wings(Pic& back, const CastMember& c, int lift, bool up, bool big) {
-    const PixelMap map = big ? (up ? PixelMap{kWingUpBig, 6} : PixelMap{kWingDownBig, 5})
-                             : (up ? PixelMap{kWingUpSmall, 5} : PixelMap{kWingDownSmall, 4});
+void Wings(Pic& over, const CastMember& c, int lift, bool up) {
+    const PixelMap map = up ? PixelMap{kWingUp, 5} : PixelMap{kWingDown, 4};
     const int w = static_cast<int>(std::strlen(map.rows[0]));
-    const int right = c.backX + (big ? 2 : 3);
     const int y = up ? c.backY + 1 - lift - map.count : c.backY - 1 - lift;
-    back.Stamp(right - w, y, map);
+    over.Stamp(c.backX + 3 - w, y, map);
 }
 
 void Propeller(Pic& top, const CastMember& c, int lift, int phase, bool big) {
@@ -281,8 +280,65 @@ void Sparkles(Pic& p, int phase, bool big) {
     }
 }
 
-// The figure facing right, in palette symbols.
-Pic Compose(const Build& b) {
+// Tokens are seen from a distance on a busy board, so they are the panel figure blown up: the outer ink
+// comes off, the rest grows by a third across and up to an eighth in height about the feet, and a fresh,
+// solid ink line goes back round it.
+constexpr int kTokenHeadroom = 6;
+constexpr int kTokenFeetRow = 25;  // cell row of the soles
+// The figure's middle column in the composed picture, and where it lands in the cell.
+constexpr int kComposedMiddle = 12, kComposedSoles = 4 + kFeetY + 4;
+
+// How much taller a token is than its panel figure, as a fraction: an eighth, or less for a figure
+// whose hat or crown would otherwise leave the cell.
+struct Growth {
+    int num, den;
+};
+
+Pic Enlarge(const Pic& composed, Growth grow) {
+    Pic bare = composed;
+    for (int y = 0; y < composed.height(); ++y) {
+        for (int x = 0; x < composed.width(); ++x) {
+            const bool outer =
+                composed.At(x, y) == 'k' && (composed.At(x - 1, y) == 0 || composed.At(x + 1, y) == 0 ||
+                                             composed.At(x, y - 1) == 0 || composed.At(x, y + 1) == 0);
+            if (outer)
+                bare.SetRaw(x, y, 0);
+        }
+    }
+    Pic big(kSheetCellWidth, kSheetCellHeight + kTokenHeadroom, 0, 0);
+    const int soles = kTokenFeetRow + kTokenHeadroom;
+    for (int y = 0; y < big.height(); ++y) {
+        // Rows counted up from the soles.
+        const int up = soles - y;
+        const int fromY = kComposedSoles - (up >= 0 ? up * grow.den / grow.num
+                                                    : -((-up * grow.den + grow.num - 1) / grow.num));
+        for (int x = 0; x < big.width(); ++x) {
+            // Three columns become four, mirrored about the middle so left and right grow alike.
+            const int twice = 2 * x + 1 - kSheetCellWidth;  // 2 * (x - middle of the cell)
+            const int offset = twice >= 0 ? twice * 3 / 8 : -((-twice * 3 + 7) / 8);
+            // The two outer columns each side are kept for the ink and the rim; a wing tip ends there.
+            const bool margin = x < 2 || x >= kSheetCellWidth - 2;
+            big.SetRaw(x, y, margin ? 0 : bare.At(kComposedMiddle + offset, fromY));
+        }
+    }
+    return big;
+}
+
+// A soft oval on the ground under the feet; it stays on the ground when the figure hops.
+void GroundShadow(Pic& pic) {
+    constexpr struct {
+        int row, from, to;
+    } kRows[] = {{kTokenFeetRow + 1, 5, 17}, {kTokenFeetRow + 2, 6, 16}, {kTokenFeetRow + 3, 8, 14}};
+    for (const auto& r : kRows) {
+        for (int x = r.from; x <= r.to; ++x) {
+            if (r.row < pic.height() && pic.At(x, r.row) == 0)
+                pic.SetRaw(x, r.row, '_');
+        }
+    }
+}
+
+// The figure facing right, in palette symbols, in the panel figure's own size.
+Pic Assemble(const Build& b) {
     const CastMember& c = CastMemberOf(b.character);
     Motion m = MotionOf(b.pose);
     const int form = b.form;
@@ -306,8 +362,6 @@ Pic Compose(const Build& b) {
         Cape(back, c, m.lift, m.squash, m.phase, b.big);
     const bool wingsUp = b.pose == Pose::kHopUp || b.pose == Pose::kVertical ||
                          ((b.pose == Pose::kStep || b.pose == Pose::kIdle) && m.phase == 1);
-    if (form == 3 && b.big)
-        Wings(back, c, m.lift - m.squash, wingsUp, true);
     pic.Lay(back, Pic::Ring::kOnGround);
 
     Pic body = pic.Blank();
@@ -332,21 +386,39 @@ Pic Compose(const Build& b) {
     Pic extra = pic.Blank();
     if (form == 2)
         Sword(extra, c.shoulderX + m.handDx, sy + m.handDy, b.big);
-    if (form == 3 && !b.big)
-        Wings(extra, c, m.lift - m.squash, wingsUp, false);
+    // The token is the panel figure grown, and has no more room behind it than the panel has: both
+    // fold the near wing over the back.
+    if (form == 3)
+        Wings(extra, c, m.lift - m.squash, wingsUp);
     if (form == 4)
         Propeller(extra, c, m.lift - m.squash, (b.pose == Pose::kStand ? 0 : 1) ^ m.phase, b.big);
     if (form == 6)
         Crown(extra, c, m.lift - m.squash);
     pic.Lay(extra, Pic::Ring::kEverywhere);
+    return pic;
+}
 
+Growth GrowthOf(int character, int form) {
+    constexpr Growth kUsual = {9, 8};
+    // Rows the standing figure may reach above its soles: all but the ink and the rim at the top.
+    constexpr int kRoom = kTokenFeetRow - 2;
+    const int height = kComposedSoles - (Assemble({character, form, Pose::kStand, true}).TopRow() + 1);
+    return height * kUsual.num / kUsual.den > kRoom ? Growth{kRoom, height} : kUsual;
+}
+
+// The finished picture: the panel figure as it is, or grown into a token.
+Pic Compose(const Build& b) {
+    Pic pic = Assemble(b);
     if (b.big) {
+        pic = Enlarge(pic, GrowthOf(b.character, b.form));
+        pic.Outline('k');
         pic.Rim('q');
         const int top = pic.TopRow();
-        pic = pic.Rows(top < kHeadroom ? top : kHeadroom, kSheetCellHeight);
+        pic = pic.Rows(top < kTokenHeadroom ? top : kTokenHeadroom, kSheetCellHeight);
+        GroundShadow(pic);
     }
-    if (form == 6)
-        Sparkles(pic, m.phase, b.big);
+    if (b.form == 6)
+        Sparkles(pic, MotionOf(b.pose).phase, b.big);
     return pic;
 }
 

@@ -31,8 +31,8 @@ constexpr Swatch kSwatches[] = {
     {'T', {184, 134, 82}, 'n'},  {'h', pal::kSilver, 'H'},                                  // steel
     {'H', pal::kGrey, 'd'},      {'d', {76, 76, 94}, 'z'},    {'m', {228, 84, 178}, 'P'},   // magenta
     {'i', {76, 76, 156}, 'I'},                                                              // indigo
-    {'I', {46, 44, 100}, 'k'},   {'z', {52, 46, 66}, 'k'},  // black fur and feathers
-    {'Z', {88, 82, 108}, 'z'},
+    {'I', {46, 44, 100}, 'k'},   {'z', {52, 46, 66}, 'k'},     // black fur and feathers
+    {'Z', {88, 82, 108}, 'z'},   {'_', {112, 106, 124}, 'Z'},  // the shadow under a token
 };
 
 const Swatch* Find(char symbol) {
