@@ -24,7 +24,7 @@ clangc="$(command -v clang || command -v clang-14)"
 if [ ! -f build-fuzz/build.ninja ]; then
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER="$clangc" -DCMAKE_CXX_COMPILER="$clangxx" \
-    -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DTW_SANITIZE=address,undefined -DBUILD_TESTING=OFF >/dev/null
+    -DTW_FUZZ_COVERAGE=ON -DTW_SANITIZE=address,undefined -DBUILD_TESTING=OFF >/dev/null
 fi
 cmake --build build-fuzz --target tumblewick-fuzz tumblewick-fuzz-run
 build-fuzz/tools/fuzz/tumblewick-fuzz-run --write-corpus build-fuzz/seeds tests/replays
