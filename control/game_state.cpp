@@ -20,6 +20,7 @@ HWND mainWindow;
 
 void ResetGameState() {
     renderer.GetContext().ReleaseAll();
+    renderer.GetContext().ResetErrorText();
     playerCount = 0;
     currentPlayer = 0;
     selecting = 0;

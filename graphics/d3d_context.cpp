@@ -105,6 +105,8 @@ HRESULT D3DContext::CreateD3DDevice(bool windowed) {
     return result;
 }
 
+void D3DContext::ResetErrorText() { SetText(errorText, "No Error"); }
+
 void D3DContext::ReleaseAll() {
     ReleaseOnce(backBuffer);
     ReleaseOnce(boardSurface);

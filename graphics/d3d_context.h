@@ -20,6 +20,8 @@ public:
     HRESULT CreateD3DDevice(bool windowed);
     HRESULT LoadImages();  // graphics/image_catalogue.cpp
     void ReleaseAll();
+    // Back to "No Error", for a game started again in the same process.
+    void ResetErrorText();
 
     IDirect3DDevice8* GetDevice() const { return device; }
     IDirect3DSurface8* GetBackBuffer() const { return backBuffer; }

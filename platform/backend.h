@@ -10,7 +10,6 @@
 namespace platform {
 
 struct Window;
-struct Wave;
 
 // The set-up steps a backend may refuse (a test plans them headless).
 enum class SetupStep { CreateObject, CheckMode, CreateDevice, LoadLastPicture };
@@ -46,10 +45,10 @@ void DisplayModeSet(HWND window, bool windowed);
 // The whole back buffer, 0x00RRGGBB rows, to the window or the screen.
 void PresentFrame(HWND window, const uint32_t* pixels, int width, int height);
 
-// One sound at a time: starts `wave` (null when the name found nothing, or
-// to stop), looping or waiting to its end as asked. `id` is -1 for a name
-// that is not a resource number.
-BOOL PlaySound(int id, const Wave* wave, DWORD flags);
+// One sound at a time: starts wave resource `id`, looping or waiting to its
+// end as asked; -1 (a null name, or a name that is no resource number)
+// just ends what plays.
+BOOL PlaySound(int id, DWORD flags);
 
 }  // namespace backend
 }  // namespace platform

@@ -111,4 +111,29 @@ int VirtualKeyFromScancode(int s) {
     }
 }
 
+int VirtualKeyFromGamepadButton(int button) {
+    switch (button) {
+        case 0:  // south (A)
+            return 0x20;
+        case 2:  // west (X)
+            return 0x10;
+        case 6:  // Start
+            return 0x70;
+        case 11:
+            return 0x26;  // D-pad up
+        case 12:
+            return 0x28;  // down
+        case 13:
+            return 0x25;  // left
+        case 14:
+            return 0x27;  // right
+        default:
+            return 0;
+    }
+}
+
+bool GamepadButtonRepeats(int button) {
+    return button >= 11 && button <= 14;
+}
+
 }  // namespace platform

@@ -1,5 +1,8 @@
 #include "platform/media.h"
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -22,14 +25,14 @@ uint16_t Read16(const uint8_t* p) {
 }  // namespace
 
 uint64_t Wave::Frames() const {
-    unsigned bytesPerFrame = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+    unsigned bytesPerFrame = static_cast<unsigned>(bits / 8 * channels);
     return bytesPerFrame == 0 ? 0 : data.size() / bytesPerFrame;
 }
 
 uint64_t Wave::Milliseconds() const {
-    if (spec.freq <= 0)
+    if (rate <= 0)
         return 0;
-    return (Frames() * 1000 + static_cast<uint64_t>(spec.freq) / 2) / static_cast<uint64_t>(spec.freq);
+    return (Frames() * 1000 + static_cast<uint64_t>(rate) / 2) / static_cast<uint64_t>(rate);
 }
 
 bool DecodeBitmap(const uint8_t* bytes, size_t size, PixelBuffer* out) {
@@ -64,10 +67,40 @@ bool DecodeWave(const uint8_t* bytes, size_t size, Wave* out) {
     if (SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes, static_cast<int>(size)), 1, &spec, &samples, &length) ==
         nullptr)
         return false;
-    out->spec = spec;
+    out->rate = spec.freq;
+    out->channels = spec.channels;
+    out->bits = SDL_AUDIO_BITSIZE(spec.format);
+    out->format = spec.format;
     out->data.assign(samples, samples + length);
     SDL_FreeWAV(samples);
     return true;
+}
+
+bool WaveMilliseconds(const uint8_t* bytes, size_t size, uint64_t* milliseconds) {
+    if (bytes == nullptr || size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 ||
+        std::memcmp(bytes + 8, "WAVE", 4) != 0)
+        return false;
+    uint32_t rate = 0, blockAlign = 0;
+    bool format = false;
+    for (size_t at = 12; at + 8 <= size;) {
+        const uint8_t* chunk = bytes + at;
+        uint32_t length = Read32(chunk + 4);
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (length < 16 || at + 8 + 16 > size || Read16(chunk + 8) != 1)
+                return false;  // PCM only
+            rate = Read32(chunk + 12);
+            blockAlign = Read16(chunk + 20);
+            format = rate != 0 && blockAlign != 0;
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            if (!format)
+                return false;
+            uint64_t frames = std::min<uint64_t>(length, size - at - 8) / blockAlign;
+            *milliseconds = (frames * 1000 + rate / 2) / rate;
+            return true;
+        }
+        at += 8 + static_cast<size_t>(length) + (length & 1);
+    }
+    return false;
 }
 
 bool DecodeIcon(const uint8_t* bytes, size_t size, PixelBuffer* out) {

@@ -2,8 +2,6 @@
 // resources. Each resource is decoded once and kept for the run.
 #pragma once
 
-#include <SDL.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,7 +12,10 @@
 namespace platform {
 
 struct Wave {
-    SDL_AudioSpec spec{};       // as stored: rate, sample format, channels
+    int rate = 0;
+    int channels = 0;
+    int bits = 0;               // per sample
+    uint16_t format = 0;        // SDL's code for the sample format
     std::vector<uint8_t> data;  // the sample data only
 
     uint64_t Frames() const;
@@ -25,6 +26,9 @@ struct Wave {
 bool DecodeBitmap(const uint8_t* bytes, size_t size, PixelBuffer* out);
 // A RIFF WAVE file; chunks that are not needed (fact, LIST) are skipped.
 bool DecodeWave(const uint8_t* bytes, size_t size, Wave* out);
+// The playing time of a RIFF WAVE file, read from its chunks without
+// decoding (and without allocating); false for bytes that are no wave.
+bool WaveMilliseconds(const uint8_t* bytes, size_t size, uint64_t* milliseconds);
 // An ICO file to 0xAARRGGBB: its largest image of 24 or 32 bits, with the
 // transparency of its alpha channel or else of its mask.
 bool DecodeIcon(const uint8_t* bytes, size_t size, PixelBuffer* out);

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -22,7 +21,38 @@ struct Queued {
 
 std::map<std::string, WNDCLASSEXA> classes;
 std::vector<std::unique_ptr<Window>> windows;  // never shrinks before a reset: handles stay unique
-std::deque<Queued> queue;
+// A fixed ring, so that messages coming and going allocate nothing; like
+// Windows' own queue it has a limit, past which a post is refused.
+class MessageQueue {
+public:
+    static constexpr size_t kCapacity = 4096;
+    bool Push(const Queued& entry) {
+        if (count == kCapacity)
+            return false;
+        entries[(first + count++) % kCapacity] = entry;
+        return true;
+    }
+    size_t Size() const { return count; }
+    Queued& At(size_t i) { return entries[(first + i) % kCapacity]; }
+    void Erase(size_t i) {
+        if (i == 0) {
+            first = (first + 1) % kCapacity;
+            --count;
+            return;
+        }
+        for (size_t k = i; k + 1 < count; ++k) At(k) = At(k + 1);
+        --count;
+    }
+    void Clear() { first = count = 0; }
+    bool Empty() const { return count == 0; }
+
+private:
+    Queued entries[kCapacity];
+    size_t first = 0;
+    size_t count = 0;
+};
+
+MessageQueue queue;
 bool quitPosted = false;
 int quitCode = 0;
 int cursorCount = 0;
@@ -45,16 +75,16 @@ bool Matches(const MSG& message, HWND window, UINT filterMin, UINT filterMax) {
 }
 
 bool TakeQueued(MSG* out, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
-    for (auto it = queue.begin(); it != queue.end(); ++it) {
-        MSG message = it->message;
-        if (it->toMainWindow)
+    for (size_t i = 0; i < queue.Size(); ++i) {
+        MSG message = queue.At(i).message;
+        if (queue.At(i).toMainWindow)
             message.hwnd = MainWindow();
         if (!Matches(message, window, filterMin, filterMax))
             continue;
         if (out != nullptr)
             *out = message;
         if (removeFlags & PM_REMOVE)
-            queue.erase(it);
+            queue.Erase(i);
         return true;
     }
     return false;
@@ -125,17 +155,17 @@ void PostToQueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     entry.message.lParam = lParam;
     entry.message.time = static_cast<DWORD>(backend::Milliseconds());
     entry.toMainWindow = window == nullptr;
-    queue.push_back(entry);
+    queue.Push(entry);
 }
 
 bool QueueEmpty() {
-    return queue.empty() && !quitPosted;
+    return queue.Empty() && !quitPosted;
 }
 
 void ResetWindowSystem() {
     classes.clear();
     windows.clear();
-    queue.clear();
+    queue.Clear();
     quitPosted = false;
     quitCode = 0;
     cursorCount = 0;

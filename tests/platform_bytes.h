@@ -22,8 +22,15 @@ inline void Put32(std::vector<uint8_t>& out, uint32_t v) {
     Put16(out, v & 0xFFFF);
     Put16(out, v >> 16);
 }
+// Byte by byte: GCC 12 sees phantom overflows in range inserts into small vectors.
+inline void Append(std::vector<uint8_t>& out, const uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) out.push_back(bytes[i]);
+}
+inline void Append(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes) {
+    Append(out, bytes.data(), bytes.size());
+}
 inline void PutTag(std::vector<uint8_t>& out, const char* tag) {
-    out.insert(out.end(), tag, tag + 4);
+    Append(out, reinterpret_cast<const uint8_t*>(tag), 4);
 }
 
 // 0x00RRGGBB pixels, top row first, to a 24-bit bottom-up BMP file.
@@ -94,13 +101,13 @@ inline std::vector<uint8_t> Wav(const WaveShape& s) {
     }
     PutTag(body, "data");
     Put32(body, static_cast<uint32_t>(data.size()));
-    body.insert(body.end(), data.begin(), data.end());
+    Append(body, data);
     if (data.size() % 2)
         body.push_back(0);
     std::vector<uint8_t> out;
     PutTag(out, "RIFF");
     Put32(out, static_cast<uint32_t>(body.size()));
-    out.insert(out.end(), body.begin(), body.end());
+    Append(out, body);
     return out;
 }
 
@@ -135,7 +142,7 @@ inline std::vector<uint8_t> Ico(const std::vector<IconImage>& images) {
             for (int x = 0; x < n; ++x)
                 if (image.masked[static_cast<size_t>(y) * n + x])
                     row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-            b.insert(b.end(), row.begin(), row.end());
+            Append(b, row);
         }
         bodies.push_back(std::move(b));
     }
@@ -155,7 +162,7 @@ inline std::vector<uint8_t> Ico(const std::vector<IconImage>& images) {
         Put32(out, offset);
         offset += static_cast<uint32_t>(bodies[i].size());
     }
-    for (const auto& b : bodies) out.insert(out.end(), b.begin(), b.end());
+    for (const auto& b : bodies) Append(out, b);
     return out;
 }
 

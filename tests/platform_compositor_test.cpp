@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 #include "platform/compositor.h"
@@ -113,6 +114,10 @@ bool SourceOf(const Placed& c, int x, int y, int width, int height, int* sx, int
     *sx = static_cast<int>(px);
     *sy = static_cast<int>(py);
     return true;
+}
+
+void PrintTo(const Placed& c, std::ostream* out) {
+    *out << c.name;
 }
 
 const Placed kCopies[] = {
@@ -336,6 +341,10 @@ struct FitCase {
     int outputWidth, outputHeight;
     platform::Placement want;
 };
+
+void PrintTo(const FitCase& c, std::ostream* out) {
+    *out << c.outputWidth << "x" << c.outputHeight;
+}
 
 class Fit : public ::testing::TestWithParam<FitCase> {};
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "control/game_state.h"
+#include "rules/random.h"
 #include "tests/screens_draw_calls.h"
 
 namespace {
@@ -66,30 +67,65 @@ TEST_F(MarkersTest, FormFourChoiceMarksBothSquaresAndHighlightsTheChosenOne) {
     EXPECT_EQ(TakeCalls(), expected);
 }
 
-TEST_F(MarkersTest, FreeMoveWithDoubleSixMarksThirteenSquares) {
-    Player p = Make(2);
-    p.form = 3;
-    p.square = p.targetSquare = 30;
-    Plan(p, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, 2);
-    p.DrawMarkers();
-    std::vector<DrawCall> expected = {Sprite(6, 510, 390, 5)};
-    for (int d = 3; d <= 9; ++d) expected.push_back(Sprite(2, 590 - 40 * d, 390, 5));
-    expected.push_back(Sprite(11, 222, 395, 5));
-    for (int d = 11; d <= 14; ++d) expected.push_back(Sprite(3, 224, 427 - 40 * (d - 10), 5));
-    expected.push_back(Sprite(7, 135, 288, 5));
-    EXPECT_EQ(TakeCalls(), expected);
-}
-
 TEST_F(MarkersTest, AfterTheWarpItemEightSquaresShowAndTheFirstIsChosen) {
     Player p = Make(3);
-    p.warpMode = 1;
-    Plan(p, {2, 7, 13, 17, 22, 27, 32, 37}, 2);
+    p.ApplyItem(8);
     p.DrawMarkers();
     const std::vector<DrawCall> expected = {
         Sprite(6, 510, 390, 5), Sprite(2, 310, 390, 5), Sprite(3, 224, 307, 5),
         Sprite(3, 224, 147, 5), Sprite(0, 270, 62, 5),  Sprite(0, 470, 62, 5),
         Sprite(1, 554, 107, 5), Sprite(1, 554, 307, 5), Sprite(7, 135, 384, 5),
     };
+    EXPECT_EQ(TakeCalls(), expected);
+}
+
+// The same pictures from a real roll: the dice tape gives the faces.
+TEST_F(MarkersTest, RolledPlansAreMarkedWhereTheyLead) {
+    struct Case {
+        int form, square, a, b;
+        std::vector<DrawCall> expected;
+    };
+    const Case cases[] = {
+        {0, 0, 3, 4, {Sprite(6, 310, 390, 5), Sprite(7, 135, 96, 5)}},
+        {0, 35, 3, 4, {Sprite(6, 510, 390, 5), Sprite(7, 135, 96, 5)}},  // counting wraps
+        {4, 3, 2, 5, {Sprite(15, 222, 395, 5), Sprite(3, 224, 387, 5), Sprite(7, 135, 96, 5)}},
+        {5,
+         10,
+         2,
+         2,
+         {Sprite(7, 224, 267, 5), Sprite(3, 224, 227, 5), Sprite(3, 224, 187, 5), Sprite(3, 224, 147, 5),
+          Sprite(3, 224, 107, 5), Sprite(7, 135, 96, 5)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "form " << c.form << " square " << c.square);
+        Player p = Make(0);
+        p.form = c.form;
+        p.square = p.targetSquare = c.square;
+        TapeClear();
+        TapePush((c.a - 1) * 5462);
+        TapePush((c.b - 1) * 5462);
+        p.RollAndPlan();
+        p.DrawMarkers();
+        EXPECT_EQ(TakeCalls(), c.expected);
+    }
+    TapeClear();
+}
+
+TEST_F(MarkersTest, FreeMoveWithDoubleSixMarksThirteenSquares) {
+    Player p = Make(2);
+    p.form = 3;
+    p.square = p.targetSquare = 30;
+    TapeClear();
+    TapePush(5 * 5462);
+    TapePush(5 * 5462);
+    p.RollAndPlan();
+    TapeClear();
+    p.DrawMarkers();
+    std::vector<DrawCall> expected = {Sprite(6, 510, 390, 5)};
+    for (int d = 3; d <= 9; ++d) expected.push_back(Sprite(2, 590 - 40 * d, 390, 5));
+    expected.push_back(Sprite(11, 222, 395, 5));
+    for (int d = 11; d <= 14; ++d) expected.push_back(Sprite(3, 224, 427 - 40 * (d - 10), 5));
+    expected.push_back(Sprite(7, 135, 288, 5));
     EXPECT_EQ(TakeCalls(), expected);
 }
 

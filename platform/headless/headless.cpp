@@ -13,6 +13,13 @@
 namespace {
 
 struct State {
+    // Room enough for the records of a long game, so that recording
+    // allocates nothing while the game runs (the game allocates nothing either).
+    State() {
+        sounds.reserve(1 << 16);
+        boxes.reserve(64);
+        windowCalls.reserve(1 << 12);
+    }
     headless::IdleHook idleHook = nullptr;
     void* idleUser = nullptr;
     headless::SleepHook sleepHook = nullptr;
@@ -245,12 +252,15 @@ void PresentFrame(HWND, const uint32_t* pixels, int width, int height) {
     state.presented.assign(pixels, pixels + static_cast<size_t>(width) * height);
 }
 
-BOOL PlaySound(int id, const Wave* wave, DWORD flags) {
+BOOL PlaySound(int id, DWORD flags) {
     state.sounds.push_back({id, flags});
-    if (!state.audio || wave == nullptr)
+    ResourceBytes bytes{};
+    uint64_t length = 0;
+    if (!state.audio || id < 0 || !LookUpResource(kResourceWave, id, &bytes) ||
+        !WaveMilliseconds(bytes.data, bytes.size, &length))
         return FALSE;
     if (!(flags & SND_ASYNC))
-        state.clock += wave->Milliseconds();  // waits to the end, in no time
+        state.clock += length;  // waits to the end, in no time
     return TRUE;
 }
 

@@ -19,6 +19,9 @@ void Reset();
 // CreateWindowExA (after WM_CREATE), and so does a hidden or minimised window
 // that ShowWindow(SW_SHOWDEFAULT) brings back. Later gains are scripted.
 
+// As in Windows, the WM_QUIT of PostQuitMessage is taken only once no other
+// message waits, and the queue holds at most 4096 messages.
+
 // Queue a message as if it came from the user (a key, a focus gain, a close).
 // It is delivered to the main window through PeekMessageA in order.
 void PostInput(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -65,7 +68,7 @@ struct WindowCall {
 const std::vector<WindowCall>& WindowCalls();
 void ClearWindowCalls();
 bool WindowExists();
-bool WindowVisible();    // shown (minimised counts as shown)
+bool WindowVisible();  // shown (minimised counts as shown)
 bool WindowMinimized();
 std::string WindowClassName();
 std::string WindowCaption();
@@ -96,7 +99,8 @@ void SetComposition(bool on);
 
 // Live display objects of each kind (those not yet released to zero).
 struct LiveObjects {
-    int direct3d, devices, surfaces, textures, sprites;
+    int direct3d, devices, surfaces, textures, sprites;  // a device's back buffer counts among the surfaces
+    bool operator==(const LiveObjects&) const = default;
 };
 LiveObjects Live();
 

@@ -1,8 +1,6 @@
 // PlaySoundA over SDL: one device opened at the first sound, one sound at a
 // time, each wave converted once to the device's format.
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <map>
@@ -16,7 +14,10 @@
 namespace platform::sdl {
 namespace {
 
+// The one format every sound is converted to; SDL takes it from there to the card.
 constexpr int kRate = 44100;
+constexpr SDL_AudioFormat kFormat = AUDIO_S16SYS;
+constexpr Uint8 kChannels = 2;
 constexpr Uint64 kGrace = 1000;  // a waiting cue gives up this long after its end, whatever the device does
 
 struct Playing {
@@ -36,7 +37,7 @@ struct Audio {
 Audio audio;
 
 void Fill(void*, Uint8* stream, int length) {
-    std::memset(stream, audio.spec.silence, static_cast<size_t>(length));
+    std::memset(stream, 0, static_cast<size_t>(length));  // signed samples: silence is 0
     Playing& p = audio.playing;
     while (length > 0 && p.samples != nullptr) {
         size_t left = p.samples->size() - p.position;
@@ -53,35 +54,14 @@ void Fill(void*, Uint8* stream, int length) {
     }
 }
 
-// Sound servers and ALSA have their say on standard error when there is no
-// sound card; a game without sound just plays silently.
-struct QuietErrors {
-    QuietErrors() {
-        std::fflush(stderr);
-        saved = dup(STDERR_FILENO);
-        int null = open("/dev/null", O_WRONLY);
-        if (saved >= 0 && null >= 0)
-            dup2(null, STDERR_FILENO);
-        if (null >= 0)
-            close(null);
-    }
-    ~QuietErrors() {
-        if (saved < 0)
-            return;
-        dup2(saved, STDERR_FILENO);
-        close(saved);
-    }
-    int saved;
-};
-
 bool Open() {
     QuietErrors quiet;
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     SDL_AudioSpec want{};
     want.freq = kRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
+    want.format = kFormat;
+    want.channels = kChannels;
     want.samples = 1024;
     want.callback = Fill;
     // No changes allowed: SDL converts to whatever the card takes, and our buffers stay in one format.
@@ -97,6 +77,31 @@ bool EnsureAudio() {
     return audio.device != 0;
 }
 
+// A device that went away (unplugged, or the server moved on) is given up
+// and the default opened again, and what was playing goes on from where it
+// was. With no device left the game is silent until one comes.
+void Reopen() {
+    Playing keep = audio.playing;
+    if (audio.device != 0) {
+        SDL_LockAudioDevice(audio.device);
+        keep = audio.playing;
+        SDL_UnlockAudioDevice(audio.device);
+        SDL_CloseAudioDevice(audio.device);
+        audio.device = 0;
+    }
+    audio.playing = keep;  // no callback runs while there is no device
+    if (!Open())
+        return;
+    SDL_LockAudioDevice(audio.device);
+    audio.playing = keep;
+    SDL_UnlockAudioDevice(audio.device);
+    SDL_PauseAudioDevice(audio.device, 0);
+}
+
+bool DeviceLost() {
+    return audio.device != 0 && SDL_GetAudioDeviceStatus(audio.device) == SDL_AUDIO_STOPPED;
+}
+
 // Once per sound. SDL_ConvertAudio rather than an audio stream: the stream
 // of this SDL drops the last frames of a large put followed by a flush.
 const std::vector<uint8_t>* Converted(int id, const Wave& wave) {
@@ -104,8 +109,8 @@ const std::vector<uint8_t>* Converted(int id, const Wave& wave) {
     if (found != audio.converted.end())
         return &found->second;
     SDL_AudioCVT cvt;
-    int built = SDL_BuildAudioCVT(&cvt, wave.spec.format, wave.spec.channels, wave.spec.freq,
-                                  audio.spec.format, audio.spec.channels, audio.spec.freq);
+    int built = SDL_BuildAudioCVT(&cvt, wave.format, static_cast<Uint8>(wave.channels), wave.rate, kFormat,
+                                  kChannels, kRate);
     if (built < 0)
         return nullptr;
     std::vector<uint8_t> samples;
@@ -121,12 +126,17 @@ const std::vector<uint8_t>* Converted(int id, const Wave& wave) {
         samples.resize(static_cast<size_t>(cvt.len_cvt));
     }
     // Whole frames only, so a loop never slips out of step between channels.
-    size_t frame = SDL_AUDIO_BITSIZE(audio.spec.format) / 8 * audio.spec.channels;
+    size_t frame = SDL_AUDIO_BITSIZE(kFormat) / 8 * kChannels;
     samples.resize(samples.size() / frame * frame);
     return &(audio.converted[id] = std::move(samples));
 }
 
 void Start(const std::vector<uint8_t>* samples, bool loop) {
+    if (audio.device == 0) {
+        // Kept for a device that may come; a cue would be stale by then.
+        audio.playing = loop ? Playing{samples, 0, true} : Playing{};
+        return;
+    }
     SDL_LockAudioDevice(audio.device);
     audio.playing = Playing{samples, 0, loop};
     SDL_UnlockAudioDevice(audio.device);
@@ -149,12 +159,34 @@ void WaitForEnd(uint64_t milliseconds) {
         SDL_Delay(5);
     }
     // What the device still holds plays out before the next sound can follow.
-    SDL_Delay(static_cast<Uint32>(audio.spec.samples * 1000u / static_cast<unsigned>(audio.spec.freq)));
+    if (audio.device != 0)
+        SDL_Delay(static_cast<Uint32>(audio.spec.samples * 1000u / kRate));
 }
 
 }  // namespace
 
-void AudioDeviceEvent(bool, bool, unsigned) {}
+void AudioDeviceEvent(bool added, bool capture, unsigned which) {
+    if (capture || !audio.tried)
+        return;
+    bool ours = !added && audio.device != 0 && which == audio.device;
+    if (ours || (added && audio.device == 0) || DeviceLost())
+        Reopen();
+}
+
+unsigned AudioDevice() {
+    return audio.device;
+}
+
+bool AudioPlaying(bool* looping) {
+    if (audio.device == 0)
+        return false;
+    SDL_LockAudioDevice(audio.device);
+    bool playing = audio.playing.samples != nullptr;
+    if (looping != nullptr)
+        *looping = audio.playing.loop;
+    SDL_UnlockAudioDevice(audio.device);
+    return playing;
+}
 
 void ShutDownAudio() {
     if (audio.device != 0)
@@ -168,14 +200,16 @@ namespace platform::backend {
 
 using namespace platform::sdl;
 
-BOOL PlaySound(int id, const Wave* wave, DWORD flags) {
-    if (!EnsureAudio())
-        return FALSE;  // silence; a waiting cue returns at once
+BOOL PlaySound(int id, DWORD flags) {
+    const Wave* wave = id >= 0 ? WaveResource(id) : nullptr;
+    if (DeviceLost())
+        Reopen();
+    bool open = EnsureAudio();
     const std::vector<uint8_t>* samples = wave != nullptr ? Converted(id, *wave) : nullptr;
     bool async = (flags & SND_ASYNC) != 0;
     Start(samples, async && (flags & SND_LOOP) != 0);
-    if (samples == nullptr)
-        return FALSE;
+    if (samples == nullptr || !open)
+        return FALSE;  // silence; a waiting cue returns at once
     if (!async)
         WaitForEnd(wave->Milliseconds());
     return TRUE;

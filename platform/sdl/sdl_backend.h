@@ -1,7 +1,16 @@
 // What the SDL backend's files share.
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+struct SDL_Window;
+
 namespace platform::sdl {
+// False on a bare X server, where only moving the window over the screen makes it full.
+bool WindowManagerCanGoFullScreen(SDL_Window* window);
 // Moves SDL's events into the message queue and keeps the picture up.
 void Pump();
 // Ends sound and video before SDL goes.
@@ -9,4 +18,30 @@ void ShutDownAudio();
 void ShutDownVideo();
 // Audio devices coming and going.
 void AudioDeviceEvent(bool added, bool capture, unsigned which);
+// The open device (0 for none), and whether a sound plays on it.
+unsigned AudioDevice();
+bool AudioPlaying(bool* looping);
+// Sound servers, ALSA and display libraries have their say on standard error
+// when they find nothing; a game without sound or screen just says so once.
+struct QuietErrors {
+    QuietErrors() {
+        std::fflush(stderr);
+        saved = dup(STDERR_FILENO);
+        int null = open("/dev/null", O_WRONLY);
+        if (saved >= 0 && null >= 0)
+            dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            close(null);
+    }
+    ~QuietErrors() {
+        if (saved < 0)
+            return;
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    QuietErrors(const QuietErrors&) = delete;
+    QuietErrors& operator=(const QuietErrors&) = delete;
+    int saved;
+};
+
 }  // namespace platform::sdl

@@ -29,7 +29,19 @@ struct Video {
     int frameWidth = 0, frameHeight = 0;
     std::vector<uint32_t> lastFrame;  // shown again when the window is uncovered or resized
     bool minimizePending = false;
+    bool coveringScreen = false;  // full screen done by hand, for want of a window manager
 };
+
+// Gamepads come and go while the game runs; a held D-pad repeats like a held key.
+constexpr int kMaxPads = 8;
+constexpr Uint64 kRepeatDelay = 400, kRepeatEvery = 100;
+struct Pad {
+    SDL_GameController* controller = nullptr;
+    SDL_JoystickID id = -1;
+    int heldButton = -1;
+    Uint64 nextRepeat = 0;
+};
+Pad pads[kMaxPads];
 
 Video video;
 
@@ -56,8 +68,11 @@ bool EnsureVideo() {
     if (video.tried)
         return video.available;
     video.tried = true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return false;
+    {
+        QuietErrors quiet;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return false;
+    }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr ||
         ((SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) && !Requested(driver))) {
@@ -65,6 +80,7 @@ bool EnsureVideo() {
         return false;
     }
     video.available = true;
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // pads plugged in now arrive as added devices
     return true;
 }
 
@@ -132,6 +148,61 @@ void KeyEvent(const SDL_KeyboardEvent& key) {
     PostToQueue(video.handle, message, static_cast<WPARAM>(code), lParam);
 }
 
+void PostPadKey(int button, bool repeat) {
+    int code = VirtualKeyFromGamepadButton(button);
+    if (code != 0)
+        PostToQueue(video.handle, WM_KEYDOWN, static_cast<WPARAM>(code), repeat ? 1 | LPARAM{1} << 30 : 1);
+}
+
+void PadAdded(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex))
+        return;
+    SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    for (Pad& pad : pads)
+        if (pad.controller != nullptr && pad.id == id)
+            return;  // already open
+    for (Pad& pad : pads)
+        if (pad.controller == nullptr) {
+            pad.controller = SDL_GameControllerOpen(deviceIndex);
+            pad.id = id;
+            pad.heldButton = -1;
+            return;
+        }
+}
+
+void PadRemoved(SDL_JoystickID id) {
+    for (Pad& pad : pads)
+        if (pad.controller != nullptr && pad.id == id) {
+            SDL_GameControllerClose(pad.controller);
+            pad = Pad{};
+        }
+}
+
+void PadButton(const SDL_ControllerButtonEvent& event) {
+    for (Pad& pad : pads) {
+        if (pad.controller == nullptr || pad.id != event.which)
+            continue;
+        if (event.state == SDL_PRESSED) {
+            PostPadKey(event.button, false);
+            if (GamepadButtonRepeats(event.button)) {
+                pad.heldButton = event.button;
+                pad.nextRepeat = SDL_GetTicks64() + kRepeatDelay;
+            }
+        } else if (pad.heldButton == event.button) {
+            pad.heldButton = -1;
+        }
+    }
+}
+
+void RepeatHeldPads() {
+    Uint64 now = SDL_GetTicks64();
+    for (Pad& pad : pads)
+        if (pad.controller != nullptr && pad.heldButton >= 0 && now >= pad.nextRepeat) {
+            PostPadKey(pad.heldButton, true);
+            pad.nextRepeat = now + kRepeatEvery;
+        }
+}
+
 void WindowEvent(const SDL_WindowEvent& event) {
     if (video.window == nullptr || event.windowID != SDL_GetWindowID(video.window))
         return;
@@ -179,6 +250,16 @@ void Pump() {
                 // A signal or the session ending: close the window as its close box would.
                 PostToQueue(video.handle, WM_CLOSE);
                 break;
+            case SDL_CONTROLLERDEVICEADDED:
+                PadAdded(event.cdevice.which);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                PadRemoved(event.cdevice.which);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                PadButton(event.cbutton);
+                break;
             case SDL_AUDIODEVICEADDED:
             case SDL_AUDIODEVICEREMOVED:
                 AudioDeviceEvent(event.type == SDL_AUDIODEVICEADDED, event.adevice.iscapture != 0,
@@ -188,9 +269,14 @@ void Pump() {
                 break;
         }
     }
+    RepeatHeldPads();
 }
 
 void ShutDownVideo() {
+    for (Pad& pad : pads)
+        if (pad.controller != nullptr)
+            SDL_GameControllerClose(pad.controller);
+    for (Pad& pad : pads) pad = Pad{};
     if (video.frame != nullptr)
         SDL_DestroyTexture(video.frame);
     if (video.renderer != nullptr)
@@ -307,8 +393,23 @@ void DisplayModeSet(HWND window, bool windowed) {
     if (record == nullptr || record->native == nullptr)
         return;
     auto* native = static_cast<SDL_Window*>(record->native);
-    // Full screen is the desktop, borderless, scaled: never a mode change.
-    SDL_SetWindowFullscreen(native, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (video.coveringScreen && windowed) {
+        video.coveringScreen = false;
+        SDL_SetWindowSize(native, kDrawingWidth, kDrawingHeight);
+        SDL_SetWindowPosition(native, record->x, record->y);
+    }
+    if (!windowed && !WindowManagerCanGoFullScreen(native)) {
+        // Nobody would answer the full-screen request: cover the screen ourselves.
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(native), &bounds) == 0) {
+            video.coveringScreen = true;
+            SDL_SetWindowPosition(native, bounds.x, bounds.y);
+            SDL_SetWindowSize(native, bounds.w, bounds.h);
+        }
+    } else {
+        // Full screen is the desktop, borderless, scaled: never a mode change.
+        SDL_SetWindowFullscreen(native, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     // A screen saver may come over a window, not over the game in full screen.
     if (windowed)
         SDL_EnableScreenSaver();

@@ -1,72 +1,394 @@
 #include "resources/art/characters.h"
 
-#include "resources/art/font.h"
+#include <cstring>
+
+#include "resources/art/characters_cast.h"
+#include "resources/art/pictures.h"
 #include "resources/manifest.h"
 
 namespace {
 
-// Body colour of each character code; 4 is the shared gold shield figure.
-constexpr Rgb kBody[13] = {
-    {214, 64, 52},  {64, 132, 214}, {70, 170, 80},  {150, 90, 200}, {232, 190, 40},
-    {0, 0, 0},      {230, 130, 40}, {200, 80, 150}, {90, 90, 100},  {160, 110, 60},
-    {40, 160, 160}, {120, 60, 40},  {60, 60, 150},
-};
-constexpr Rgb kGold = {232, 190, 40};
-constexpr Rgb kGoldDark = {150, 110, 20};
-constexpr Rgb kSkin = {250, 214, 170};
-constexpr Rgb kInk = {24, 20, 28};
-// A band of colour on the chest tells the forms apart.
-constexpr Rgb kFormMark[7] = {{255, 255, 255}, {240, 60, 60},  {60, 200, 60}, {250, 230, 60},
-                              {60, 120, 250},  {250, 140, 30}, {200, 60, 220}};
-
-// pose 0 standing, 1 and 2 walking, 3 the vertical pose; hop poses 4 and 5.
-void DrawBody(Image& img, int x, int y, int w, int h, int character, int form, int pose, bool left,
-              bool shield) {
-    Rgb body = shield ? kGold : kBody[character];
-    Rgb skin = shield ? Mix(kGold, kWhite, 96) : kSkin;
-    int cx = x + w / 2;
-    int headR = w / 4;
-    int lift = (pose == 3 || pose >= 4) ? 2 : 0;
-    int headY = y + headR + 1 - lift;
-    // Legs.
-    int legTop = y + h - h / 4 - lift;
-    int spread = pose == 1 ? 2 : pose == 2 ? -2 : 0;
-    img.Fill(cx - 3 + spread, legTop, 2, h / 4, kInk);
-    img.Fill(cx + 1 - spread, legTop, 2, h / 4, kInk);
-    // Body.
-    int bodyTop = headY + headR;
-    img.Fill(cx - w / 4, bodyTop, w / 2 + 1, legTop - bodyTop, body);
-    img.HLine(cx - w / 4, bodyTop + 2, w / 2 + 1, kFormMark[form]);
-    // Arms up in the vertical and hop poses.
-    if (pose >= 3) {
-        img.VLine(cx - w / 4 - 1, bodyTop - 3, 4, skin);
-        img.VLine(cx + w / 4 + 1, bodyTop - 3, 4, skin);
+// A small picture of palette symbols; 0 is empty. Figures are put together here facing right and only
+// turned into colours at the end, so the gold statue is the same drawing in other paint.
+class Pic {
+public:
+    static constexpr int kMax = 40;
+    Pic(int w, int h, int ox, int oy) : w_(w), h_(h), ox_(ox), oy_(oy) { std::memset(px_, 0, sizeof px_); }
+    int width() const { return w_; }
+    int height() const { return h_; }
+    // In figure-box coordinates.
+    void Put(int bx, int by, char c) {
+        const int x = bx + ox_, y = by + oy_;
+        if (c != 0 && c != '.' && c != ' ' && x >= 0 && y >= 0 && x < w_ && y < h_)
+            px_[y][x] = c;
     }
-    // Head with one eye towards the facing side.
-    img.Disc(cx, headY, headR, skin);
-    img.Set(cx + (left ? -2 : 2), headY - 1, kInk);
-    img.Outline(x, y, w, h, kCyan, shield ? kGoldDark : kInk);
+    void Stamp(int bx, int by, const PixelMap& map) {
+        for (int j = 0; j < map.count; ++j) {
+            for (int i = 0; map.rows[j][i] != '\0'; ++i) Put(bx + i, by + j, map.rows[j][i]);
+        }
+    }
+    void Span(int bx, int by, int length, char c) {
+        for (int i = 0; i < length; ++i) Put(bx + i, by, c);
+    }
+    // Raw picture coordinates.
+    char At(int x, int y) const { return (x >= 0 && y >= 0 && x < w_ && y < h_) ? px_[y][x] : 0; }
+    void SetRaw(int x, int y, char c) { px_[y][x] = c; }
+
+    // Lays `layer` over this picture inside an ink outline. A piece that stands apart (a sword over a coat)
+    // is ringed even where it lies on the figure; a limb is ringed only against the empty ground, so it
+    // reads as part of the body.
+    enum class Ring { kEverywhere, kOnGround };
+    void Lay(const Pic& layer, Ring ring) {
+        for (int y = 0; y < h_; ++y) {
+            for (int x = 0; x < w_; ++x) {
+                if (layer.At(x, y) != 0)
+                    continue;
+                const bool edge =
+                    layer.At(x - 1, y) || layer.At(x + 1, y) || layer.At(x, y - 1) || layer.At(x, y + 1);
+                if (edge && (ring == Ring::kEverywhere || px_[y][x] == 0))
+                    px_[y][x] = 'k';
+            }
+        }
+        for (int y = 0; y < h_; ++y) {
+            for (int x = 0; x < w_; ++x) {
+                if (layer.At(x, y) != 0)
+                    px_[y][x] = layer.At(x, y);
+            }
+        }
+    }
+    Pic Blank() const { return Pic(w_, h_, ox_, oy_); }
+    // A pale rim outside the ink, so a token still stands out on the busiest square.
+    void Rim(char c) {
+        const Pic before = *this;
+        for (int y = 0; y < h_; ++y) {
+            for (int x = 0; x < w_; ++x) {
+                if (before.At(x, y) == 0 && (before.At(x - 1, y) || before.At(x + 1, y) ||
+                                             before.At(x, y - 1) || before.At(x, y + 1)))
+                    px_[y][x] = c;
+            }
+        }
+    }
+    // The rows from `first` on, as a picture `height` tall.
+    Pic Rows(int first, int height) const {
+        Pic out(w_, height, ox_, oy_ - first);
+        for (int y = 0; y < height && first + y < h_; ++y)
+            std::memcpy(out.px_[y], px_[first + y], sizeof px_[0]);
+        return out;
+    }
+    int TopRow() const {
+        int top = 0;
+        while (top < h_ && RowEmpty(top)) ++top;
+        return top;
+    }
+
+private:
+    bool RowEmpty(int y) const {
+        for (int x = 0; x < w_; ++x) {
+            if (px_[y][x] != 0)
+                return false;
+        }
+        return true;
+    }
+    int w_, h_, ox_, oy_;
+    char px_[kMax][kMax];
+};
+
+// Columns of the token sheet and the extra pictures that only the hop sheets and panels use.
+enum class Pose { kStand, kStep, kStride, kVertical, kHopUp, kHopDown, kIdle };
+
+struct Build {
+    int character;
+    int form;
+    Pose pose;
+    bool big;  // token cell with room around the figure, or the tight panel box
+};
+
+constexpr int kFeetY = 22;
+
+// How a pose moves the figure: the whole of it lifted, each foot's offset, where the hand goes.
+struct Motion {
+    int lift;
+    int backDx, backUp, frontDx, frontUp;
+    int handDx, handDy;  // from the shoulder
+    int squash;          // body sinks into the legs
+    int phase;           // animation phase of what the form adds
+};
+
+Motion MotionOf(Pose pose) {
+    switch (pose) {
+        case Pose::kStand:
+            return {0, 0, 0, 0, 0, 0, 4, 0, 0};
+        case Pose::kStep:
+            return {1, -1, 0, 1, 2, 1, 3, 0, 1};
+        case Pose::kStride:
+            return {0, -2, 0, 2, 0, 2, 3, 0, 0};
+        case Pose::kVertical:
+            return {3, -1, 2, 1, 2, 3, 1, 0, 1};
+        case Pose::kHopUp:
+            return {4, -1, 2, 1, 2, 3, 1, 0, 0};
+        case Pose::kHopDown:
+            return {1, 0, 0, 0, 0, 1, 3, 1, 1};
+        case Pose::kIdle:
+            return {0, 0, 0, 0, 0, 0, 4, 1, 1};
+    }
+    return {};
 }
 
-void FillCell(Image& img, int x, int y, int w, int h, Rgb c) {
-    img.Fill(x, y, w, h, c);
+void Leg(Pic& p, int x, int hipY, int dx, int up, int lift, char leg, char shoe) {
+    const int footY = kFeetY - up - lift;
+    const int top = hipY - lift;
+    for (int y = top; y <= footY; ++y) {
+        const int t = footY > top ? (y - top) * dx * 2 / (footY - top) : 0;
+        const int lx = x + (t + (t > 0 ? 1 : t < 0 ? -1 : 0)) / 2;
+        if (y == footY) {
+            p.Span(lx, y, 3, shoe);
+        } else {
+            p.Span(lx, y, 2, leg);
+        }
+    }
+}
+
+void Arm(Pic& p, int sx, int sy, int dx, int dy, char sleeve, char hand) {
+    const int steps = dy < 0 ? -dy : dy;
+    for (int i = 0; i <= steps; ++i) {
+        const int x = sx + (steps ? dx * i / steps : 0);
+        const int y = sy + (dy < 0 ? -i : i);
+        p.Span(x, y, 2, i == steps ? hand : sleeve);
+    }
+}
+
+// What each form adds, in the same place on every character: a cape on the back (1), a sword in the hand
+// (2), wings (3), a propeller on top (4), springs under the feet (5), a crown and sparkles (6).
+constexpr int kSpringHeight = 3;
+
+void Cape(Pic& back, const CastMember& c, int lift, int squash, int phase, bool big) {
+    const int top = c.backY - 1 - lift + squash;
+    const int bottom = kFeetY - 1 - lift;
+    const int flare = (big ? 4 : 2) + phase;
+    for (int y = top; y <= bottom; ++y) {
+        const int out = (y - top) * flare / (bottom - top > 0 ? bottom - top : 1);
+        const int x0 = c.backX - out;
+        back.Put(x0, y, 'R');
+        back.Span(x0 + 1, y, c.shoulderX - x0 - 1, 'r');
+    }
+}
+
+// The clasp that shows the cape is worn, across the shoulders in front.
+void Collar(Pic& front, const CastMember& c, int lift, int squash) {
+    front.Span(c.backX + 1, c.backY - lift + squash, c.shoulderX - c.backX + 1, 'r');
+    front.Put(c.shoulderX + 1, c.backY - lift + squash, 'y');
+}
+
+void Sword(Pic& front, int hx, int hy, bool big) {
+    const int x = hx + 1;
+    front.Put(x, hy + 1, 'N');
+    front.Span(x - 1, hy - 1, 3, 'Y');
+    const int length = big ? 6 : 4;
+    for (int i = 0; i < length; ++i) front.Put(x, hy - 2 - i, i == length - 1 ? 'W' : 'w');
+}
+
+const char* const kWingUpBig[] = {
+    "Ww.....",  //
+    "wwW....",  //
+    ".wwwW..",  //
+    ".wWwwW.",  //
+    "..wWwww",  //
+    "...wwww",  //
+};
+const char* const kWingDownBig[] = {
+    "...wwww",  //
+    ".wwwWww",  //
+    "wwWwWw.",  //
+    "wWwW...",  //
+    "w.w....",  //
+};
+// The panel figure has no room behind it, so its near wing folds over the back instead.
+const char* const kWingUpSmall[] = {
+    "W....",  //
+    "wW...",  //
+    "wwWw.",  //
+    ".wwWw",  //
+    "..www",  //
+};
+const char* const kWingDownSmall[] = {
+    "..www",  //
+    ".wwWw",  //
+    "wwWw.",  //
+    "wW...",  //
+};
+
+void Wings(Pic& back, const CastMember& c, int lift, bool up, bool big) {
+    const PixelMap map = big ? (up ? PixelMap{kWingUpBig, 6} : PixelMap{kWingDownBig, 5})
+                             : (up ? PixelMap{kWingUpSmall, 5} : PixelMap{kWingDownSmall, 4});
+    const int w = static_cast<int>(std::strlen(map.rows[0]));
+    const int right = c.backX + (big ? 2 : 3);
+    const int y = up ? c.backY + 1 - lift - map.count : c.backY - 1 - lift;
+    back.Stamp(right - w, y, map);
+}
+
+void Propeller(Pic& top, const CastMember& c, int lift, int phase, bool big) {
+    const int y = c.topY - lift;
+    top.Put(c.topX, y - 1, 'H');
+    if (big)
+        top.Put(c.topX, y - 2, 'H');
+    const int by = y - (big ? 3 : 2);
+    const int half = phase == 0 ? (big ? 4 : 3) : 1;
+    for (int i = 1; i <= half; ++i) {
+        top.Put(c.topX - i, by, 'r');
+        top.Put(c.topX + i, by, 'b');
+    }
+    top.Put(c.topX, by, 'y');
+}
+
+void Springs(Pic& under, const CastMember& c, const Motion& m, int height) {
+    for (int leg = 0; leg < 2; ++leg) {
+        const int x = leg == 0 ? c.backLegX + m.backDx : c.frontLegX + m.frontDx;
+        const int up = leg == 0 ? m.backUp : m.frontUp;
+        const int top = kFeetY - up - m.lift + 1;
+        for (int i = 0; i < height; ++i) under.Span(x - (i % 2), top + i, 4, i % 2 == 0 ? 'w' : 'H');
+    }
+}
+
+const char* const kCrown[] = {
+    "y.y.y",  //
+    "yymyy",  //
+    "YYYYY",  //
+};
+
+void Crown(Pic& top, const CastMember& c, int lift) {
+    top.Stamp(c.topX - 2, c.topY - lift - 2, PixelMap{kCrown, 3});
+}
+
+void Sparkles(Pic& p, int phase, bool big) {
+    // Raw positions around the figure, two sets that take turns.
+    struct Spot {
+        int x, y;
+    };
+    constexpr Spot kBig[2][3] = {{{2, 6}, {20, 11}, {3, 22}}, {{19, 4}, {1, 15}, {20, 23}}};
+    constexpr Spot kSmall[2][2] = {{{1, 3}, {14, 12}}, {{14, 4}, {1, 14}}};
+    const int n = big ? 3 : 2;
+    for (int i = 0; i < n; ++i) {
+        const Spot s = big ? kBig[phase][i] : kSmall[phase][i];
+        if (p.At(s.x, s.y) != 0)
+            continue;
+        p.SetRaw(s.x, s.y, 'w');
+        const int d[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto& o : d) {
+            const int x = s.x + o[0], y = s.y + o[1];
+            if (x >= 0 && y >= 0 && x < p.width() && y < p.height() && p.At(x, y) == 0)
+                p.SetRaw(x, y, 'm');
+        }
+    }
+}
+
+// The figure facing right, in palette symbols.
+Pic Compose(const Build& b) {
+    const CastMember& c = CastMemberOf(b.character);
+    Motion m = MotionOf(b.pose);
+    const int form = b.form;
+    const int springs = form == 5 ? (b.pose == Pose::kHopUp     ? 4
+                                     : b.pose == Pose::kHopDown ? 1
+                                                                : kSpringHeight)
+                                  : 0;
+    m.lift += springs;
+    if (!b.big && form == 5)
+        m.lift -= 1;
+    // Token figures get spare rows above, so one thrown high keeps its outline and is let down instead.
+    constexpr int kHeadroom = 4;
+    Pic pic =
+        b.big ? Pic(kSheetCellWidth, kSheetCellHeight + kHeadroom, 4, 4 + kHeadroom) : Pic(16, 24, 0, 0);
+
+    // Behind the body: tail, cape, wings.
+    Pic back = pic.Blank();
+    if (c.tail.count > 0)
+        back.Stamp(c.tailX, c.tailY - m.lift + m.squash, c.tail);
+    if (form == 1)
+        Cape(back, c, m.lift, m.squash, m.phase, b.big);
+    const bool wingsUp = b.pose == Pose::kHopUp || b.pose == Pose::kVertical ||
+                         ((b.pose == Pose::kStep || b.pose == Pose::kIdle) && m.phase == 1);
+    if (form == 3 && b.big)
+        Wings(back, c, m.lift - m.squash, wingsUp, true);
+    pic.Lay(back, Pic::Ring::kOnGround);
+
+    Pic body = pic.Blank();
+    Leg(body, c.backLegX, c.hipY + m.squash, m.backDx, m.backUp, m.lift, Shade(c.leg), Shade(c.shoe));
+    Leg(body, c.frontLegX, c.hipY + m.squash, m.frontDx, m.frontUp, m.lift, c.leg, c.shoe);
+    body.Stamp(c.bodyX, c.bodyY - m.lift + m.squash, c.body);
+    pic.Lay(body, Pic::Ring::kEverywhere);
+    // Springs take the place of the outline under the shoes, so they stay fastened to the feet.
+    if (springs > 0) {
+        Pic under = pic.Blank();
+        Springs(under, c, m, springs);
+        pic.Lay(under, Pic::Ring::kOnGround);
+    }
+
+    const int sy = c.shoulderY - m.lift + m.squash;
+    Pic arm = pic.Blank();
+    if (form == 1)
+        Collar(arm, c, m.lift, m.squash);
+    Arm(arm, c.shoulderX, sy, m.handDx, m.handDy, c.sleeve, c.hand);
+    pic.Lay(arm, Pic::Ring::kOnGround);
+
+    Pic extra = pic.Blank();
+    if (form == 2)
+        Sword(extra, c.shoulderX + m.handDx, sy + m.handDy, b.big);
+    if (form == 3 && !b.big)
+        Wings(extra, c, m.lift - m.squash, wingsUp, false);
+    if (form == 4)
+        Propeller(extra, c, m.lift - m.squash, (b.pose == Pose::kStand ? 0 : 1) ^ m.phase, b.big);
+    if (form == 6)
+        Crown(extra, c, m.lift - m.squash);
+    pic.Lay(extra, Pic::Ring::kEverywhere);
+
+    if (b.big) {
+        pic.Rim('q');
+        const int top = pic.TopRow();
+        pic = pic.Rows(top < kHeadroom ? top : kHeadroom, kSheetCellHeight);
+    }
+    if (form == 6)
+        Sparkles(pic, m.phase, b.big);
+    return pic;
+}
+
+// Copies a composed figure into the image, turned to face left when asked; empty pixels are left alone.
+void Paint(Image& image, int x, int y, const Pic& pic, bool left, bool gold) {
+    for (int j = 0; j < pic.height(); ++j) {
+        for (int i = 0; i < pic.width(); ++i) {
+            const char s = pic.At(left ? pic.width() - 1 - i : i, j);
+            if (s != 0)
+                image.Set(x + i, y + j, gold ? GoldColour(s) : PaletteColour(s));
+        }
+    }
+}
+
+Image BlankSheet() {
+    Image sheet(kSheetSize, kSheetSize, kWhite);
+    sheet.Fill(0, 0, kSheetColumns * kSheetCellWidth, kSheetRows * kSheetCellHeight, kCyan);
+    return sheet;
+}
+
+constexpr Pose kTokenPoses[4] = {Pose::kStand, Pose::kStep, Pose::kStride, Pose::kVertical};
+
+// The figure's own picture for panels: drawn as the character or, for 0 to 3 shielded, the guardian.
+int FigureOf(int character, bool shield) {
+    return (shield && character < 4) ? kSharedShieldFigure : character;
 }
 
 }  // namespace
 
 void DrawCharacterFigure(Image& image, int x, int y, int character, int form, int frame, bool shield) {
-    Image cell(16, 24, kCyan);
-    DrawBody(cell, 0, 0, 16, 24, character, form, frame == 0 ? 0 : 1, false, shield);
-    image.Blit(cell, x, y, &kCyan);
+    const Pic pic =
+        Compose({FigureOf(character, shield), form, frame == 0 ? Pose::kStand : Pose::kIdle, false});
+    Paint(image, x, y, pic, false, shield);
 }
 
 Image DrawTokenSheet(int character, bool shield) {
-    Image sheet(kSheetSize, kSheetSize, kWhite);
-    FillCell(sheet, 0, 0, kSheetColumns * kSheetCellWidth, kSheetRows * kSheetCellHeight, kCyan);
+    Image sheet = BlankSheet();
+    const int who = FigureOf(character, shield);
     for (int form = 0; form < kSheetRows; ++form) {
         for (int col = 0; col < kSheetColumns; ++col) {
-            DrawBody(sheet, col * kSheetCellWidth, form * kSheetCellHeight, kSheetCellWidth, kSheetCellHeight,
-                     character, form, col % 4, col >= 4, shield);
+            const Pic pic = Compose({who, form, kTokenPoses[col % 4], true});
+            Paint(sheet, col * kSheetCellWidth, form * kSheetCellHeight, pic, col >= 4, shield);
         }
     }
     return sheet;
@@ -74,27 +396,36 @@ Image DrawTokenSheet(int character, bool shield) {
 
 Image DrawFigureStrip(int character) {
     const bool withShieldRows = character >= 6;
-    Image strip(32, withShieldRows ? 336 : 168, kCyan);
-    const bool gold = character == kSharedShieldFigure;
-    for (int row = 0; row < (withShieldRows ? 14 : 7); ++row) {
+    const int rows = withShieldRows ? 14 : 7;
+    Image strip(32, rows * 24, kCyan);
+    // The panel is drawn first and the figure cell copied over it, so the cell carries the panel's own
+    // corner as its ground. The guardian shares character 0's.
+    const Image panels = DrawPanelBackgrounds();
+    const int panel = character == kSharedShieldFigure ? 0 : character;
+    for (int row = 0; row < rows; ++row) {
         for (int frame = 0; frame < 2; ++frame) {
-            DrawCharacterFigure(strip, frame * 16, row * 24, character, row % 7, frame, gold || row >= 7);
+            const int x = frame * 16, y = row * 24;
+            for (int j = 0; j < 24; ++j) {
+                for (int i = 0; i < 16; ++i) strip.Set(x + i, y + j, panels.At(i, panel * 96 + j));
+            }
+            DrawCharacterFigure(strip, x, y, character, row % 7, frame,
+                                character == kSharedShieldFigure || row >= 7);
         }
     }
     return strip;
 }
 
 void DrawHopRow(Image& sheet, int y, int character, bool shield) {
+    const int who = FigureOf(character, shield);
     for (int col = 0; col < kSheetColumns; ++col) {
-        int form = (col / 2) % 2 == 0 ? 3 : 5;
-        DrawBody(sheet, col * kSheetCellWidth, y, kSheetCellWidth, kSheetCellHeight, character, form,
-                 4 + col % 2, col >= 4, shield);
+        const int form = (col / 2) % 2 == 0 ? 3 : 5;
+        const Pic pic = Compose({who, form, col % 2 == 0 ? Pose::kHopUp : Pose::kHopDown, true});
+        Paint(sheet, col * kSheetCellWidth, y, pic, col >= 4, shield);
     }
 }
 
 Image DrawHopSheet(bool shield) {
-    Image sheet(kSheetSize, kSheetSize, kWhite);
-    FillCell(sheet, 0, 0, kSheetColumns * kSheetCellWidth, kSheetRows * kSheetCellHeight, kCyan);
+    Image sheet = BlankSheet();
     for (int row = 0; row < 7; ++row) DrawHopRow(sheet, row * kSheetCellHeight, row + 6, shield);
     return sheet;
 }

@@ -1,18 +1,86 @@
+#include <cstdio>
+
 #include "resources/art/font.h"
+#include "resources/art/icons.h"
 #include "resources/art/pictures.h"
+#include "resources/art/style.h"
+
+namespace {
+
+constexpr Rgb kDieTop = {36, 64, 196};
+constexpr Rgb kDieBottom = {90, 214, 236};
+constexpr int kPayout[7] = {0, 1, 5, 10, 20, 50, 100};
+
+// Pip places on a 3 x 3 grid, by face.
+constexpr const char* kPips[6] = {
+    "....#....", "#.......#", "#...#...#", "#.#...#.#", "#.#.#.#.#", "#.##.##.#",
+};
+
+}  // namespace
+
+void DrawDieFace(Image& img, int x, int y, int w, int h, int value) {
+    img.Gradient(x, y, w, h, kDieTop, kDieBottom);
+    RoundPlate(img, x + 1, y + 1, w - 2, h - 2, w / 10, pal::kInk, pal::kInk);
+    const int r = w / 10;
+    Image face(w - 4, h - 4, kCyan);
+    face.Gradient(0, 0, w - 4, h - 4, kDieTop, kDieBottom);
+    // Soft shine at the top-left corner.
+    face.HLine(r, 1, w / 3, Lighter(kDieTop, 80));
+    face.VLine(1, r, h / 3, Lighter(kDieTop, 80));
+    for (int row = 0; row < h - 4; ++row) {
+        const int inset = row < r ? r - row : row >= h - 4 - r ? row - (h - 5 - r) : 0;
+        for (int i = 0; i < inset; ++i) {
+            face.Set(i, row, kCyan);
+            face.Set(w - 5 - i, row, kCyan);
+        }
+    }
+    img.Blit(face, x + 2, y + 2, &kCyan);
+    const Rgb ink = pal::kInk;
+    const int outer = w / 7, inner = w / 16 + 1;
+    for (int k = 0; k < 9; ++k) {
+        if (kPips[value - 1][k] != '#')
+            continue;
+        const int px = x + w / 2 + (k % 3 - 1) * (w * 27 / 100);
+        const int py = y + h / 2 + (k / 3 - 1) * (h * 26 / 100);
+        Star(img, px, py, outer, inner, pal::kGold, &ink);
+    }
+}
+
+void DrawDuelCard(Image& img, int x, int y, int face) {
+    if (face == 7) {
+        // The double six: two sixes and a trophy slipping away.
+        RoundPlate(img, x, y, 50, 50, 4, pal::kDarkRed);
+        DrawDieFace(img, x + 3, y + 3, 21, 21, 6);
+        DrawDieFace(img, x + 26, y + 3, 21, 21, 6);
+        DrawTrophyIcon(img, x + 6, y + 28, 0);
+        DrawText(img, x + 25, y + 33, "-1", pal::kWhite);
+        img.Line(x + 5, y + 44, x + 21, y + 28, pal::kWhite);
+        return;
+    }
+    constexpr Rgb kHeads[6] = {pal::kGrey, pal::kGrass, pal::kWater, pal::kPurple, pal::kOrange, pal::kRed};
+    RoundPlate(img, x, y, 50, 50, 4, pal::kPaper);
+    img.Fill(x + 3, y + 3, 44, 24, kHeads[face - 1]);
+    img.Frame(x + 3, y + 3, 44, 24, pal::kInk);
+    char text[8];
+    std::snprintf(text, sizeof text, "%d", face);
+    DrawTextOutlined(img, x + 25 - TextWidth(text, 3) / 2, y + 5, text, pal::kWhite, pal::kInk, 3);
+    DrawCoinIcon(img, x + 3, y + 30);
+    std::snprintf(text, sizeof text, "%d", kPayout[face]);
+    DrawText(img, x + 35 - TextWidth(text, 1) / 2 + 3, y + 34, text, pal::kInk);
+}
 
 Image DrawDiceFaces() {
-    Image img(160, 288, kBlack);
-    for (int k = 0; k < 6; ++k) {
-        int x = (k % 2) * 80, y = (k / 2) * 96;
-        img.Gradient(x, y, 80, 96, {30, 60, 200}, {60, 230, 240});
-    }
-    LetterCells(img, 80, 96, 2, 3, kWhite);
+    Image img(160, 288, pal::kInk);
+    for (int k = 0; k < 6; ++k) DrawDieFace(img, (k % 2) * 80, (k / 2) * 96, 80, 96, k + 1);
     return img;
 }
 
 Image DrawDuelCards() {
-    Image img(150, 150, kWhite);
-    LetterCells(img, 50, 50, 3, 3, kBlack);
+    Image img(150, 150, pal::kWhite);
+    for (int face = 1; face <= 7; ++face) {
+        const int cell = face - 1;
+        img.Fill((cell % 3) * 50, (cell / 3) * 50, 50, 50, pal::kInk);
+        DrawDuelCard(img, (cell % 3) * 50, (cell / 3) * 50, face);
+    }
     return img;
 }

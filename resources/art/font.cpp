@@ -1,6 +1,7 @@
 #include "resources/art/font.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -180,4 +181,39 @@ void DrawTextOutlined(Image& image, int x, int y, const char* text, Rgb colour, 
 
 void DrawTextCentred(Image& image, int cx, int y, const char* text, Rgb colour, int scale) {
     DrawText(image, cx - TextWidth(text, scale) / 2, y, text, colour, scale);
+}
+
+int DrawWrapped(Image& image, int x, int y, int width, const char* text, Rgb colour, int scale) {
+    std::string line, word;
+    auto flush = [&] {
+        DrawText(image, x, y, line.c_str(), colour, scale);
+        y += kFontLineStep * scale;
+        line.clear();
+    };
+    auto place = [&] {
+        if (word.empty())
+            return;
+        const std::string joined = line.empty() ? word : line + " " + word;
+        if (!line.empty() && TextWidth(joined.c_str(), scale) > width) {
+            flush();
+            line = word;
+        } else {
+            line = joined;
+        }
+        word.clear();
+    };
+    for (const char* p = text;; ++p) {
+        if (*p == ' ' || *p == '\n' || *p == '\0') {
+            place();
+            if (*p == '\n')
+                flush();
+            if (*p == '\0')
+                break;
+        } else {
+            word += *p;
+        }
+    }
+    if (!line.empty())
+        flush();
+    return y;
 }

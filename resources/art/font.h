@@ -16,3 +16,6 @@ int DrawText(Image& image, int x, int y, const char* text, Rgb colour, int scale
 void DrawTextOutlined(Image& image, int x, int y, const char* text, Rgb colour, Rgb rim, int scale = 1);
 // Centred on cx.
 void DrawTextCentred(Image& image, int cx, int y, const char* text, Rgb colour, int scale = 1);
+// Text broken into lines at spaces so that none is wider than width; '\n' forces a break.
+// Returns the y just below the last line.
+int DrawWrapped(Image& image, int x, int y, int width, const char* text, Rgb colour, int scale = 1);

@@ -1,23 +1,375 @@
+#include <algorithm>
 #include <cstdio>
 
 #include "resources/art/font.h"
+#include "resources/art/icons.h"
 #include "resources/art/pictures.h"
+#include "resources/art/style.h"
+
+namespace {
+
+constexpr int kPageW = 540, kPageH = 480;
+constexpr int kLeft = 22, kTextW = kPageW - 2 * kLeft;
+constexpr Rgb kText = pal::kInk;
+constexpr Rgb kKey = pal::kDarkRed;  // keys and terms picked out in the running text
+
+// The arrow beside the column points at y + 14 for each page: pages 1 to 5, then page 0.
+constexpr int kArrowY[6] = {25, 103, 181, 259, 337, 428};
+constexpr const char* kPageLabels[6] = {"Dice", "Items", "Board", "Duel", "Goal", "Back"};
+
+void PageIcon(Image& img, int page, int x, int y);
+
+// Every page: a sheet of paper with a coloured title band.
+Image Sheet(const char* title, Rgb band) {
+    Image img(kPageW, kPageH, pal::kNavy);
+    Plate(img, 6, 6, kPageW - 12, kPageH - 12, pal::kPaper);
+    img.Fill(7, 7, kPageW - 14, 30, band);
+    img.HLine(7, 37, kPageW - 14, pal::kInk);
+    DrawTextOutlined(img, kLeft, 14, title, pal::kWhite, pal::kInk, 2);
+    return img;
+}
+
+// A key cap with its name, for the controls.
+int KeyCap(Image& img, int x, int y, const char* name) {
+    const int w = TextWidth(name) + 10;
+    RoundPlate(img, x, y, w, 17, 2, pal::kSilver);
+    img.HLine(x + 2, y + 14, w - 4, pal::kGrey);
+    DrawText(img, x + 5, y + 4, name, pal::kInk);
+    return x + w;
+}
+
+// A line of controls: key caps, then what they do.
+int ControlLine(Image& img, int y, const char* const* keys, int keyCount, const char* what) {
+    int x = kLeft;
+    for (int k = 0; k < keyCount; ++k) x = KeyCap(img, x, y, keys[k]) + 3;
+    const int textX = 150;
+    return std::max(y + 20, DrawWrapped(img, textX, y + 4, kPageW - kLeft - textX, what, kText) + 4);
+}
+
+Image PageDice() {
+    Image img = Sheet("Dice and keys", pal::kWater);
+    // The band of the six faces.
+    for (int v = 1; v <= 6; ++v) DrawDieFace(img, kLeft + (v - 1) * 84 + 10, 46, 40, 48, v);
+    int y = 104;
+    y = DrawWrapped(img, kLeft, y, kTextW,
+                    "On your turn you roll two dice, and your token walks round the board by their total. "
+                    "Where it stops decides what happens (page Board).",
+                    kText);
+    y += 6;
+    const char* space[] = {"Space"};
+    const char* leftRight[] = {"Left", "Right"};
+    const char* shift[] = {"Shift"};
+    const char* tab[] = {"Tab"};
+    const char* esc[] = {"Escape"};
+    const char* f1[] = {"F1"};
+    y = ControlLine(img, y, space, 1,
+                    "Roll the dice. Once the arrow shows where you will stop, Space again sets off; after a "
+                    "Warp swirl it makes the jump.");
+    y = ControlLine(
+        img, y, leftRight, 2,
+        "When you may stop on more than one square, choose it; the yellow arrow marks your choice.");
+    y = ControlLine(img, y, shift, 1,
+                    "Before rolling: open your items. Left and Right pick one, Space uses it, Shift closes "
+                    "the row again. You may use several items before one roll.");
+    y = ControlLine(img, y, tab, 1, "Switch between full screen and a window.");
+    y = ControlLine(img, y, esc, 1, "Quit the game.");
+    y = ControlLine(img, y, f1, 1,
+                    "These pages. Up and Down turn them; Space on the Back page returns to the game.");
+    y += 4;
+    img.HLine(kLeft, y, kTextW, pal::kTan);
+    y += 8;
+    DrawText(img, kLeft, y, "Doubles", kKey, 2);
+    y += 24;
+    y = DrawWrapped(
+        img, kLeft, y, kTextW,
+        "Both dice alike: after this move you roll again. In the hopping forms Spring and Comet a "
+        "double gives a free move instead, and no second roll: you may stop on the rolled square "
+        "or on any square up to the dice total beyond it.",
+        kText);
+    y += 6;
+    y = DrawWrapped(
+        img, kLeft, y, kTextW,
+        "In Breeze form you may also stop on the square just after the rolled one. Walking on from "
+        "square 39 past Start pays 100 coins.",
+        kText);
+    return img;
+}
+
+// The penalty ladder: each rung falls to the one below it.
+void PenaltyLadder(Image& img, int x, int y) {
+    struct Rung {
+        const char* text;
+        Rgb face;
+    };
+    const Rung rungs[4] = {
+        {"Breeze, Comet, Star", {196, 160, 226}},
+        {"Sprout, Flame, Spring", {150, 214, 110}},
+        {"Plain", pal::kCream},
+        {"Plain, under 100 coins", {220, 120, 110}},
+    };
+    const char* falls[4] = {"becomes Sprout", "becomes Plain", "loses 100 coins",
+                            "coins to 0, back to Start, loses a trophy"};
+    for (int i = 0; i < 4; ++i) {
+        const int ry = y + i * 22;
+        Plate(img, x, ry, 150, 20, rungs[i].face);
+        DrawText(img, x + 6, ry + 6, rungs[i].text, pal::kInk);
+        ThickLine(img, x + 156, ry + 10, x + 172, ry + 10, 2, pal::kInk);
+        const int head[6] = {x + 172, ry + 5, x + 178, ry + 10, x + 172, ry + 15};
+        img.Polygon(head, 3, pal::kInk);
+        DrawText(img, x + 184, ry + 6, falls[i], pal::kInk);
+    }
+}
+
+Image PageItems() {
+    Image img = Sheet("Items", pal::kPurple);
+    struct Row {
+        int item;
+        const char* form;
+        const char* what;
+    };
+    const Row rows[9] = {
+        {1, "form Sprout", "walks. Duel: only card 2 pays."},
+        {2, "form Flame", "walks. Duel: cards 1 to 4 pay, card 5 may pay 50."},
+        {3, "form Spring", "hops: a double gives a free move. Duel: cards 1 to 4 pay."},
+        {4, "form Breeze", "may stop one square past the roll. Duel: cards 1 to 4 pay."},
+        {5, "form Comet", "hops: a double gives a free move. Duel: cards 1 to 4 pay, less often."},
+        {6, "form Star", "walks. Duel: every card pays unless the hidden die shows 6."},
+        {7, "form Spring", "and a free move on this turn's roll."},
+        {8, "form kept", "jump straight to 2, 7, 13, 17, 22, 27, 32 or 37: pick with Left and Right."},
+        {9, "form kept", "cancels the next penalty, wins a trophy square, makes the next duel pay."},
+    };
+    int y = 46;
+    for (const Row& r : rows) {
+        Plate(img, kLeft, y, 34, 34, pal::kPanelField);
+        DrawItemIcon(img, kLeft + 1, y + 1, r.item, 2);
+        DrawText(img, kLeft + 42, y + 4, kItemNames[r.item], kKey);
+        DrawText(img, kLeft + 42 + TextWidth(kItemNames[r.item]) + 8, y + 4, r.form, pal::kInk);
+        DrawWrapped(img, kLeft + 42, y + 17, kTextW - 42, r.what, kText);
+        y += 35;
+    }
+    img.HLine(kLeft, y, kTextW, pal::kTan);
+    DrawText(img, kLeft, y + 5, "The penalty", kKey, 2);
+    DrawWrapped(img, kLeft + 150, y + 9, kTextW - 150, "A shield takes it instead, once.", kText);
+    PenaltyLadder(img, kLeft, y + 26);
+    return img;
+}
+
+// A small tile of a kind of square, as the board shows it.
+void Tile(Image& img, int x, int y, int kind, int trophy) {
+    DrawSquareTile(img, x, y, kind, trophy);
+}
+
+Image PageSquares() {
+    Image img = Sheet("The squares", pal::kGrass);
+    struct Row {
+        int kinds[8];
+        int count;
+        const char* text;
+    };
+    const Row rows[] = {
+        {{0}, 1, "Start: +100 coins for stopping here, as for walking past it."},
+        {{1, 2, 3, 4, 5, 6}, 6, "Take the form shown: Sprout, Flame, Spring, Breeze, Comet, Star."},
+        {{8}, 1, "Coins: two dice worth."},
+        {{9},
+         1,
+         "Chance, except in Plain form: a die of 4 gives a shield, 5 gives 10 coins, 6 an item from Seed to "
+         "Star charm."},
+        {{10}, 1, "Duel: a card is turned (page Duel)."},
+        {{11}, 1, "Leap 20 squares ahead to the far side; that square does nothing, Start pays nothing."},
+        {{7}, 1, "Thorns: the penalty (page Items)."},
+        {{21, 22}, 2, "Back to square 2 or 7 with the penalty; then that square counts."},
+        {{23}, 1, "Jump by a die to square 2, 7, 13, 17, 27 or 32, which then counts."},
+        {{20}, 1, "The three corners: an item, drawn by two dice."},
+    };
+    int y = 44;
+    for (const Row& r : rows) {
+        int x = kLeft;
+        for (int k = 0; k < r.count; ++k) {
+            Tile(img, x, y, r.kinds[k], 0);
+            x += 37;
+        }
+        DrawWrapped(img, x + 6, y + 7, kPageW - kLeft - x - 6, r.text, kText);
+        y += 37;
+    }
+    // Trophy squares: the badge names the form that wins without a roll.
+    for (int t = 0; t < 8; ++t) {
+        constexpr int kKindOfTrophy[8] = {12, 13, 15, 14, 16, 17, 18, 19};
+        Tile(img, kLeft + t * 37, y, kKindOfTrophy[t], t);
+    }
+    DrawWrapped(img, kLeft + 8 * 37 + 6, y + 2, kPageW - kLeft - 8 * 37 - 6 - kLeft,
+                "Trophy squares: in the form on the badge, or with a shield, the trophy is yours.", kText);
+    y += 39;
+    DrawWrapped(img, kLeft, y, kTextW,
+                "Otherwise a die of 4 to 6 wins it, 1 to 3 bring the penalty. Lantern: no badge. "
+                "Grand star: free.",
+                kText);
+    return img;
+}
+
+// The duel outcomes by card and form: the hidden die values that pay, and what they pay.
+Image PageDuel() {
+    Image img = Sheet("The duel", pal::kOrange);
+    int y =
+        DrawWrapped(img, kLeft, 44, kTextW,
+                    "A card is turned and a hidden die is rolled. By your form, these hidden dice pay the "
+                    "card's coins; \"0\": nothing happens; every other roll brings the penalty.",
+                    kText);
+    const char* heads[5] = {"Plain Sprout", "Flame", "Spring Breeze", "Comet", "Star"};
+    const char* cells[6][5] = {
+        {"-", "3-5", "3-5", "3,5 (4: 0)", "1-5"},
+        {"1-4", "1-5", "1-4", "1-4 (5: 0)", "1-5"},
+        {"3-5: 0", "1-5", "1-5", "1-5", "1-5"},
+        {"3: 0", "3-5", "3-5", "3,5 (4: 0)", "1-5"},
+        {"-", "1-2", "-", "-", "1-5"},
+        {"-", "-", "-", "-", "1-5"},
+    };
+    const int tableX = kLeft, colX = tableX + 56, colW = 88;
+    constexpr int kColumnForm[5] = {0, 2, 3, 5, 6};
+    y += 4;
+    for (int c = 0; c < 5; ++c) {
+        Plate(img, colX + c * colW, y, colW - 2, 18, pal::kFormTint[kColumnForm[c]]);
+        DrawTextCentred(img, colX + c * colW + colW / 2 - 1, y + 6, heads[c], pal::kInk);
+    }
+    y += 20;
+    for (int face = 1; face <= 6; ++face) {
+        const int ry = y + (face - 1) * 52;
+        DrawDuelCard(img, tableX, ry, face);
+        for (int c = 0; c < 5; ++c) {
+            img.Frame(colX + c * colW, ry, colW - 2, 50, pal::kTan);
+            DrawTextCentred(img, colX + c * colW + colW / 2 - 1, ry + 21, cells[face - 1][c], pal::kInk);
+        }
+    }
+    y += 6 * 52 + 2;
+    DrawDuelCard(img, tableX, y, 7);
+    DrawWrapped(img, tableX + 58, y + 2, kTextW - 58,
+                "Card 6 and a third die of 6: the double six takes a random trophy, shield or not. "
+                "With a shield every other card pays its coins.",
+                kText);
+    return img;
+}
+
+Image PageGoal() {
+    Image img = Sheet("The goal", pal::kGold);
+    int y =
+        DrawWrapped(img, kLeft, 48, kTextW,
+                    "Win all eight trophies. The first player to hold all eight wins the game: the victory "
+                    "music plays and the board stays with the winner.",
+                    kText, 1);
+    y += 8;
+    constexpr int kSquares[8] = {4, 9, 14, 19, 24, 29, 34, 39};
+    constexpr const char* kBy[8] = {"Sprout", "Flame", "Breeze", "Spring", "Comet", "Star", "roll", "free"};
+    for (int t = 0; t < 8; ++t) {
+        const int x = kLeft + t * 62;
+        Plate(img, x, y, 58, 84, pal::kCream);
+        DrawTrophyIcon(img, x + 13, y + 6, t, 2);
+        DrawTextCentred(img, x + 29, y + 42, kTrophyNames[t], pal::kInk);
+        char square[16];
+        std::snprintf(square, sizeof square, "square %d", kSquares[t]);
+        DrawTextCentred(img, x + 29, y + 55, square, pal::kBrown);
+        DrawTextCentred(img, x + 29, y + 68, kBy[t], kKey);
+    }
+    y += 96;
+    y = DrawWrapped(
+        img, kLeft, y, kTextW,
+        "Trophies can be lost: the penalty in Plain form with fewer than 100 coins, and the double "
+        "six of a duel, each take one at random. A lost trophy can be won again on its square.",
+        kText);
+    y += 8;
+    y = DrawWrapped(
+        img, kLeft, y, kTextW,
+        "One to four players take turns at one keyboard. At the start each player in turn picks a "
+        "character; picking one that is already taken starts the game with those who have picked.",
+        kText);
+    y += 8;
+    y = DrawWrapped(
+        img, kLeft, y, kTextW,
+        "Each trophy waits on its own square. In the form named under it, or with a shield, it is "
+        "yours at once; otherwise a die of 4 to 6 wins it and 1 to 3 bring the penalty. The "
+        "Lantern goes only to a shield or the die; the Grand star to everyone who stops on it. "
+        "A shield is used up on a trophy square whose trophy you lack.",
+        kText);
+    y += 8;
+    DrawWrapped(img, kLeft, y, kTextW,
+                "Coins help against the penalty and come from duels, coin squares and Start; the trophies "
+                "alone decide the winner.",
+                kText);
+    return img;
+}
+
+Image PageBack() {
+    Image img = Sheet("Back to the game", pal::kTeal);
+    RoundPlate(img, 120, 70, 300, 60, 6, pal::kCream);
+    KeyCap(img, 150, 91, "Space");
+    DrawText(img, 214, 91, "back to the game", pal::kInk, 2);
+    RoundPlate(img, 120, 150, 300, 60, 6, pal::kCream);
+    int x = KeyCap(img, 140, 171, "Up");
+    x = KeyCap(img, x + 4, 171, "Down");
+    DrawText(img, x + 10, 171, "turn the pages", pal::kInk, 2);
+    // What the other pages hold, in the order Down shows them.
+    constexpr const char* kWhat[5] = {"the dice and the keys", "the nine items and the penalty",
+                                      "every kind of square", "the duel, card by card", "how to win"};
+    int y = 236;
+    for (int page = 1; page <= 5; ++page) {
+        PageIcon(img, page, 130, y);
+        DrawText(img, 176, y + 6, kPageLabels[page - 1], kKey, 2);
+        DrawText(img, 262, y + 12, kWhat[page - 1], kText);
+        y += 38;
+    }
+    DrawWrapped(img, 120, y + 6, 300,
+                "Escape still quits and Tab still switches the window while the pages are open.", kText);
+    return img;
+}
+
+void PageIcon(Image& img, int page, int x, int y) {
+    switch (page) {
+        case 1:
+            DrawDieFace(img, x, y, 32, 32, 5);
+            break;
+        case 2:
+            DrawItemIcon(img, x, y, 9, 2);
+            break;
+        case 3:
+            DrawEmblem(img, x, y, Emblem::kChance, 2);
+            break;
+        case 4:
+            DrawEmblem(img, x, y, Emblem::kDuel, 2);
+            break;
+        case 5:
+            DrawTrophyIcon(img, x, y, 0, 2);
+            break;
+        default:
+            DrawEmblem(img, x, y, Emblem::kBack, 2);
+            break;
+    }
+}
+
+}  // namespace
 
 Image DrawHelpBackground() {
     Image img(640, 480, kBlack);
-    constexpr const char* kLabels[6] = {"Dice", "Items", "Squares", "Duel", "Goal", "Back"};
-    constexpr int kArrowY[6] = {25, 103, 181, 259, 337, 428};
     for (int i = 0; i < 6; ++i) {
-        img.Frame(4, kArrowY[i], 44, 29, kWhite);
-        DrawText(img, 6, kArrowY[i] + 10, kLabels[i], kWhite);
+        const int page = i < 5 ? i + 1 : 0;
+        const int top = kArrowY[i] - 13;
+        RoundPlate(img, 3, top, 44, 54, 3, pal::kNavy, pal::kSky);
+        PageIcon(img, page, 9, top + 4);
+        DrawTextCentred(img, 25, top + 41, kPageLabels[i], pal::kWhite);
     }
     return img;
 }
 
 Image DrawHelpPage(int page) {
-    Image img(540, 480, {20, 30, 60});
-    char title[32];
-    std::snprintf(title, sizeof title, "Help page %d", page);
-    DrawText(img, 20, 20, title, kWhite, 2);
-    return img;
+    switch (page) {
+        case 1:
+            return PageDice();
+        case 2:
+            return PageItems();
+        case 3:
+            return PageSquares();
+        case 4:
+            return PageDuel();
+        case 5:
+            return PageGoal();
+        default:
+            return PageBack();
+    }
 }

@@ -1,10 +1,31 @@
 #include "resources/art/pictures.h"
+#include "resources/art/style.h"
 #include "resources/manifest.h"
 
+// The game's die with its one star pip and a little flame on top, on a see-through ground.
 Image DrawIconPicture(int size) {
     Image img(size, size, kCyan);
-    img.Disc(size / 2, size / 2, size / 2 - 1, {240, 140, 40});
-    img.Disc(size / 2, size / 2, size / 4, {250, 230, 120});
+    const int top = size / 4, body = size - top;
+    Image die(body, body, kCyan);
+    constexpr Rgb kMark = {1, 2, 3};  // stands in for the gradient until each row is known
+    RoundPlate(die, 0, 0, body, body, size / 8, kMark, pal::kInk);
+    for (int y = 0; y < body; ++y) {
+        const Rgb row = Mix({36, 64, 196}, {90, 214, 236}, y * 256 / body);
+        for (int x = 0; x < body; ++x) {
+            if (die.At(x, y) == kMark)
+                die.Set(x, y, row);
+        }
+    }
+    const Rgb ink = pal::kInk;
+    Star(die, body / 2, body / 2 + 1, body * 3 / 8, body / 6, pal::kGold, &ink);
+    img.Blit(die, (size - body) / 2, top, &kCyan);
+    // The wick's flame above the die.
+    const int cx = size / 2;
+    const int flame[8] = {cx, 0, cx + size / 8, top - 2, cx, top + 1, cx - size / 8, top - 2};
+    img.Polygon(flame, 4, pal::kOrange);
+    img.Set(cx, top - 2, pal::kGold);
+    img.Set(cx, top - 3, pal::kGold);
+    img.Outline(cx - size / 8 - 1, 0, size / 4 + 3, top + 1, kCyan, pal::kInk);
     return img;
 }
 

@@ -5,3 +5,5 @@
 
 // False for a number with no score.
 bool PlayScore(int id, Track& track);
+// The music loops; a track for it must be circular.
+bool IsLoopedScore(int id);

@@ -63,7 +63,7 @@ std::vector<uint8_t> MakeWaveFile(int id) {
         std::fprintf(stderr, "no wave %d in the manifest\n", id);
         std::abort();
     }
-    Track track(entry->rate, entry->samples());
+    Track track(entry->rate, entry->samples(), IsLoopedScore(id));
     if (!PlayScore(id, track)) {
         std::fprintf(stderr, "no score for wave %d\n", id);
         std::abort();

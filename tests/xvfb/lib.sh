@@ -52,9 +52,17 @@ wait_for_window() {
   return 1
 }
 
-# differing_pixels A B: how many pixels differ between two pictures of one size.
+# differing_pixels A B: how many pixels differ between two pictures of one
+# size; pictures that cannot be compared count as wholly different.
 differing_pixels() {
-  { compare -metric AE "$1" "$2" null: 2>&1 || true; } | awk '{print int($1)}'
+  local out
+  # compare would search a smaller picture inside a larger one: sizes first.
+  if [ "$(identify -format '%wx%h' "$1")" != "$(identify -format '%wx%h' "$2")" ]; then
+    echo 999999
+    return
+  fi
+  out=$(compare -metric AE "$1" "$2" null: 2>&1) || true
+  if [[ "$out" =~ ^[0-9]+$ ]]; then echo "$out"; else echo 999999; fi
 }
 
 fail() { echo "FAIL: $*" >&2; exit 1; }

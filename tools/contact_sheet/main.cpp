@@ -8,7 +8,7 @@
 
 #include "platform/resources.h"
 #include "resources/manifest.h"
-#include "tools/contact_sheet/png.h"
+#include "tools/common/png.h"
 
 namespace {
 

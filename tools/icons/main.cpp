@@ -2,12 +2,12 @@
 // look for: tumblewick-icons DIR makes DIR/<n>x<n>/apps/tumblewick.png.
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/resources.h"
+#include "tools/common/png.h"
 
 namespace {
 
@@ -60,67 +60,6 @@ bool LargestImage(const ResourceBytes& ico, Rgba* out) {
     return true;
 }
 
-uint32_t Crc(const uint8_t* data, size_t n, uint32_t crc = 0xFFFFFFFFu) {
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return crc;
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
-}
-
-void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-    Put32(out, static_cast<uint32_t>(data.size()));
-    size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    Put32(out, Crc(out.data() + start, out.size() - start) ^ 0xFFFFFFFFu);
-}
-
-// RGBA PNG with stored (uncompressed) deflate blocks: small pictures, no zlib needed.
-std::vector<uint8_t> Png(const Rgba& image) {
-    std::vector<uint8_t> raw;
-    for (int y = 0; y < image.height; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < image.width; ++x) {
-            uint32_t p = image.pixels[y * image.width + x];
-            raw.push_back(static_cast<uint8_t>(p >> 16));
-            raw.push_back(static_cast<uint8_t>(p >> 8));
-            raw.push_back(static_cast<uint8_t>(p));
-            raw.push_back(static_cast<uint8_t>(p >> 24));
-        }
-    }
-    std::vector<uint8_t> z = {0x78, 0x01};
-    for (size_t pos = 0; pos < raw.size() || pos == 0;) {
-        size_t n = std::min<size_t>(65535, raw.size() - pos);
-        bool last = pos + n >= raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<uint8_t>(n));
-        z.push_back(static_cast<uint8_t>(n >> 8));
-        z.push_back(static_cast<uint8_t>(~n));
-        z.push_back(static_cast<uint8_t>(~n >> 8));
-        z.insert(z.end(), raw.begin() + pos, raw.begin() + pos + n);
-        pos += n;
-        if (last) break;
-    }
-    uint32_t a = 1, b = 0;
-    for (uint8_t c : raw) a = (a + c) % 65521, b = (b + a) % 65521;
-    Put32(z, (b << 16) | a);
-
-    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> header;
-    Put32(header, image.width);
-    Put32(header, image.height);
-    header.insert(header.end(), {8, 6, 0, 0, 0});
-    Chunk(out, "IHDR", header);
-    Chunk(out, "IDAT", z);
-    Chunk(out, "IEND", {});
-    return out;
-}
-
 Rgba Scaled(const Rgba& source, int size) {
     Rgba out;
     out.width = out.height = size;
@@ -147,14 +86,15 @@ int main(int argc, char** argv) {
     for (int size : {16, 32, 48, 64, 128, 256}) {
         std::filesystem::path dir = std::filesystem::path(argv[1]) / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
         std::filesystem::create_directories(dir);
-        std::vector<uint8_t> png = Png(Scaled(icon, size));
-        std::FILE* f = std::fopen((dir / "tumblewick.png").c_str(), "wb");
-        if (!f || std::fwrite(png.data(), 1, png.size(), f) != png.size()) {
+        Rgba scaled = Scaled(icon, size);
+        std::vector<uint8_t> rgba;
+        for (uint32_t p : scaled.pixels)
+            rgba.insert(rgba.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                                     static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 24)});
+        if (!WritePng((dir / "tumblewick.png").string(), size, size, rgba, 4)) {
             std::fprintf(stderr, "tumblewick-icons: cannot write %s\n", dir.c_str());
-            if (f) std::fclose(f);
             return 1;
         }
-        std::fclose(f);
     }
     return 0;
 }

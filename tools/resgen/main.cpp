@@ -1,6 +1,7 @@
 // Draws every picture and plays every score into real BMP, WAVE and ICO files, and writes the
 // assembler file that embeds them with their table. Same bytes on every run.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
+    std::error_code made;
+    std::filesystem::create_directories(dir, made);
     std::vector<Job> jobs;
     for (const BitmapEntry& b : AllBitmaps()) {
         jobs.push_back({kResourceBitmap, b.id, dir + "/bitmap_" + std::to_string(b.id) + ".bmp", {}});

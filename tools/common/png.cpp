@@ -1,4 +1,6 @@
-#include "tools/contact_sheet/png.h"
+#include "tools/common/png.h"
+
+#include <algorithm>
 
 #include <cstdio>
 
@@ -26,12 +28,12 @@ void Chunk(std::vector<uint8_t>& out, const char* tag, const std::vector<uint8_t
 
 }  // namespace
 
-bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels, int channels) {
+    const long rowBytes = static_cast<long>(width) * channels;
     std::vector<uint8_t> raw;
     for (int y = 0; y < height; ++y) {
         raw.push_back(0);  // no filter
-        raw.insert(raw.end(), rgb.begin() + static_cast<long>(y) * width * 3,
-                   rgb.begin() + static_cast<long>(y + 1) * width * 3);
+        raw.insert(raw.end(), pixels.begin() + y * rowBytes, pixels.begin() + (y + 1) * rowBytes);
     }
     std::vector<uint8_t> z = {0x78, 0x01};
     for (size_t at = 0; at < raw.size() || at == 0;) {
@@ -56,7 +58,8 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     std::vector<uint8_t> header;
     Be32(header, static_cast<uint32_t>(width));
     Be32(header, static_cast<uint32_t>(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});
+    const uint8_t colourType = channels == 4 ? 6 : 2;
+    header.insert(header.end(), {8, colourType, 0, 0, 0});
     Chunk(out, "IHDR", header);
     Chunk(out, "IDAT", z);
     Chunk(out, "IEND", {});

@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# Builds the benchmarks with release flags in build-bench/, runs every one of
+# them and prints one table: each figure beside the baseline measured in the
+# same run, the ratio, the target and whether it is met.
+#   scripts/bench.sh           everything (about ten minutes)
+#   scripts/bench.sh --quick   shorter runs, no whole-game memory run
+# Headless benchmarks run pinned to one core; the real-window ones run under
+# private Xvfb servers with a window manager, as a player's desktop would be.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$PWD"
+quick=0
+[ "${1:-}" = "--quick" ] && quick=1
+
+build=build-bench
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" --target tumblewick bench_rules bench_frame bench_present floor_program \
+  screen_watch fast_play game_length >/dev/null
+bin="$root/$build/bench"
+game="$root/$build/tumblewick"
+floor="$bin/floor_program"
+
+work="$(mktemp -d)"
+rows="$work/rows"
+: >"$rows"
+pids=()
+cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+row() { echo "@row $1|$2|$3|$4|$5|$6" >>"$rows"; }
+log() { echo "== $*" >&2; }
+
+# The least loaded core we may use, for the headless benchmarks.
+core=$(( $(nproc) - 1 ))
+reps=5
+[ "$quick" = 1 ] && reps=3
+
+log "frame composition (bench_frame, core $core)"
+taskset -c "$core" "$bin/bench_frame" --benchmark_repetitions=$reps --benchmark_report_aggregates_only=true \
+  | tee "$work/frame.txt" >&2
+grep '^@row' "$work/frame.txt" >>"$rows" || true
+
+log "rules throughput (bench_rules, core $core)"
+taskset -c "$core" "$bin/bench_rules" --benchmark_repetitions=$reps --benchmark_report_aggregates_only=true \
+  | tee "$work/rules.txt" >&2
+grep '^@row' "$work/rules.txt" >>"$rows" || true
+
+# start_display WIDTHxHEIGHT: a private Xvfb with a black root and openbox;
+# sets DISPLAY and XVFB_PID.
+start_display() {
+  local n
+  for n in $(seq 141 199); do
+    if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
+      Xvfb ":${n}" -screen 0 "${1}x24" -br -nolisten tcp >/dev/null 2>&1 &
+      XVFB_PID=$!
+      pids+=("$XVFB_PID")
+      export DISPLAY=":${n}"
+      for _ in $(seq 1 100); do
+        xdpyinfo >/dev/null 2>&1 && break
+        sleep 0.05
+      done
+      openbox --sm-disable >/dev/null 2>&1 &
+      pids+=("$!")
+      for _ in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.05
+      done
+      return 1
+    fi
+  done
+  return 1
+}
+
+# CPU seconds (user + system, all threads) of a process.
+cpu_seconds() {
+  awk -v tck="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); print ($12 + $13) / tck }' "/proc/$1/stat"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+desktop=1920x1080
+start_display "$desktop"
+desktop_server=$XVFB_PID
+
+log "present, $desktop desktop (bench_present)"
+"$bin/bench_present" --server-pid="$XVFB_PID" --label=" ($desktop screen)" --benchmark_min_time=2 \
+  | tee "$work/present.txt" >&2
+grep '^@row' "$work/present.txt" >>"$rows" || true
+
+log "start-up, $desktop desktop: process start to the first frame on screen"
+runs=7
+[ "$quick" = 1 ] && runs=3
+: >"$work/start_game"
+: >"$work/start_floor"
+for _ in $(seq 1 $runs); do
+  # Alternate, so that a busy moment of the machine falls on both.
+  "$bin/screen_watch" "$game" | awk '{ print $2 }' >>"$work/start_game"
+  sleep 0.5
+  "$bin/screen_watch" "$floor" | awk '{ print $2 }' >>"$work/start_floor"
+  sleep 0.5
+done
+sg=$(median <"$work/start_game")
+sf=$(median <"$work/start_floor")
+row "Start-up to first frame on screen (median of $runs)" "$sg ms" "floor program $sf ms" \
+  "$(awk -v a="$sg" -v b="$sf" 'BEGIN { printf "floor %+.0f ms", a - b }')" "<= floor + 100 ms" \
+  "$(awk -v a="$sg" -v b="$sf" 'BEGIN { print (a <= b + 100) ? "met" : sprintf("%.0f ms over", a - b - 100) }')"
+
+log "idle cost, $desktop desktop: 10 s of a four-player game waiting for a roll"
+# idle_share PID: prints "own server" CPU shares of one core over 10 s.
+idle_share() {
+  local a b sa sb
+  a=$(cpu_seconds "$1"); sa=$(cpu_seconds "$desktop_server")
+  sleep 10
+  b=$(cpu_seconds "$1"); sb=$(cpu_seconds "$desktop_server")
+  awk -v a="$a" -v b="$b" -v sa="$sa" -v sb="$sb" 'BEGIN { printf "%.4f %.4f\n", (b - a) / 10, (sb - sa) / 10 }'
+}
+"$game" >/dev/null 2>&1 &
+gpid=$!
+pids+=("$gpid")
+win=""
+for _ in $(seq 1 200); do
+  win=$(xdotool search --name '^Tumblewick$' 2>/dev/null | head -n 1 || true)
+  [ -n "$win" ] && break
+  sleep 0.05
+done
+sleep 1
+# Four different picks: figures 0, 1, 2 and 3.
+xdotool windowfocus --sync "$win" key --delay 150 space Right space Right space Right space 2>/dev/null ||
+  xdotool key --delay 150 space Right space Right space Right space
+sleep 2
+import -window root "$work/idle_game.png" 2>/dev/null || true
+read -r game_share game_server < <(idle_share "$gpid")
+kill "$gpid" 2>/dev/null || true
+wait "$gpid" 2>/dev/null || true
+"$floor" >/dev/null 2>&1 &
+fpid=$!
+pids+=("$fpid")
+sleep 3
+read -r floor_share floor_server < <(idle_share "$fpid")
+kill "$fpid" 2>/dev/null || true
+wait "$fpid" 2>/dev/null || true
+row "Idle CPU, four players waiting for a roll (own + X server)" \
+  "$(awk -v a="$game_share" -v s="$game_server" 'BEGIN { printf "%.1f%% + %.1f%%", 100 * a, 100 * s }')" \
+  "$(awk -v a="$floor_share" -v s="$floor_server" 'BEGIN { printf "floor program %.1f%% + %.1f%%", 100 * a, 100 * s }')" \
+  "$(awk -v a="$game_share" -v b="$floor_share" 'BEGIN { printf "%.2f x floor", a / b }')" "<= 1.1 x floor" \
+  "$(awk -v a="$game_share" -v b="$floor_share" 'BEGIN { print (a <= 1.1 * b) ? "met" : sprintf("%.2f x over", a / (1.1 * b)) }')"
+[ -f "$work/idle_game.png" ] && cp "$work/idle_game.png" "$root/$build/idle_game.png"
+
+if [ "$quick" = 0 ]; then
+  small=640x480
+  start_display "$small"
+  # A whole game, its seed fixed and its length known from the headless twin;
+  # no pause between frames, one key typed after each frame (fast_play.cpp).
+  seed=30
+  won=$("$bin/game_length" "$seed" | awk '{ print $2 }')
+  frames=$((won + 300))
+  log "memory, $small screen: peak RSS over a whole game of $frames frames (won at frame $won)"
+  peak() {
+    FAST_PLAY_SEED=$seed FAST_PLAY_FRAMES=$frames LD_PRELOAD="$bin/libfast_play.so" \
+      /usr/bin/time -v "$1" 2>&1 >/dev/null | awk '/Maximum resident set size/ { print $NF }'
+  }
+  mg=$(peak "$game")
+  mf=$(peak "$floor")
+  row "Peak memory over a whole game ($frames frames)" "$(awk -v a="$mg" 'BEGIN { printf "%.1f MB", a / 1024 }')" \
+    "$(awk -v a="$mf" 'BEGIN { printf "floor program %.1f MB", a / 1024 }')" \
+    "$(awk -v a="$mg" -v b="$mf" 'BEGIN { printf "floor %+.1f MB", (a - b) / 1024 }')" "<= floor + 40 MB" \
+    "$(awk -v a="$mg" -v b="$mf" 'BEGIN { d = (a - b) / 1024; print (d <= 40) ? "met" : sprintf("%.1f MB over", d - 40) }')"
+fi
+
+echo
+echo "| Measure | Figure | Baseline (same run) | Ratio | Target | Verdict |"
+echo "|---|---|---|---|---|---|"
+sed 's/^@row //' "$rows" | awk -F'|' '{ printf "|"; for (i = 1; i <= NF; i++) printf " %s |", $i; print "" }'

@@ -1,0 +1,166 @@
+// Where the game draws over or next to a picture, the picture has to leave room and match:
+// checked on the embedded bitmaps at the places the screens use.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/resources_readers.h"
+
+namespace {
+
+using namespace resources_test;
+
+constexpr int kPanels = 136, kDigits = 114, kIcons = 126, kNameStrips = 164, kDuel = 117, kDice = 116;
+constexpr int kPrompts = 125, kHelpBackground = 122;
+constexpr int kCharacters[11] = {0, 1, 2, 3, 6, 7, 8, 9, 10, 11, 12};
+
+// Digits, the coin and the item and trophy icons are copied opaque onto the panel rows, so their
+// ground must be the panel's own colour there, or every icon would sit in a box.
+TEST(PictureLayout, PanelRowsAndTheIconsOnThemShareOneGround) {
+    Bmp panels = LoadBitmap(kPanels), digits = LoadBitmap(kDigits), icons = LoadBitmap(kIcons);
+    ASSERT_TRUE(panels.ok) << panels.error;
+    ASSERT_TRUE(digits.ok) << digits.error;
+    ASSERT_TRUE(icons.ok) << icons.error;
+    const uint32_t ground = panels.Colour(8, 30);
+    struct Row {
+        const char* what;
+        int y, width;  // inside the panel: the coin counter, the trophies and the items rows
+    };
+    constexpr Row kRows[] = {{"coin counter", 24, 80}, {"trophies", 40, 128}, {"items", 56, 160}};
+    for (int code : kCharacters) {
+        for (const Row& row : kRows) {
+            int off = 0;
+            for (int y = row.y; y < row.y + 16; ++y) {
+                for (int x = 0; x < row.width; ++x) off += panels.Colour(x, code * 96 + y) != ground;
+            }
+            EXPECT_EQ(off, 0) << "panel " << code << ", " << row.what << " row";
+        }
+    }
+    for (int cell = 0; cell < 11; ++cell) {
+        EXPECT_EQ(digits.Colour(cell * 16, 0), ground) << "digit cell " << cell;
+        EXPECT_EQ(digits.Colour(cell * 16 + 15, 15), ground) << "digit cell " << cell;
+    }
+    for (int cell = 0; cell < 20; ++cell) {
+        const int x = (cell % 4) * 16, y = (cell / 4) * 16;
+        EXPECT_EQ(icons.Colour(x, y), ground) << "icon cell " << cell;
+    }
+}
+
+// Cells the game shows as plain fields, or never shows, hold one colour throughout.
+TEST(PictureLayout, PlainCellsAreOneColour) {
+    struct Case {
+        int id;
+        int cellWidth, cellHeight, columns;
+        int cell;
+    };
+    constexpr Case kCases[] = {
+        {kPanels, 160, 96, 1, 4},     {kPanels, 160, 96, 1, 5}, {kNameStrips, 132, 23, 1, 4},
+        {kNameStrips, 132, 23, 1, 5}, {kDuel, 50, 50, 3, 7},    {kDuel, 50, 50, 3, 8},
+        {kIcons, 16, 16, 4, 9},       {kIcons, 16, 16, 4, 10},  {kIcons, 16, 16, 4, 11},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE("bitmap " + std::to_string(c.id) + " cell " + std::to_string(c.cell));
+        Bmp b = LoadBitmap(c.id);
+        ASSERT_TRUE(b.ok) << b.error;
+        const int x0 = (c.cell % c.columns) * c.cellWidth, y0 = (c.cell / c.columns) * c.cellHeight;
+        std::set<uint32_t> colours;
+        for (int y = y0; y < y0 + c.cellHeight; ++y) {
+            for (int x = x0; x < x0 + c.cellWidth; ++x) colours.insert(b.Colour(x, y));
+        }
+        EXPECT_EQ(colours.size(), 1u);
+    }
+    // The empty panel is darker than a character's field; the fifth panel is orange.
+    Bmp panels = LoadBitmap(kPanels);
+    ASSERT_TRUE(panels.ok) << panels.error;
+    auto brightness = [](uint32_t c) { return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF); };
+    EXPECT_LT(brightness(panels.Colour(0, 4 * 96)), brightness(panels.Colour(8, 30)));
+    const uint32_t orange = panels.Colour(0, 5 * 96);
+    EXPECT_GT((orange >> 16) & 0xFF, (orange >> 8) & 0xFF);
+    EXPECT_GT((orange >> 8) & 0xFF, orange & 0xFF);
+}
+
+// Die face k shows k + 1 separate pips.
+TEST(PictureLayout, EveryDieFaceShowsItsNumberOfPips) {
+    Bmp dice = LoadBitmap(kDice);
+    ASSERT_TRUE(dice.ok) << dice.error;
+    for (int face = 1; face <= 6; ++face) {
+        const int x0 = ((face - 1) % 2) * 80, y0 = ((face - 1) / 2) * 96;
+        // Pips are the warm pixels: red well above blue, which the blue-to-cyan ground never is.
+        std::vector<int> label(80 * 96, 0);
+        auto warm = [&](int x, int y) {
+            const uint32_t c = dice.Colour(x0 + x, y0 + y);
+            return static_cast<int>((c >> 16) & 0xFF) > static_cast<int>(c & 0xFF) + 60;
+        };
+        int pips = 0;
+        for (int y = 0; y < 96; ++y) {
+            for (int x = 0; x < 80; ++x) {
+                if (!warm(x, y) || label[y * 80 + x] != 0)
+                    continue;
+                ++pips;
+                std::vector<int> stack = {y * 80 + x};
+                label[y * 80 + x] = pips;
+                while (!stack.empty()) {
+                    const int at = stack.back();
+                    stack.pop_back();
+                    const int ax = at % 80, ay = at / 80;
+                    const int next[4][2] = {{ax + 1, ay}, {ax - 1, ay}, {ax, ay + 1}, {ax, ay - 1}};
+                    for (const auto& n : next) {
+                        if (n[0] < 0 || n[1] < 0 || n[0] >= 80 || n[1] >= 96)
+                            continue;
+                        if (label[n[1] * 80 + n[0]] != 0 || !warm(n[0], n[1]))
+                            continue;
+                        label[n[1] * 80 + n[0]] = pips;
+                        stack.push_back(n[1] * 80 + n[0]);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(pips, face) << "die face " << face;
+    }
+}
+
+// The selection arrow is drawn at x = 3 + 36 * figure, 23 wide, from y 175 of the prompt; each of the
+// eleven figures has to stand right above it, in every prompt.
+TEST(PictureLayout, SelectionFiguresStandAboveTheirArrow) {
+    Bmp prompts = LoadBitmap(kPrompts);
+    ASSERT_TRUE(prompts.ok) << prompts.error;
+    for (int p = 0; p < 4; ++p) {
+        for (int figure = 0; figure < 11; ++figure) {
+            SCOPED_TRACE("prompt " + std::to_string(p + 1) + " figure " + std::to_string(figure));
+            const int left = 3 + 36 * figure;
+            // The figure sits in the 24 rows just above the arrow.
+            long sum = 0, count = 0;
+            for (int y = p * 200 + 146; y < p * 200 + 170; ++y) {
+                for (int x = left - 6; x < left + 29; ++x) {
+                    // The prompt's two-pixel frame is not part of any figure.
+                    if (x < 2 || x >= 398 || prompts.Colour(x, y) == 0)
+                        continue;
+                    sum += x;
+                    ++count;
+                }
+            }
+            ASSERT_GT(count, 40) << "no figure above the arrow";
+            EXPECT_NEAR(static_cast<double>(sum) / count, left + 11.5, 3.0);
+        }
+    }
+}
+
+// The help arrow points left at x 50 for each page; a labelled icon must be where it points.
+TEST(PictureLayout, HelpArrowPointsAtAPageIcon) {
+    Bmp help = LoadBitmap(kHelpBackground);
+    ASSERT_TRUE(help.ok) << help.error;
+    constexpr int kArrowY[6] = {25, 103, 181, 259, 337, 428};
+    for (int y : kArrowY) {
+        int lit = 0;
+        for (int x = 0; x < 50; ++x) lit += help.Colour(x, y + 14) != 0;
+        EXPECT_GT(lit, 20) << "nothing beside the arrow at y " << y;
+    }
+    // Right of x 100 the page covers the background, and the arrow's own column stays black.
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 50; x < 73; ++x) ASSERT_EQ(help.Colour(x, y), 0u) << x << "," << y;
+    }
+}
+
+}  // namespace
