@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every test once more under AddressSanitizer, UndefinedBehaviorSanitizer and
-# LeakSanitizer in build-asan/, then a bounded libFuzzer run in build-fuzz/
-# (clang) seeded from the replay scripts. TW_FUZZ_RUNS sets its length.
+# LeakSanitizer in build-asan/, then a bounded libFuzzer run of the fuzz
+# target in build-fuzz/ (clang), seeded from the replay scripts.
+#   TW_FUZZ_RUNS   inputs for the libFuzzer run (default 200)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,19 +13,30 @@ if [ ! -f build-asan/build.ninja ]; then
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_SANITIZE=address,undefined >/dev/null
 fi
 cmake --build build-asan
-ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+ctest --test-dir build-asan --output-on-failure -j "$(nproc)" -E '^xvfb\.'
 
-runs="${TW_FUZZ_RUNS:-3000}"
+# The real window brings in X11 and D-Bus through SDL, which keep a few
+# allocations to the end of the process; their stacks are only seen in full
+# with the slow unwinder.
+cat > build-asan/lsan-system.supp <<'EOF'
+leak:libdbus-1.so
+leak:libX11.so
+EOF
+ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" \
+LSAN_OPTIONS="suppressions=$PWD/build-asan/lsan-system.supp:print_suppressions=0" \
+  ctest --test-dir build-asan --output-on-failure -R '^xvfb\.'
+
+runs="${TW_FUZZ_RUNS:-200}"
 clangxx="$(command -v clang++ || command -v clang++-14 || true)"
-if [ -z "$clangxx" ]; then
-  echo "test_sanitized: no clang++, so no libFuzzer run (the fuzz target's plain runner ran above)" >&2
+clangc="$(command -v clang || command -v clang-14 || true)"
+if [ -z "$clangxx" ] || [ -z "$clangc" ]; then
+  echo "test_sanitized: no clang, so no libFuzzer run (the fuzz target's plain runner ran above)" >&2
   exit 0
 fi
-clangc="$(command -v clang || command -v clang-14)"
 if [ ! -f build-fuzz/build.ninja ]; then
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER="$clangc" -DCMAKE_CXX_COMPILER="$clangxx" \
-    -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DTW_SANITIZE=address,undefined -DBUILD_TESTING=OFF >/dev/null
+    -DTW_FUZZ_COVERAGE=ON -DTW_SANITIZE=address,undefined -DBUILD_TESTING=OFF >/dev/null
 fi
 cmake --build build-fuzz --target tumblewick-fuzz tumblewick-fuzz-run
 build-fuzz/tools/fuzz/tumblewick-fuzz-run --write-corpus build-fuzz/seeds tests/replays

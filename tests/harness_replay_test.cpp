@@ -122,7 +122,7 @@ void CheckContract(const Traced& t) {
         EXPECT_EQ(state.Member("dice")->Member("values")->items.size(), 3u);
     }
     const json::Value& end = t.values.back();
-    std::vector<std::string> endKeys = {"end", "frames", "rng", "sounds", "boxes", "run"};
+    std::vector<std::string> endKeys = {"end", "frames", "sounds", "boxes", "rng", "run"};
     if (end.Member("end") && end.Member("end")->text == "init-failed") endKeys.insert(endKeys.begin() + 1, "errorText");
     EXPECT_EQ(Keys(end), endKeys);
     EXPECT_EQ(end.Member("frames")->Int(), static_cast<long long>(frames));

@@ -15,6 +15,7 @@ struct Run {
     int framesLeft = 0;
     int untilRest = 0;
     int frames = 0;
+    int maxFrames = kMaxFramesPerInput;
     bool stopping = false, quitPosted = false, broken = false;
     harness::InvariantChecker checker;
     harness::Violation violation;
@@ -97,7 +98,7 @@ struct Run {
             broken = true;
             stopping = true;
         }
-        if (frames >= kMaxFramesPerInput) stopping = true;
+        if (frames >= maxFrames) stopping = true;
     }
 };
 
@@ -117,6 +118,7 @@ bool Play(const uint8_t* data, size_t size, harness::Violation* violation) {
     options.seeded = true;  // the same input plays the same game
     options.seed = 1;
     options.composition = (settings & kComposition) != 0;
+    if (options.composition) run.maxFrames = kMaxComposedFramesPerInput;
     options.audio = (settings & kNoAudio) == 0;
     harness::BeginSession(options);
     // Leading tape values and failures belong to start-up.

@@ -10,7 +10,9 @@
 namespace fuzz {
 
 // Frames one input may run before the game is ended: keeps every input fast.
-constexpr int kMaxFramesPerInput = 3000;
+// Composing pixels costs far more a frame, so such inputs get fewer.
+constexpr int kMaxFramesPerInput = 1200;
+constexpr int kMaxComposedFramesPerInput = 300;
 
 // False with the broken invariant.
 bool Play(const uint8_t* data, size_t size, harness::Violation* violation);

@@ -180,12 +180,12 @@ void AppendPlayer(Json& json, const Player& p) {
 }
 
 void AppendHappenings(Json& json, const Happenings& since) {
-    Name(json, "rng");
-    json.IntArray(since.rng.data(), static_cast<int>(since.rng.size()));
     Name(json, "sounds");
     AppendSounds(json, since.sounds);
     Name(json, "boxes");
     AppendBoxes(json, since.boxes);
+    Name(json, "rng");
+    json.IntArray(since.rng.data(), static_cast<int>(since.rng.size()));
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ void PrintStatistics(const Config& config, const harness::SimStats& s, double se
                 s.finished, s.games - s.finished, config.maxFrames,
                 config.players > 0 ? std::to_string(config.players).c_str() : "1-4",
                 static_cast<unsigned long long>(config.seed), config.jobs);
-    std::printf("time %.2f s: %.1f games/s, %.0f frames/s\n", seconds, static_cast<double>(s.games) / seconds,
+    std::printf("time %.2f s: %.2f games/s, %.0f frames/s\n", seconds, static_cast<double>(s.games) / seconds,
                 static_cast<double>(s.frames) / seconds);
     std::printf("frames per game: %.0f on average, %lld to %lld; %lld frames in all\n",
                 static_cast<double>(s.frames) / games, s.minFrames, s.maxFrames, s.frames);
