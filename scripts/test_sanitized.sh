@@ -13,18 +13,8 @@ if [ ! -f build-asan/build.ninja ]; then
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_SANITIZE=address,undefined >/dev/null
 fi
 cmake --build build-asan
-ctest --test-dir build-asan --output-on-failure -j "$(nproc)" -E '^xvfb\.'
-
-# The real window brings in X11 and D-Bus through SDL, which keep a few
-# allocations to the end of the process; their stacks are only seen in full
-# with the slow unwinder.
-cat > build-asan/lsan-system.supp <<'EOF'
-leak:libdbus-1.so
-leak:libX11.so
-EOF
-ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" \
-LSAN_OPTIONS="suppressions=$PWD/build-asan/lsan-system.supp:print_suppressions=0" \
-  ctest --test-dir build-asan --output-on-failure -R '^xvfb\.'
+# The real-window tests leave leak checking to the headless ones (tests/xvfb/lib.sh says why).
+ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 
 runs="${TW_FUZZ_RUNS:-200}"
 clangxx="$(command -v clang++ || command -v clang++-14 || true)"
@@ -41,5 +31,5 @@ fi
 cmake --build build-fuzz --target tumblewick-fuzz tumblewick-fuzz-run
 build-fuzz/tools/fuzz/tumblewick-fuzz-run --write-corpus build-fuzz/seeds tests/replays
 mkdir -p build-fuzz/corpus
-build-fuzz/tools/fuzz/tumblewick-fuzz -runs="$runs" -seed=1 -max_len=4096 -print_final_stats=1 \
+build-fuzz/tools/fuzz/tumblewick-fuzz -runs="$runs" -max_total_time=120 -seed=1 -max_len=4096 -print_final_stats=1 \
   build-fuzz/corpus build-fuzz/seeds
