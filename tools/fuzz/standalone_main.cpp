@@ -44,7 +44,7 @@ bool Load(const std::filesystem::path& path, Bytes* bytes) {
             std::fprintf(stderr, "tumblewick-fuzz-run: %s: %s\n", path.c_str(), error.c_str());
             return false;
         }
-        *bytes = fuzz::Encode(script, fuzz::kComposition);
+        *bytes = fuzz::Encode(script, 0);
     } else {
         bytes->assign(text.begin(), text.end());
     }
@@ -60,7 +60,7 @@ struct Mutator {
         return bound ? static_cast<uint32_t>(state % bound) : 0;
     }
     Bytes Mutate(const Bytes& base) {
-        Bytes out = base.empty() ? Bytes{static_cast<uint8_t>(Next(4))} : base;
+        Bytes out = base.empty() ? Bytes{static_cast<uint8_t>(Next(4) & fuzz::kNoAudio)} : base;
         int edits = 1 + static_cast<int>(Next(8));
         for (int e = 0; e < edits; ++e) {
             size_t size = out.size();
@@ -86,8 +86,8 @@ struct Mutator {
                         out.insert(out.begin() + static_cast<long>(at), part.begin(), part.end());
                     }
                     break;
-                default:
-                    out[0] = static_cast<uint8_t>(Next(4));
+                default:  // now and then with pixels, which cost far more a frame
+                    out[0] = static_cast<uint8_t>(Next(8) == 0 ? Next(4) : Next(4) & fuzz::kNoAudio);
             }
             if (out.size() > 4096) out.resize(4096);
         }
