@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Every test once more under AddressSanitizer, UndefinedBehaviorSanitizer and
+# LeakSanitizer in build-asan/, then a bounded libFuzzer run in build-fuzz/
+# (clang) seeded from the replay scripts. TW_FUZZ_RUNS sets its length.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_init_order=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+if [ ! -f build-asan/build.ninja ]; then
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_SANITIZE=address,undefined >/dev/null
+fi
+cmake --build build-asan
+ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+
+runs="${TW_FUZZ_RUNS:-3000}"
+clangxx="$(command -v clang++ || command -v clang++-14 || true)"
+if [ -z "$clangxx" ]; then
+  echo "test_sanitized: no clang++, so no libFuzzer run (the fuzz target's plain runner ran above)" >&2
+  exit 0
+fi
+clangc="$(command -v clang || command -v clang-14)"
+if [ ! -f build-fuzz/build.ninja ]; then
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER="$clangc" -DCMAKE_CXX_COMPILER="$clangxx" \
+    -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DTW_SANITIZE=address,undefined -DBUILD_TESTING=OFF >/dev/null
+fi
+cmake --build build-fuzz --target tumblewick-fuzz tumblewick-fuzz-run
+build-fuzz/tools/fuzz/tumblewick-fuzz-run --write-corpus build-fuzz/seeds tests/replays
+mkdir -p build-fuzz/corpus
+build-fuzz/tools/fuzz/tumblewick-fuzz -runs="$runs" -seed=1 -max_len=4096 -print_final_stats=1 \
+  build-fuzz/corpus build-fuzz/seeds
