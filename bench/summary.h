@@ -20,7 +20,10 @@ public:
             // The best of the repetitions when there are some (the machine is shared:
             // the least disturbed run is the truest), else the one run.
             bool best = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
-            std::string name = run.run_name.str();
+            // By function and arguments only: "BM_Frame/2", not its settings.
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty())
+                name += "/" + run.run_name.args;
             if (best || (run.run_type == Run::RT_Iteration && !best_.count(name)))
                 runs_[name] = run;
             if (best)
