@@ -390,13 +390,40 @@ void BM_SdlBlitRle(benchmark::State& state) {
     SdlBlits(state, true);
 }
 
+// For information, a tighter floor: the same rectangles copied row by row
+// with memcpy from pictures of the same sizes, sprites as opaque as the rest.
+void BM_RowFloor(benchmark::State& state) {
+    Scene scene = static_cast<Scene>(state.range(0));
+    state.SetLabel(kSceneNames[scene]);
+    std::vector<Blit> blits = BlitsOf(scene);
+    platform::PixelBuffer board, surfaces[27], textures[22], screen;
+    board.Resize(kBoardSize.width, kBoardSize.height);
+    for (int i = 0; i < 27; ++i) surfaces[i].Resize(kSurfaceSize[i].width, kSurfaceSize[i].height);
+    for (auto& texture : textures) texture.Resize(kTextureSize, kTextureSize);
+    screen.Resize(kScreenWidth, kScreenHeight);
+    for (auto _ : state) {
+        for (const Blit& blit : blits) {
+            const platform::PixelBuffer& from = blit.kind == DrawCall::Sprite ? textures[blit.slot]
+                                                : blit.slot < 0                ? board
+                                                                               : surfaces[blit.slot];
+            platform::Span span = SpanOf(blit);
+            for (int row = 0; row < span.height; ++row)
+                std::memcpy(screen.Row(span.dy + row) + span.dx, from.Row(span.sy + row) + span.sx,
+                            static_cast<size_t>(span.width) * sizeof(uint32_t));
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * captures[scene].bytesWritten));
+}
+
 void Scenes(benchmark::internal::Benchmark* b) {
     for (int s = 0; s < kScenes; ++s) b->Arg(s);
-    b->Unit(benchmark::kMicrosecond);
+    b->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", bench::Least);
 }
 
 BENCHMARK(BM_Frame)->Apply(Scenes);
 BENCHMARK(BM_Floor)->Apply(Scenes);
+BENCHMARK(BM_RowFloor)->Apply(Scenes);
 BENCHMARK(BM_SdlBlit)->Apply(Scenes);
 BENCHMARK(BM_SdlBlitRle)->Apply(Scenes);
 
@@ -443,6 +470,7 @@ int main(int argc, char** argv) {
             double floor = c.Seconds(std::string("BM_Floor") + arg);
             double sdl = c.Seconds(std::string("BM_SdlBlit") + arg);
             double rle = c.Seconds(std::string("BM_SdlBlitRle") + arg);
+            double rows = c.Seconds(std::string("BM_RowFloor") + arg);
             if (frame <= 0)
                 continue;
             char scene[128];
@@ -452,6 +480,9 @@ int main(int argc, char** argv) {
                 bench::Row(scene, bench::Milliseconds(frame), "memcpy " + bench::Milliseconds(floor),
                            bench::Format("%.2f x floor", frame / floor), "<= 1.5 x floor",
                            frame <= 1.5 * floor ? "met" : bench::Format("%.2f x over", frame / (1.5 * floor)));
+            if (rows > 0)
+                bench::Row(scene, bench::Milliseconds(frame), "memcpy row by row " + bench::Milliseconds(rows),
+                           bench::Format("%.2f x row floor", frame / rows), "(for information)", "-");
             if (sdl > 0)
                 bench::Row(scene, bench::Milliseconds(frame),
                            "SDL_BlitSurface " + bench::Milliseconds(sdl) +

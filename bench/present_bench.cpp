@@ -50,7 +50,7 @@ double ProcessSeconds(int pid) {
 std::vector<std::string> driverNames;
 
 std::string RunName(size_t driver, bool fullScreen) {
-    return "BM_Present/" + driverNames[driver] + (fullScreen ? "/full" : "/window") + "/real_time";
+    return "BM_Present/" + driverNames[driver] + (fullScreen ? "/full" : "/window");
 }
 
 void Present(benchmark::State& state, int driver, bool fullScreen) {

@@ -117,9 +117,10 @@ void BM_RulesOnly(benchmark::State& state) {
     Report(state, totals);
 }
 
-BENCHMARK(BM_GamesCompositionOff)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_GamesCompositionOn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_RulesOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GamesCompositionOff)->Unit(benchmark::kMillisecond)->MinTime(1.0)->ComputeStatistics("min", bench::Least);
+// Seconds a game: a few games once are enough to see what the pixels cost.
+BENCHMARK(BM_GamesCompositionOn)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(1);
+BENCHMARK(BM_RulesOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0)->ComputeStatistics("min", bench::Least);
 
 }  // namespace
 

@@ -17,13 +17,17 @@ public:
         for (const Run& run : reports) {
             if (run.error_occurred)
                 continue;
-            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            std::string name = run.run_name.str();
-            // The median of the repetitions when there are some, else the one run.
-            if (median || (run.run_type == Run::RT_Iteration && !medians_.count(name)))
+            // The best of the repetitions when there are some (the machine is shared:
+            // the least disturbed run is the truest), else the one run.
+            bool best = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+            // By function and arguments only: "BM_Frame/2", not its settings.
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty())
+                name += "/" + run.run_name.args;
+            if (best || (run.run_type == Run::RT_Iteration && !best_.count(name)))
                 runs_[name] = run;
-            if (median)
-                medians_[name] = true;
+            if (best)
+                best_[name] = true;
         }
         ConsoleReporter::ReportRuns(reports);
     }
@@ -49,8 +53,15 @@ public:
 
 private:
     std::map<std::string, Run> runs_;
-    std::map<std::string, bool> medians_;
+    std::map<std::string, bool> best_;
 };
+
+// The smallest of the repetitions, for Benchmark::ComputeStatistics("min", ...).
+inline double Least(const std::vector<double>& values) {
+    double least = values.empty() ? 0 : values[0];
+    for (double v : values) least = v < least ? v : least;
+    return least;
+}
 
 // One line of the final table, for scripts/bench.sh to gather:
 // @row measure|figure|baseline|ratio|target|verdict

@@ -101,7 +101,9 @@ struct Device final : Counted<IDirect3DDevice8, kDevice> {
         if (format != D3DFMT_X8R8G8B8)
             TW_UNSUPPORTED("image surfaces other than X8R8G8B8");
         auto* surface = new Surface;
-        surface->pixels.Resize(static_cast<int>(width), static_cast<int>(height));
+        // Without composition nothing is ever copied in or out: no pixels to clear.
+        if (backend::CompositionOn())
+            surface->pixels.Resize(static_cast<int>(width), static_cast<int>(height));
         *out = surface;
         return S_OK;
     }
@@ -289,8 +291,10 @@ HRESULT D3DXCreateTextureFromResourceExA(IDirect3DDevice8* device, HMODULE, LPCS
     if (picture == nullptr)
         return D3DXERR_INVALIDDATA;
     auto* created = new Texture;
-    Fit(*picture, width, height, &created->pixels);
-    KeyToAlpha(created->pixels, colorKey);
+    if (backend::CompositionOn()) {
+        Fit(*picture, width, height, &created->pixels);
+        KeyToAlpha(created->pixels, colorKey);
+    }
     *texture = created;
     return S_OK;
 }

@@ -37,18 +37,23 @@ log() { echo "== $*" >&2; }
 
 # The least loaded core we may use, for the headless benchmarks.
 core=$(( $(nproc) - 1 ))
-reps=5
+# Repetitions interleaved at random, best of them: other work on the machine
+# then falls on a figure and its baseline alike.
+reps=9
 [ "$quick" = 1 ] && reps=3
+gb="--benchmark_repetitions=$reps --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true --benchmark_color=false"
 
 log "frame composition (bench_frame, core $core)"
-taskset -c "$core" "$bin/bench_frame" --benchmark_repetitions=$reps --benchmark_report_aggregates_only=true \
+# shellcheck disable=SC2086
+taskset -c "$core" "$bin/bench_frame" $gb --benchmark_min_time=0.2 \
   | tee "$work/frame.txt" >&2
-grep '^@row' "$work/frame.txt" >>"$rows" || true
+grep -o '@row.*' "$work/frame.txt" >>"$rows" || true
 
 log "rules throughput (bench_rules, core $core)"
-taskset -c "$core" "$bin/bench_rules" --benchmark_repetitions=$reps --benchmark_report_aggregates_only=true \
+# shellcheck disable=SC2086
+taskset -c "$core" "$bin/bench_rules" $gb \
   | tee "$work/rules.txt" >&2
-grep '^@row' "$work/rules.txt" >>"$rows" || true
+grep -o '@row.*' "$work/rules.txt" >>"$rows" || true
 
 # start_display WIDTHxHEIGHT: a private Xvfb with a black root and openbox;
 # sets DISPLAY and XVFB_PID.
@@ -88,9 +93,9 @@ start_display "$desktop"
 desktop_server=$XVFB_PID
 
 log "present, $desktop desktop (bench_present)"
-"$bin/bench_present" --server-pid="$XVFB_PID" --label=" ($desktop screen)" --benchmark_min_time=2 \
+"$bin/bench_present" --server-pid="$XVFB_PID" --label=" ($desktop screen)" --benchmark_min_time=2 --benchmark_color=false \
   | tee "$work/present.txt" >&2
-grep '^@row' "$work/present.txt" >>"$rows" || true
+grep -o '@row.*' "$work/present.txt" >>"$rows" || true
 
 log "start-up, $desktop desktop: process start to the first frame on screen"
 runs=7
@@ -151,9 +156,14 @@ row "Idle CPU, four players waiting for a roll (own + X server)" \
   "$(awk -v a="$game_share" -v b="$floor_share" 'BEGIN { print (a <= 1.1 * b) ? "met" : sprintf("%.2f x over", a / (1.1 * b)) }')"
 [ -f "$work/idle_game.png" ] && cp "$work/idle_game.png" "$root/$build/idle_game.png"
 
+small=640x480
+start_display "$small"
+log "present, $small screen (bench_present)"
+"$bin/bench_present" --server-pid="$XVFB_PID" --label=" ($small screen)" --benchmark_min_time=2 --benchmark_color=false \
+  | tee "$work/present_small.txt" >&2
+grep -o '@row.*' "$work/present_small.txt" >>"$rows" || true
+
 if [ "$quick" = 0 ]; then
-  small=640x480
-  start_display "$small"
   # A whole game, its seed fixed and its length known from the headless twin;
   # no pause between frames, one key typed after each frame (fast_play.cpp).
   seed=30

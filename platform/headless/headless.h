@@ -95,6 +95,8 @@ void SetDisplayAvailable(bool available);
 // No audio device: sounds are recorded but never wait.
 void SetAudioAvailable(bool available);
 // Pixel work off: the calls still happen and are recorded, no pixels move.
+// Pictures made while it is off hold no pixels, and draw nothing even if it
+// is switched on again; the back buffer is always there.
 void SetComposition(bool on);
 
 // Live display objects of each kind (those not yet released to zero).
