@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
                    rules > 0 ? bench::Format("%.2f x rules alone", off / rules) : "-", ">= 500 games/s",
                    gamesPerSecond >= 500 ? "met" : bench::Format("%.0f%% of target", 100 * gamesPerSecond / 500));
         if (on > 0)
-            bench::Row("Rules throughput, composition on", bench::Format("%.0f games/s", 1.0 / on),
+            bench::Row("Rules throughput, composition on", bench::Format("%.2f games/s", 1.0 / on),
                        bench::Format("composition off %.0f games/s", gamesPerSecond),
                        bench::Format("%.1f x composition off", on / off), "(for information)", "-");
     });

@@ -72,6 +72,18 @@ void BlendPixels(const PixelBuffer& source, const RECT& rect, PixelBuffer& desti
     for (int row = 0; row < span.height; ++row) {
         const uint32_t* from = source.Row(span.sy + row) + span.sx;
         uint32_t* to = destination.Row(span.dy + row) + span.dx;
+        // Colour-keyed sheets are all clear or all opaque: a row without a
+        // pixel in between is a select, which the compiler turns into vector code.
+        uint32_t between = 0;
+        for (int i = 0; i < span.width; ++i) between |= (from[i] >> 24) - 1u < 254u ? 1u : 0u;
+        if (between == 0) {
+            for (int i = 0; i < span.width; ++i) {
+                uint32_t s = from[i];
+                uint32_t keep = (s >> 24) == 0 ? 0xFFFFFFFFu : 0u;
+                to[i] = (to[i] & keep) | (s & 0xFFFFFFu & ~keep);
+            }
+            continue;
+        }
         for (int i = 0; i < span.width; ++i) {
             uint32_t s = from[i];
             uint32_t alpha = s >> 24;
