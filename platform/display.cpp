@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "platform/backend.h"
 #include "platform/d3dx8.h"
@@ -228,11 +229,11 @@ int ResourceNumber(LPCSTR resource) {
 }
 
 // The picture at the size asked for: its own when D3DX_DEFAULT (or 0).
-void Fit(const PixelBuffer& picture, UINT width, UINT height, PixelBuffer* out) {
+void Fit(PixelBuffer&& picture, UINT width, UINT height, PixelBuffer* out) {
     int w = width == 0 || width == D3DX_DEFAULT ? picture.width : static_cast<int>(width);
     int h = height == 0 || height == D3DX_DEFAULT ? picture.height : static_cast<int>(height);
     if (w == picture.width && h == picture.height) {
-        *out = picture;
+        *out = std::move(picture);
         return;
     }
     out->Resize(w, h);
@@ -287,12 +288,14 @@ HRESULT D3DXCreateTextureFromResourceExA(IDirect3DDevice8* device, HMODULE, LPCS
         TW_UNSUPPORTED("textures other than A8R8G8B8");
     if (sourceInfo != nullptr || palette != nullptr)
         TW_UNSUPPORTED("image information and palettes");
-    const PixelBuffer* picture = BitmapResource(ResourceNumber(resource));
-    if (picture == nullptr)
+    // Decoded for this texture alone and dropped once it is made: the
+    // texture is the one copy of the picture (a mode switch decodes again).
+    PixelBuffer picture;
+    if (!LoadBitmapResource(ResourceNumber(resource), &picture))
         return D3DXERR_INVALIDDATA;
     auto* created = new Texture;
     if (backend::CompositionOn()) {
-        Fit(*picture, width, height, &created->pixels);
+        Fit(std::move(picture), width, height, &created->pixels);
         KeyToAlpha(created->pixels, colorKey);
     }
     *texture = created;
@@ -312,16 +315,16 @@ HRESULT D3DXLoadSurfaceFromResourceA(IDirect3DSurface8* destination, const PALET
     int id = ResourceNumber(resource);
     if (id == kLastPicture && backend::Refuses(SetupStep::LoadLastPicture))
         return D3DXERR_INVALIDDATA;
-    const PixelBuffer* picture = BitmapResource(id);
-    if (picture == nullptr)
+    PixelBuffer picture;  // the surface keeps the one copy
+    if (!LoadBitmapResource(id, &picture))
         return D3DXERR_INVALIDDATA;
     PixelBuffer& target = AsSurface(destination)->pixels;
     if (!backend::CompositionOn())
         return S_OK;
-    if (picture->width == target.width && picture->height == target.height) {
-        target.pixels = picture->pixels;
+    if (picture.width == target.width && picture.height == target.height) {
+        target.pixels = std::move(picture.pixels);
     } else {
-        ScaleNearest(*picture, target);
+        ScaleNearest(picture, target);
     }
     if (colorKey != 0) {
         // Keyed pixels of an opaque surface turn transparent black.

@@ -12,7 +12,6 @@ namespace {
 
 ResourceSource resourceSource = nullptr;
 std::map<int, std::unique_ptr<PixelBuffer>> bitmaps;  // null entries: looked for, not there
-std::map<int, std::unique_ptr<Wave>> waves;
 
 uint32_t Read32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -189,35 +188,26 @@ bool LookUpResource(int kind, int id, ResourceBytes* out) {
 
 void ClearMediaCache() {
     bitmaps.clear();
-    waves.clear();
+}
+
+bool LoadBitmapResource(int id, PixelBuffer* out) {
+    ResourceBytes bytes{};
+    return LookUpResource(kResourceBitmap, id, &bytes) && DecodeBitmap(bytes.data, bytes.size, out);
+}
+
+bool LoadWaveResource(int id, Wave* out) {
+    ResourceBytes bytes{};
+    return LookUpResource(kResourceWave, id, &bytes) && DecodeWave(bytes.data, bytes.size, out);
 }
 
 const PixelBuffer* BitmapResource(int id) {
     auto found = bitmaps.find(id);
     if (found != bitmaps.end())
         return found->second.get();
-    std::unique_ptr<PixelBuffer> picture;
-    ResourceBytes bytes{};
-    if (LookUpResource(kResourceBitmap, id, &bytes)) {
-        picture = std::make_unique<PixelBuffer>();
-        if (!DecodeBitmap(bytes.data, bytes.size, picture.get()))
-            picture.reset();
-    }
+    auto picture = std::make_unique<PixelBuffer>();
+    if (!LoadBitmapResource(id, picture.get()))
+        picture.reset();
     return (bitmaps[id] = std::move(picture)).get();
-}
-
-const Wave* WaveResource(int id) {
-    auto found = waves.find(id);
-    if (found != waves.end())
-        return found->second.get();
-    std::unique_ptr<Wave> wave;
-    ResourceBytes bytes{};
-    if (LookUpResource(kResourceWave, id, &bytes)) {
-        wave = std::make_unique<Wave>();
-        if (!DecodeWave(bytes.data, bytes.size, wave.get()))
-            wave.reset();
-    }
-    return (waves[id] = std::move(wave)).get();
 }
 
 }  // namespace platform

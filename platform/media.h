@@ -1,5 +1,7 @@
 // Pictures, sounds and the icon, decoded from the bytes of the program's
-// resources. Each resource is decoded once and kept for the run.
+// resources. The game decodes each where it makes something of it and keeps
+// only that: a picture held twice, or a sound held in two formats, is memory
+// a player's machine pays for the whole run.
 #pragma once
 
 #include <cstddef>
@@ -33,10 +35,13 @@ bool WaveMilliseconds(const uint8_t* bytes, size_t size, uint64_t* milliseconds)
 // transparency of its alpha channel or else of its mask.
 bool DecodeIcon(const uint8_t* bytes, size_t size, PixelBuffer* out);
 
-// By resource number; null when the program has no such resource or its
-// bytes do not decode.
+// By resource number, decoded afresh into out; false when the program has
+// no such resource or its bytes do not decode.
+bool LoadBitmapResource(int id, PixelBuffer* out);
+bool LoadWaveResource(int id, Wave* out);
+// The same picture, decoded once and kept until ClearMediaCache: for tools
+// that look at pictures again and again, never for the game itself.
 const PixelBuffer* BitmapResource(int id);
-const Wave* WaveResource(int id);
 
 // Where resources come from: the program's own table unless a test or tool
 // puts another source in front (null gives the program's own back).

@@ -1,9 +1,10 @@
 // PlaySoundA over SDL: one device opened at the first sound, one sound at a
-// time, each wave converted once to the device's format.
+// time, each wave converted once to the device's format and kept only so.
 #include <SDL.h>
 
 #include <cstring>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
@@ -14,10 +15,11 @@
 namespace platform::sdl {
 namespace {
 
-// The one format every sound is converted to; SDL takes it from there to the card.
+// The one format every sound is converted to; SDL takes it from there to the
+// card. Mono, as every wave of ours is: stereo would only hold each twice.
 constexpr int kRate = 44100;
 constexpr SDL_AudioFormat kFormat = AUDIO_S16SYS;
-constexpr Uint8 kChannels = 2;
+constexpr Uint8 kChannels = 1;
 constexpr Uint64 kGrace = 1000;  // a waiting cue gives up this long after its end, whatever the device does
 
 struct Playing {
@@ -26,11 +28,18 @@ struct Playing {
     bool loop = false;
 };
 
+// A sound as the device plays it; the decoded wave is dropped once converted.
+struct Sound {
+    bool ready = false;  // false: no such wave, or it would not decode or convert
+    std::vector<uint8_t> samples;
+    uint64_t milliseconds = 0;  // the wave's own playing time
+};
+
 struct Audio {
     bool tried = false;
     SDL_AudioDeviceID device = 0;
     SDL_AudioSpec spec{};
-    std::map<int, std::vector<uint8_t>> converted;  // by resource number
+    std::map<int, Sound> sounds;  // by resource number, failures too, so each is tried once
     Playing playing;  // shared with the callback: touched only under the device lock
 };
 
@@ -102,33 +111,51 @@ bool DeviceLost() {
     return audio.device != 0 && SDL_GetAudioDeviceStatus(audio.device) == SDL_AUDIO_STOPPED;
 }
 
-// Once per sound. SDL_ConvertAudio rather than an audio stream: the stream
-// of this SDL drops the last frames of a large put followed by a flush.
-const std::vector<uint8_t>* Converted(int id, const Wave& wave) {
-    auto found = audio.converted.find(id);
-    if (found != audio.converted.end())
-        return &found->second;
+bool Convert(Wave& wave, std::vector<uint8_t>* out) {
     SDL_AudioCVT cvt;
     int built = SDL_BuildAudioCVT(&cvt, wave.format, static_cast<Uint8>(wave.channels), wave.rate, kFormat,
                                   kChannels, kRate);
     if (built < 0)
-        return nullptr;
-    std::vector<uint8_t> samples;
+        return false;
+    std::vector<uint8_t>& samples = *out;
     if (built == 0) {
-        samples = wave.data;
+        samples = std::move(wave.data);
     } else {
         cvt.len = static_cast<int>(wave.data.size());
         samples.resize(static_cast<size_t>(cvt.len) * static_cast<size_t>(cvt.len_mult));
         std::memcpy(samples.data(), wave.data.data(), wave.data.size());
+        wave.data = std::vector<uint8_t>();
         cvt.buf = samples.data();
         if (SDL_ConvertAudio(&cvt) != 0)
-            return nullptr;
+            return false;
         samples.resize(static_cast<size_t>(cvt.len_cvt));
+        samples.shrink_to_fit();  // the room conversion needed is not kept for the run
     }
     // Whole frames only, so a loop never slips out of step between channels.
     size_t frame = SDL_AUDIO_BITSIZE(kFormat) / 8 * kChannels;
     samples.resize(samples.size() / frame * frame);
-    return &(audio.converted[id] = std::move(samples));
+    return true;
+}
+
+// Once per sound, at its first playing. SDL_ConvertAudio rather than an
+// audio stream: the stream of this SDL drops the last frames of a large put
+// followed by a flush.
+const Sound& SoundFor(int id) {
+    static const Sound kNone;
+    if (id < 0)
+        return kNone;  // a stop, kept out of the table
+    auto found = audio.sounds.find(id);
+    if (found != audio.sounds.end())
+        return found->second;
+    Sound& sound = audio.sounds[id];
+    Wave wave;
+    if (LoadWaveResource(id, &wave)) {
+        sound.milliseconds = wave.Milliseconds();
+        sound.ready = Convert(wave, &sound.samples);
+        if (!sound.ready)
+            sound.samples = std::vector<uint8_t>();
+    }
+    return sound;
 }
 
 void Start(const std::vector<uint8_t>* samples, bool loop) {
@@ -201,17 +228,17 @@ namespace platform::backend {
 using namespace platform::sdl;
 
 BOOL PlaySound(int id, DWORD flags) {
-    const Wave* wave = id >= 0 ? WaveResource(id) : nullptr;
     if (DeviceLost())
         Reopen();
     bool open = EnsureAudio();
-    const std::vector<uint8_t>* samples = wave != nullptr ? Converted(id, *wave) : nullptr;
+    const Sound& sound = SoundFor(id);
+    const std::vector<uint8_t>* samples = sound.ready ? &sound.samples : nullptr;
     bool async = (flags & SND_ASYNC) != 0;
     Start(samples, async && (flags & SND_LOOP) != 0);
     if (samples == nullptr || !open)
         return FALSE;  // silence; a waiting cue returns at once
     if (!async)
-        WaitForEnd(wave->Milliseconds());
+        WaitForEnd(sound.milliseconds);
     return TRUE;
 }
 
