@@ -32,10 +32,17 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-constexpr int kMusic = 101, kCue = 155;
+constexpr int kMusic = 101, kCue = 155, kStereoCue = 156, kBroken = 157;
+std::vector<uint8_t> Broken() {
+    std::vector<uint8_t> bytes = test_bytes::Wav({22050, 16, 1, 100, false, false});
+    bytes.resize(30);  // cut off in its format chunk
+    return bytes;
+}
 std::map<std::pair<int, int>, std::vector<uint8_t>> sounds = {
     {{kResourceWave, kMusic}, test_bytes::Wav({44100, 16, 1, 44100 / 4, false, false})},
     {{kResourceWave, kCue}, test_bytes::Wav({11025, 8, 1, 11025 / 10, true, false})},
+    {{kResourceWave, kStereoCue}, test_bytes::Wav({22050, 16, 2, 22050 / 10, false, true})},
+    {{kResourceWave, kBroken}, Broken()},
 };
 
 bool Sounds(int kind, int id, ResourceBytes* out) {
@@ -197,6 +204,20 @@ TEST_F(Backend, MusicLoopsAWaitingCueEndsItAndALostDeviceDoesNotStopIt) {
 
     EXPECT_FALSE(PlaySoundA(MAKEINTRESOURCE(999), nullptr, SND_RESOURCE));  // no such sound: skipped
     EXPECT_FALSE(testing_sdl::SoundPlaying());
+}
+
+// Sounds are converted at their first playing and kept only so: one of
+// another shape still plays to its end, the second time as the first, and
+// one that does not decode stays silent every time.
+TEST_F(Backend, EverySoundPlaysTheSameEachTimeAndABrokenOneIsSkipped) {
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(PlaySoundA(MAKEINTRESOURCE(kStereoCue), nullptr, SND_RESOURCE)) << "round " << round;
+        EXPECT_FALSE(testing_sdl::SoundPlaying()) << "round " << round;
+        EXPECT_TRUE(PlaySoundA(MAKEINTRESOURCE(kMusic), nullptr, SND_RESOURCE | SND_ASYNC | SND_LOOP));
+        EXPECT_TRUE(testing_sdl::SoundLooping()) << "round " << round;
+        EXPECT_FALSE(PlaySoundA(MAKEINTRESOURCE(kBroken), nullptr, SND_RESOURCE)) << "round " << round;
+        EXPECT_FALSE(testing_sdl::SoundPlaying()) << "round " << round;
+    }
 }
 
 }  // namespace
