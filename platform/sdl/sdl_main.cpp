@@ -13,6 +13,9 @@ int main(int, char**) {
     setenv("SDL_VIDEO_X11_WMCLASS", "Tumblewick", 0);
     // The close box is a message to the window; only a signal is a quit of SDL's own.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Measured fastest at presenting our frame (bench/present_bench.cpp); SDL
+    // falls back to its usual choice where it cannot be had.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
     SDL_SetMainReady();
     SDL_Init(SDL_INIT_EVENTS);
 
