@@ -13,42 +13,41 @@ start_xvfb
 "$game" >"$work/out.txt" 2>&1 &
 pid=$!
 win=$(wait_for_window Tumblewick) || fail "no window named Tumblewick"
-sleep 1
 
-# matches SHOT NAME...: the screen equals one of the headless pictures.
-matches() {
+# The headless pictures, as PNG for compare.
+for bmp in "$work"/*.bmp; do convert "$bmp" "${bmp%.bmp}.png"; done
+
+# expect SHOT NAME...: within ten seconds the screen settles on one of the
+# headless pictures; the game may take a few frames to catch up with a key.
+expect() {
   local shot="$1"; shift
-  local name best=""
-  for name in "$@"; do
-    convert "$work/$name.bmp" "$work/$name.png"
-    local d
-    d=$(differing_pixels "$work/$shot.png" "$work/$name.png")
-    [ "$d" = 0 ] && return 0
-    best="$best $name:$d"
+  local name d best
+  for _ in $(seq 1 50); do
+    import -window root "$work/$shot.png"
+    best=""
+    for name in "$@"; do
+      d=$(differing_pixels "$work/$shot.png" "$work/$name.png")
+      [ "$d" = 0 ] && return 0
+      best="$best $name:$d"
+    done
+    sleep 0.2
   done
   cp "$work/$shot.png" "/tmp/tumblewick_$shot.png" 2>/dev/null || true
   fail "$shot differs from the headless frames ($best pixels); screenshot kept in /tmp/tumblewick_$shot.png"
 }
 
-step() {  # step NAME KEYS... : press the keys, let the game settle, take a shot
-  local name="$1"; shift
-  local wait="$1"; shift
-  [ $# -gt 0 ] && xdotool windowfocus --sync "$win" key --delay 120 "$@"
-  sleep "$wait"
-  import -window root "$work/$name.png"
-}
+press() { xdotool windowfocus --sync "$win" key --delay 120 "$@"; }
 
-step screen_select 0.3
-matches screen_select select
-step screen_board 0.8 space space
-matches screen_board board_a board_b
-step screen_rolled 0.8 space
-matches screen_rolled rolled_a rolled_b
-step screen_moved 6 space
-matches screen_moved moved_a moved_b
+expect screen_select select
+press space space
+expect screen_board board_a board_b
+press space
+expect screen_rolled rolled_a rolled_b
+press space
+expect screen_moved moved_a moved_b
 
 xdotool key Escape
-for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+for _ in $(seq 1 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
 kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "Escape did not end the game"; }
 status=0; wait "$pid" || status=$?
 [ "$status" = 0 ] || fail "exit status $status"
