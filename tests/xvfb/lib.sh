@@ -31,11 +31,17 @@ start_xvfb() {
 
 # Full screen is the window manager's business, as on a player's desktop.
 start_window_manager() {
-  openbox --sm-disable >/dev/null 2>&1 &
-  WM_PID=$!
-  for _ in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    sleep 0.05
+  local tries
+  for tries in 1 2 3; do
+    openbox --sm-disable >/dev/null 2>&1 &
+    WM_PID=$!
+    # A loaded machine can take a while; a manager that died is started again.
+    for _ in $(seq 1 200); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+      kill -0 "$WM_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$WM_PID" 2>/dev/null || true
   done
   echo "the window manager did not come up" >&2
   return 1
