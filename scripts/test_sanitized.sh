@@ -30,6 +30,9 @@ if [ ! -f build-fuzz/build.ninja ]; then
 fi
 cmake --build build-fuzz --target tumblewick-fuzz tumblewick-fuzz-run
 build-fuzz/tools/fuzz/tumblewick-fuzz-run --write-corpus build-fuzz/seeds tests/replays
-mkdir -p build-fuzz/corpus
+# A fresh working corpus each time: what a long run gathered elsewhere would
+# be replayed first, in full, and no bound would hold.
+rm -rf build-fuzz/corpus-test
+mkdir -p build-fuzz/corpus-test
 build-fuzz/tools/fuzz/tumblewick-fuzz -runs="$runs" -max_total_time=120 -seed=1 -max_len=4096 -print_final_stats=1 \
-  build-fuzz/corpus build-fuzz/seeds
+  build-fuzz/corpus-test build-fuzz/seeds
