@@ -3,6 +3,8 @@
 // bitmap of its number, so a swapped number or a wrong size shows.
 #include <gtest/gtest.h>
 
+#include "tests/display_fixture.h"
+
 #include <algorithm>
 
 #include "control/game_state.h"
@@ -33,22 +35,8 @@ constexpr int kTextureIds[22] = {129, 127, 132, 131, 130, 115, 141, 142, 143, 14
                                  166, 167, 145, 146, 147, 148, 171, 172, 173, 150, 151};
 // clang-format on
 
-class CatalogueTest : public ::testing::Test {
+class CatalogueTest : public DisplayTest {
 protected:
-    void SetUp() override {
-        headless::Reset();
-        ResetGameState();
-        RegisterWindowClass(GetModuleHandleA(nullptr));
-        CreateMainWindow(GetModuleHandleA(nullptr));
-        renderer.SetWindow(mainWindow);
-        ASSERT_EQ(renderer.GetContext().Init(true), 0);
-    }
-    void TearDown() override { ResetGameState(); }
-
-    static void ClearTo(uint32_t colour) {
-        renderer.GetContext().GetDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000 | colour, 0.0f, 0);
-    }
-    static uint32_t Pixel(int x, int y) { return headless::BackBuffer()[y * kW + x] & 0xFFFFFF; }
 };
 
 TEST_F(CatalogueTest, EverySurfaceSlotHoldsItsBitmapWhole) {

@@ -12,6 +12,7 @@
 #include "graphics/draw_log.h"
 #include "rules/random.h"
 #include "tests/game_run.h"
+#include "tests/key_letters.h"
 #include "tests/screens_draw_calls.h"
 
 using Frame = std::vector<DrawCall>;
@@ -40,35 +41,15 @@ protected:
     // Selection keys as letters: L, R, S (Space), U (Up), D (Down), H (Shift), 1 (F1).
     static std::function<void()> Keys(const std::string& keys) {
         return [keys] {
-            for (char c : keys) headless::PostInput(WM_KEYDOWN, KeyOf(c));
+            for (char c : keys) headless::PostInput(WM_KEYDOWN, KeyOfLetter(c));
         };
-    }
-    static int KeyOf(char c) {
-        switch (c) {
-            case 'L':
-                return VK_LEFT;
-            case 'R':
-                return VK_RIGHT;
-            case 'S':
-                return VK_SPACE;
-            case 'U':
-                return VK_UP;
-            case 'D':
-                return VK_DOWN;
-            case 'H':
-                return VK_SHIFT;
-            case '1':
-                return VK_F1;
-            default:
-                return c;
-        }
     }
     // The next rolls come out as these die faces (1..6); then the keys, if
     // any, in the same step (a step that posts nothing lets a frame draw).
     static std::function<void()> Rolls(std::vector<int> faces, const std::string& keys = "") {
         return [faces, keys] {
             for (int face : faces) TapePush((face - 1) * 5462);
-            for (char c : keys) headless::PostInput(WM_KEYDOWN, KeyOf(c));
+            for (char c : keys) headless::PostInput(WM_KEYDOWN, KeyOfLetter(c));
         };
     }
 

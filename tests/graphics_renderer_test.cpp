@@ -8,6 +8,7 @@
 #include "graphics/image_catalogue.h"
 #include "platform/headless/headless.h"
 #include "platform/resources.h"
+#include "tests/display_fixture.h"
 #include "tests/game_run.h"
 
 namespace {
@@ -15,23 +16,8 @@ namespace {
 constexpr int kW = 640, kH = 480;
 constexpr uint32_t kGround = 0x00123456;
 
-// A fresh display set up as the game sets it up, without the frame loop.
-class RendererTest : public ::testing::Test {
+class RendererTest : public DisplayTest {
 protected:
-    void SetUp() override {
-        headless::Reset();
-        ResetGameState();
-        RegisterWindowClass(GetModuleHandleA(nullptr));
-        CreateMainWindow(GetModuleHandleA(nullptr));
-        renderer.SetWindow(mainWindow);
-        ASSERT_EQ(renderer.GetContext().Init(true), 0);
-    }
-    void TearDown() override { ResetGameState(); }
-
-    void ClearTo(uint32_t colour) {
-        renderer.GetContext().GetDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000 | colour, 0.0f, 0);
-    }
-    static uint32_t Pixel(int x, int y) { return headless::BackBuffer()[y * kW + x] & 0xFFFFFF; }
     static std::vector<uint32_t> Block(int x0, int y0, int w, int h) {
         std::vector<uint32_t> out;
         for (int y = y0; y < y0 + h; ++y)

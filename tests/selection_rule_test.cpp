@@ -7,25 +7,9 @@
 #include "control/game_state.h"
 #include "platform/headless/headless.h"
 #include "sound/sounds.h"
+#include "tests/key_letters.h"
 
 namespace {
-
-int KeyOf(char c) {
-    switch (c) {
-        case 'L':
-            return VK_LEFT;
-        case 'R':
-            return VK_RIGHT;
-        case 'S':
-            return VK_SPACE;
-        case 'U':
-            return VK_UP;
-        case 'H':
-            return VK_SHIFT;
-        default:
-            return c;
-    }
-}
 
 TEST(CharacterSelectKeys, CursorWrapsAndSpaceYieldsTheFigureCode) {
     struct Case {
@@ -71,7 +55,7 @@ protected:
     void TearDown() override { headless::Reset(); }
 
     static void Press(const std::string& keys) {
-        for (char c : keys) HandleSelectionKey(KeyOf(c));
+        for (char c : keys) HandleSelectionKey(KeyOfLetter(c));
     }
 };
 
