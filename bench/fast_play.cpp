@@ -15,8 +15,9 @@
 
 namespace {
 
-constexpr SDL_Scancode kKeys[] = {SDL_SCANCODE_SPACE, SDL_SCANCODE_RIGHT, SDL_SCANCODE_SPACE, SDL_SCANCODE_RIGHT,
-                                  SDL_SCANCODE_SPACE, SDL_SCANCODE_RIGHT, SDL_SCANCODE_SPACE};
+constexpr SDL_Scancode kKeys[] = {SDL_SCANCODE_SPACE, SDL_SCANCODE_RIGHT, SDL_SCANCODE_SPACE,
+                                  SDL_SCANCODE_RIGHT, SDL_SCANCODE_SPACE, SDL_SCANCODE_RIGHT,
+                                  SDL_SCANCODE_SPACE};
 constexpr int kSelectionKeys = sizeof kKeys / sizeof kKeys[0];
 
 long frames = 0;

@@ -18,8 +18,9 @@ constexpr int kHeight = 480;
 int main(int, char**) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return 1;
-    SDL_Window* window = SDL_CreateWindow("Floor", 100, 100, kWidth, kHeight,
-                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window =
+        SDL_CreateWindow("Floor", 100, 100, kWidth, kHeight,
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr)
         return 1;
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
@@ -36,8 +37,9 @@ int main(int, char**) {
     std::vector<uint32_t> picture(static_cast<size_t>(kWidth) * kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            picture[static_cast<size_t>(y) * kWidth + x] =
-                0xFF206040u | static_cast<uint32_t>(x * 255 / kWidth) << 16 | static_cast<uint32_t>(y * 255 / kHeight);
+            picture[static_cast<size_t>(y) * kWidth + x] = 0xFF206040u |
+                                                           static_cast<uint32_t>(x * 255 / kWidth) << 16 |
+                                                           static_cast<uint32_t>(y * 255 / kHeight);
 
     for (int frame = 0;; ++frame) {
         SDL_Event event;
@@ -54,8 +56,8 @@ int main(int, char**) {
         SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
         // The game's placement: the largest whole scale that fits, centred.
         int scale = std::max(1, std::min(outputWidth / kWidth, outputHeight / kHeight));
-        SDL_Rect target = {(outputWidth - kWidth * scale) / 2, (outputHeight - kHeight * scale) / 2, kWidth * scale,
-                           kHeight * scale};
+        SDL_Rect target = {(outputWidth - kWidth * scale) / 2, (outputHeight - kHeight * scale) / 2,
+                           kWidth * scale, kHeight * scale};
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, texture, nullptr, &target);

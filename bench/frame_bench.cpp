@@ -313,7 +313,8 @@ struct SdlPictures {
 
     explicit SdlPictures(bool rle) {
         board = Make(kBoardBitmap, kBoardSize.width, kBoardSize.height);
-        for (int s = 0; s < 27; ++s) surfaces[s] = Make(kSurfaceBitmap[s], kSurfaceSize[s].width, kSurfaceSize[s].height);
+        for (int s = 0; s < 27; ++s)
+            surfaces[s] = Make(kSurfaceBitmap[s], kSurfaceSize[s].width, kSurfaceSize[s].height);
         for (int t = 0; t < 22; ++t) {
             const platform::PixelBuffer* picture = platform::BitmapResource(kTextureBitmap[t]);
             if (picture == nullptr)
@@ -335,8 +336,8 @@ struct SdlPictures {
     void Compose(const std::vector<Blit>& blits) {
         for (const Blit& blit : blits) {
             SDL_Surface* from = blit.kind == DrawCall::Sprite ? textures[blit.slot]
-                                : blit.slot < 0                ? board
-                                                               : surfaces[blit.slot];
+                                : blit.slot < 0               ? board
+                                                              : surfaces[blit.slot];
             SDL_Rect source = {blit.source.left, blit.source.top, blit.source.right - blit.source.left,
                                blit.source.bottom - blit.source.top};
             if (source.w <= 0 || source.h <= 0)
@@ -404,8 +405,8 @@ void BM_RowFloor(benchmark::State& state) {
     for (auto _ : state) {
         for (const Blit& blit : blits) {
             const platform::PixelBuffer& from = blit.kind == DrawCall::Sprite ? textures[blit.slot]
-                                                : blit.slot < 0                ? board
-                                                                               : surfaces[blit.slot];
+                                                : blit.slot < 0               ? board
+                                                                              : surfaces[blit.slot];
             platform::Span span = SpanOf(blit);
             for (int row = 0; row < span.height; ++row)
                 std::memcpy(screen.Row(span.dy + row) + span.dx, from.Row(span.sy + row) + span.sx,
@@ -435,8 +436,8 @@ void WriteScene(const std::string& directory, int scene) {
         return;
     std::fprintf(file, "P6\n%d %d\n255\n", kScreenWidth, kScreenHeight);
     for (uint32_t pixel : captures[scene].frame) {
-        unsigned char rgb[3] = {static_cast<unsigned char>(pixel >> 16), static_cast<unsigned char>(pixel >> 8),
-                                static_cast<unsigned char>(pixel)};
+        unsigned char rgb[3] = {static_cast<unsigned char>(pixel >> 16),
+                                static_cast<unsigned char>(pixel >> 8), static_cast<unsigned char>(pixel)};
         std::fwrite(rgb, 1, 3, file);
     }
     std::fclose(file);
@@ -477,16 +478,19 @@ int main(int argc, char** argv) {
             std::snprintf(scene, sizeof scene, "Frame, %s (%d calls, %.0f KiB written)", kSceneNames[s],
                           captures[s].log.count, static_cast<double>(captures[s].bytesWritten) / 1024.0);
             if (floor > 0)
-                bench::Row(scene, bench::Milliseconds(frame), "memcpy " + bench::Milliseconds(floor),
-                           bench::Format("%.2f x floor", frame / floor), "<= 1.5 x floor",
-                           frame <= 1.5 * floor ? "met" : bench::Format("%.2f x over", frame / (1.5 * floor)));
+                bench::Row(
+                    scene, bench::Milliseconds(frame), "memcpy " + bench::Milliseconds(floor),
+                    bench::Format("%.2f x floor", frame / floor), "<= 1.5 x floor",
+                    frame <= 1.5 * floor ? "met" : bench::Format("%.2f x over", frame / (1.5 * floor)));
             if (rows > 0)
-                bench::Row(scene, bench::Milliseconds(frame), "memcpy row by row " + bench::Milliseconds(rows),
+                bench::Row(scene, bench::Milliseconds(frame),
+                           "memcpy row by row " + bench::Milliseconds(rows),
                            bench::Format("%.2f x row floor", frame / rows), "(for information)", "-");
             if (sdl > 0)
                 bench::Row(scene, bench::Milliseconds(frame),
                            "SDL_BlitSurface " + bench::Milliseconds(sdl) +
-                               (sdlDifferences[s] != 0 ? bench::Format(" (%.0f pixels differ)", static_cast<double>(sdlDifferences[s]))
+                               (sdlDifferences[s] != 0 ? bench::Format(" (%.0f pixels differ)",
+                                                                       static_cast<double>(sdlDifferences[s]))
                                                        : std::string(" (same pixels)")),
                            bench::Format("%.2f x SDL", frame / sdl), "<= 0.6 x SDL",
                            frame <= 0.6 * sdl ? "met" : bench::Format("%.2f x over", frame / (0.6 * sdl)));

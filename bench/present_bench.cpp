@@ -5,7 +5,6 @@
 // since much of a present is the server's work.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,8 +54,9 @@ std::string RunName(size_t driver, bool fullScreen) {
 
 void Present(benchmark::State& state, int driver, bool fullScreen) {
     state.SetLabel(driverNames[driver] + (fullScreen ? ", full screen" : ", window"));
-    SDL_Window* window = SDL_CreateWindow("Present", 100, 100, kWidth, kHeight,
-                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window =
+        SDL_CreateWindow("Present", 100, 100, kWidth, kHeight,
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, driver, 0) : nullptr;
     if (renderer == nullptr) {
         state.SkipWithError(SDL_GetError());
@@ -79,8 +79,8 @@ void Present(benchmark::State& state, int driver, bool fullScreen) {
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
     int scale = std::max(1, std::min(outputWidth / kWidth, outputHeight / kHeight));
-    SDL_Rect target = {(outputWidth - kWidth * scale) / 2, (outputHeight - kHeight * scale) / 2, kWidth * scale,
-                       kHeight * scale};
+    SDL_Rect target = {(outputWidth - kWidth * scale) / 2, (outputHeight - kHeight * scale) / 2,
+                       kWidth * scale, kHeight * scale};
     double serverBefore = ProcessSeconds(serverPid);
     double selfBefore = ProcessSeconds(getpid());
     uint32_t frame = 0;
@@ -129,9 +129,10 @@ int main(int argc, char** argv) {
         driverNames.push_back(SDL_GetRenderDriverInfo(i, &info) == 0 ? info.name : "?");
         for (bool fullScreen : {true, false}) {
             std::string name = "BM_Present/" + driverNames[i] + (fullScreen ? "/full" : "/window");
-            benchmark::RegisterBenchmark(name.c_str(), [i, fullScreen](benchmark::State& state) {
-                Present(state, i, fullScreen);
-            })->Unit(benchmark::kMillisecond)->UseRealTime();
+            benchmark::RegisterBenchmark(
+                name.c_str(), [i, fullScreen](benchmark::State& state) { Present(state, i, fullScreen); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
         }
     }
     int result = bench::Main(argc, argv, [](const bench::Collector& c) {
@@ -154,8 +155,8 @@ int main(int argc, char** argv) {
                 std::string name = RunName(i, full);
                 double t = c.Seconds(name);
                 if (t <= 0) {
-                    bench::Row("Present" + label + ", " + driverNames[i] + ", " + mode, "did not run", "-", "-", "-",
-                               "-");
+                    bench::Row("Present" + label + ", " + driverNames[i] + ", " + mode, "did not run", "-",
+                               "-", "-", "-");
                     continue;
                 }
                 double server = c.Counter(name, "server_ms/frame");

@@ -20,7 +20,8 @@ struct Totals {
 
 void Report(benchmark::State& state, const Totals& totals) {
     state.SetItemsProcessed(totals.games);
-    state.counters["games/s"] = benchmark::Counter(static_cast<double>(totals.games), benchmark::Counter::kIsRate);
+    state.counters["games/s"] =
+        benchmark::Counter(static_cast<double>(totals.games), benchmark::Counter::kIsRate);
     state.counters["frames/game"] =
         totals.games != 0 ? static_cast<double>(totals.frames) / static_cast<double>(totals.games) : 0;
     state.counters["unfinished"] = static_cast<double>(totals.games - totals.won);
@@ -117,7 +118,10 @@ void BM_RulesOnly(benchmark::State& state) {
     Report(state, totals);
 }
 
-BENCHMARK(BM_GamesCompositionOff)->Unit(benchmark::kMillisecond)->MinTime(1.0)->ComputeStatistics("min", bench::Least);
+BENCHMARK(BM_GamesCompositionOff)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->ComputeStatistics("min", bench::Least);
 // Seconds a game: a few games once are enough to see what the pixels cost.
 BENCHMARK(BM_GamesCompositionOn)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(1);
 BENCHMARK(BM_RulesOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0)->ComputeStatistics("min", bench::Least);
@@ -132,11 +136,14 @@ int main(int argc, char** argv) {
         if (off <= 0)
             return;
         double gamesPerSecond = 1.0 / off;
-        std::string frames = bench::Format("%.0f frames/game", c.Counter("BM_GamesCompositionOff", "frames/game"));
-        bench::Row("Rules throughput, composition off (" + frames + ")", bench::Format("%.0f games/s", gamesPerSecond),
-                   rules > 0 ? bench::Format("rules alone %.0f games/s", 1.0 / rules) : "-",
-                   rules > 0 ? bench::Format("%.2f x rules alone", off / rules) : "-", ">= 500 games/s",
-                   gamesPerSecond >= 500 ? "met" : bench::Format("%.0f%% of target", 100 * gamesPerSecond / 500));
+        std::string frames =
+            bench::Format("%.0f frames/game", c.Counter("BM_GamesCompositionOff", "frames/game"));
+        bench::Row(
+            "Rules throughput, composition off (" + frames + ")",
+            bench::Format("%.0f games/s", gamesPerSecond),
+            rules > 0 ? bench::Format("rules alone %.0f games/s", 1.0 / rules) : "-",
+            rules > 0 ? bench::Format("%.2f x rules alone", off / rules) : "-", ">= 500 games/s",
+            gamesPerSecond >= 500 ? "met" : bench::Format("%.0f%% of target", 100 * gamesPerSecond / 500));
         if (on > 0)
             bench::Row("Rules throughput, composition on", bench::Format("%.2f games/s", 1.0 / on),
                        bench::Format("composition off %.0f games/s", gamesPerSecond),

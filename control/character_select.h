@@ -14,4 +14,6 @@ struct CharacterSelect {
 };
 
 // Figure index 0..10 to the character code a pick yields.
-inline int CharacterOfFigure(int figure) { return figure < 4 ? figure : figure + 2; }
+inline int CharacterOfFigure(int figure) {
+    return figure < 4 ? figure : figure + 2;
+}

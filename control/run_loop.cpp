@@ -22,7 +22,8 @@ void RunFrame() {
             players[currentPlayer].StartMusic();
         }
     }
-    if (helpOpen) helpScreen.Draw();
+    if (helpOpen)
+        helpScreen.Draw();
     renderer.Present();
     Sleep(kFramePause);
 }
@@ -31,7 +32,8 @@ int RunLoop() {
     MSG message;
     for (;;) {
         if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) return static_cast<int>(message.wParam);
+            if (message.message == WM_QUIT)
+                return static_cast<int>(message.wParam);
             TranslateMessage(&message);
             DispatchMessageA(&message);
             continue;  // every waiting message before the next frame

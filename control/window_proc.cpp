@@ -1,7 +1,8 @@
 #include "control/game_state.h"
 
 void ToggleDisplayMode() {
-    if (windowed == 0) ShowWindow(mainWindow, SW_HIDE);
+    if (windowed == 0)
+        ShowWindow(mainWindow, SW_HIDE);
     windowed = !windowed;
     D3DContext& context = renderer.GetContext();
     context.ReleaseAll();
@@ -36,7 +37,8 @@ void DispatchKey(int key) {
 // The first focus gain in full screen is the window coming up; any later one
 // means the player switched away and back, so the game returns in a window.
 void OnFocusGained() {
-    if (windowed) return;
+    if (windowed)
+        return;
     if (skipNextFocus) {
         skipNextFocus = 0;
         return;

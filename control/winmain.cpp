@@ -24,8 +24,8 @@ void RegisterWindowClass(HINSTANCE instance) {
 
 void CreateMainWindow(HINSTANCE instance) {
     // 648 x 514 outside gives a 640 x 480 drawing area inside the frame.
-    mainWindow = CreateWindowExA(0, "Tumblewick", "Tumblewick", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 648,
-                                 514, nullptr, nullptr, instance, nullptr);
+    mainWindow = CreateWindowExA(0, "Tumblewick", "Tumblewick", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
+                                 648, 514, nullptr, nullptr, instance, nullptr);
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {

@@ -34,19 +34,27 @@ D3DContext::D3DContext()
     SetText(errorText, "No Error");
 }
 
-D3DContext::~D3DContext() { ReleaseAll(); }
+D3DContext::~D3DContext() {
+    ReleaseAll();
+}
 
-void D3DContext::SetWindow(HWND newWindow) { window = newWindow; }
+void D3DContext::SetWindow(HWND newWindow) {
+    window = newWindow;
+}
 
 HRESULT D3DContext::Init(bool windowed) {
     HRESULT result = CreateD3DObject();
-    if (result != 0) return result;
+    if (result != 0)
+        return result;
     result = CheckDisplayMode();
-    if (result != 0) return result;
+    if (result != 0)
+        return result;
     result = CreateD3DDevice(windowed);
-    if (result != 0) return result;
+    if (result != 0)
+        return result;
     result = LoadImages();
-    if (result != 0) return result;
+    if (result != 0)
+        return result;
 
     result = device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, kStartBlue, 0.0f, 0);
@@ -68,8 +76,8 @@ HRESULT D3DContext::CreateD3DObject() {
 
 HRESULT D3DContext::CheckDisplayMode() {
     // Always asks for the full-screen mode, also before a windowed set-up.
-    HRESULT result =
-        direct3d->CheckDeviceType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, FALSE);
+    HRESULT result = direct3d->CheckDeviceType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8,
+                                               D3DFMT_X8R8G8B8, FALSE);
     if (result != 0) {
         MessageBoxA(window, "The required display mode is             not available on this system.",
                     "DirectX Error", MB_OK);
@@ -105,7 +113,9 @@ HRESULT D3DContext::CreateD3DDevice(bool windowed) {
     return result;
 }
 
-void D3DContext::ResetErrorText() { SetText(errorText, "No Error"); }
+void D3DContext::ResetErrorText() {
+    SetText(errorText, "No Error");
+}
 
 void D3DContext::ReleaseAll() {
     ReleaseOnce(backBuffer);

@@ -19,18 +19,22 @@ void Renderer::SetWindow(HWND newWindow) {
 // nothing; the next good Init brings the picture back.
 
 HRESULT Renderer::DrawBoard() {
-    if (drawLog) drawLog->Add({DrawCall::Board, 0, 0, 0, 0, 0, 0, 0});
+    if (drawLog)
+        drawLog->Add({DrawCall::Board, 0, 0, 0, 0, 0, 0, 0});
     IDirect3DSurface8* board = context.GetBoardSurface();
-    if (!context.IsReady() || board == nullptr) return E_FAIL;
+    if (!context.IsReady() || board == nullptr)
+        return E_FAIL;
     RECT source = {0, 0, 480, 480};
     POINT destination = {160, 0};
     return context.GetDevice()->CopyRects(board, &source, 1, context.GetBackBuffer(), &destination);
 }
 
 void Renderer::DrawCell(int cell, int columns, int x, int y, int surfaceSlot, int cellWidth, int cellHeight) {
-    if (drawLog) drawLog->Add({DrawCall::Cell, cell, columns, x, y, surfaceSlot, cellWidth, cellHeight});
+    if (drawLog)
+        drawLog->Add({DrawCall::Cell, cell, columns, x, y, surfaceSlot, cellWidth, cellHeight});
     IDirect3DSurface8* surface = context.GetSurface(surfaceSlot);
-    if (!context.IsReady() || surface == nullptr || columns <= 0) return;
+    if (!context.IsReady() || surface == nullptr || columns <= 0)
+        return;
     LONG left = (cell % columns) * cellWidth;
     LONG top = (cell / columns) * cellHeight;
     RECT source = {left, top, left + cellWidth, top + cellHeight};
@@ -39,9 +43,11 @@ void Renderer::DrawCell(int cell, int columns, int x, int y, int surfaceSlot, in
 }
 
 void Renderer::DrawSprite(int cell, int x, int y, int textureSlot) {
-    if (drawLog) drawLog->Add({DrawCall::Sprite, cell, 0, x, y, textureSlot, 0, 0});
+    if (drawLog)
+        drawLog->Add({DrawCall::Sprite, cell, 0, x, y, textureSlot, 0, 0});
     IDirect3DTexture8* texture = context.GetTexture(textureSlot);
-    if (!context.IsReady() || texture == nullptr) return;
+    if (!context.IsReady() || texture == nullptr)
+        return;
     RECT source;
     source.left = (cell % 8) * kSpriteCellWidth;
     source.right = source.left + kSpriteCellWidth;
@@ -55,14 +61,17 @@ void Renderer::DrawSprite(int cell, int x, int y, int textureSlot) {
         source.top -= y;
         y = 0;
     }
-    if (y + kSpriteCellHeight > kScreenHeight) source.bottom -= y + kSpriteCellHeight - kScreenHeight;
-    if (x + kSpriteCellWidth > kScreenWidth) source.right -= x + kSpriteCellWidth - kScreenWidth;
+    if (y + kSpriteCellHeight > kScreenHeight)
+        source.bottom -= y + kSpriteCellHeight - kScreenHeight;
+    if (x + kSpriteCellWidth > kScreenWidth)
+        source.right -= x + kSpriteCellWidth - kScreenWidth;
     D3DXVECTOR2 translation = {static_cast<float>(x), static_cast<float>(y)};
     context.GetSprite()->Draw(texture, &source, nullptr, nullptr, 0.0f, &translation, 0xFFFFFFFF);
     context.GetDevice()->EndScene();
 }
 
 void Renderer::Present() {
-    if (!context.IsReady()) return;
+    if (!context.IsReady())
+        return;
     context.GetDevice()->Present(nullptr, nullptr, nullptr, nullptr);
 }

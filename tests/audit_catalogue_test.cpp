@@ -3,12 +3,11 @@
 // bitmap of its number, so a swapped number or a wrong size shows.
 #include <gtest/gtest.h>
 
-#include "tests/display_fixture.h"
-
 #include <algorithm>
 
 #include "control/game_state.h"
 #include "platform/headless/headless.h"
+#include "tests/display_fixture.h"
 #include "tests/resources_readers.h"
 
 namespace {

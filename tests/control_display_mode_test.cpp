@@ -21,7 +21,8 @@ std::vector<WindowCall> TakeWindowCalls() {
     return calls;
 }
 
-void ExpectCalls(const std::vector<WindowCall>& calls, const std::vector<std::pair<WindowCall::Kind, int>>& want) {
+void ExpectCalls(const std::vector<WindowCall>& calls,
+                 const std::vector<std::pair<WindowCall::Kind, int>>& want) {
     ASSERT_EQ(calls.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
         EXPECT_EQ(calls[i].kind, want[i].first) << "call " << i;
@@ -78,7 +79,8 @@ TEST_P(FocusRule, SwitchesToAWindowOnlyOnALaterFocusGainInFullScreen) {
     run.steps = {
         [&] {
             // Bring the state to the case's starting point through the real keys.
-            if (c.windowed) headless::PostInput(WM_KEYDOWN, VK_TAB);
+            if (c.windowed)
+                headless::PostInput(WM_KEYDOWN, VK_TAB);
         },
         [&] {
             skipNextFocus = c.skipNextFocus;
@@ -107,7 +109,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, FocusRule,
 TEST(DisplayMode, TabLeavesTheGameStateAsItWas) {
     GameRun run;
     run.steps = {
-        GameRun::Key(VK_RIGHT), GameRun::Key(VK_RIGHT), GameRun::Key(VK_F1), GameRun::Key(VK_DOWN),
+        GameRun::Key(VK_RIGHT),
+        GameRun::Key(VK_RIGHT),
+        GameRun::Key(VK_F1),
+        GameRun::Key(VK_DOWN),
         [] {
             EXPECT_EQ(helpOpen, 1);
             EXPECT_EQ(helpScreen.page, 1);
@@ -165,16 +170,17 @@ TEST(DisplayMode, AFailedSwitchDrawsNothingUntilTheNextTabBringsThePictureBack) 
 TEST(DisplayMode, ReleaseAllEmptiesEverythingAndASecondCallDoesNothing) {
     GameRun run;
     run.steps = {[] {
-        D3DContext& context = renderer.GetContext();
-        context.ReleaseAll();
-        headless::LiveObjects live = headless::Live();
-        EXPECT_EQ(live.direct3d + live.devices + live.surfaces + live.textures + live.sprites, 0);
-        EXPECT_EQ(context.GetDevice(), nullptr);
-        EXPECT_EQ(context.GetBackBuffer(), nullptr);
-        context.ReleaseAll();
-        EXPECT_EQ(headless::Live().surfaces, 0);
-        // Without a display the loop goes on and draws nothing.
-    },
+                     D3DContext& context = renderer.GetContext();
+                     context.ReleaseAll();
+                     headless::LiveObjects live = headless::Live();
+                     EXPECT_EQ(live.direct3d + live.devices + live.surfaces + live.textures + live.sprites,
+                               0);
+                     EXPECT_EQ(context.GetDevice(), nullptr);
+                     EXPECT_EQ(context.GetBackBuffer(), nullptr);
+                     context.ReleaseAll();
+                     EXPECT_EQ(headless::Live().surfaces, 0);
+                     // Without a display the loop goes on and draws nothing.
+                 },
                  GameRun::Frame()};
     EXPECT_EQ(run.Run(), 0);
 }

@@ -129,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RendererTest, SlotsOutsideTheTablesFallBack) {
     D3DContext& context = renderer.GetContext();
-    for (int slot : {27, 28, 100, -1, -100}) EXPECT_EQ(context.GetSurface(slot), context.GetBoardSurface()) << slot;
+    for (int slot : {27, 28, 100, -1, -100})
+        EXPECT_EQ(context.GetSurface(slot), context.GetBoardSurface()) << slot;
     for (int slot : {22, 23, 100, -1}) EXPECT_EQ(context.GetTexture(slot), context.GetTexture(4)) << slot;
     for (int slot = 0; slot < 27; ++slot) {
         EXPECT_NE(context.GetSurface(slot), nullptr);

@@ -107,7 +107,8 @@ TEST(ReplayDriver, EveryWayTheGameEndsExitsZero) {
 // the same rolls, another seed others.
 TEST(ReplayDriver, TheSeedDecidesTheRolls) {
     const std::string script = "key 0x20\nkey 0x20\nframe\nkey 0x20\nframe\n";
-    Outcome a = Drive("--seed 11 -", script), b = Drive("--seed 11 -", script), c = Drive("--seed 12 -", script);
+    Outcome a = Drive("--seed 11 -", script), b = Drive("--seed 11 -", script),
+            c = Drive("--seed 12 -", script);
     ASSERT_EQ(a.status, 0);
     EXPECT_EQ(a.out, b.out);
     EXPECT_NE(a.out, c.out);
@@ -122,7 +123,9 @@ TEST(ReplayDriver, ShotWritesTheBackBufferAsABitmap) {
     std::string bmp = Slurp(dir / "board.bmp");
     ASSERT_EQ(bmp.size(), 54u + 640u * 480u * 3u);
     EXPECT_EQ(bmp.substr(0, 2), "BM");
-    auto u16 = [&](size_t at) { return static_cast<unsigned char>(bmp[at]) | static_cast<unsigned char>(bmp[at + 1]) << 8; };
+    auto u16 = [&](size_t at) {
+        return static_cast<unsigned char>(bmp[at]) | static_cast<unsigned char>(bmp[at + 1]) << 8;
+    };
     EXPECT_EQ(u16(18), 640);
     EXPECT_EQ(u16(22), 480);
     EXPECT_EQ(u16(28), 24);

@@ -30,7 +30,9 @@ struct Breakage {
     const char* message;  // a part of the report
 };
 
-Player Fresh() { return Player(2, 7, &renderer, &dice, &duel); }
+Player Fresh() {
+    return Player(2, 7, &renderer, &dice, &duel);
+}
 
 TEST(Invariants, EachBrokenPlayerRuleIsReported) {
     const Breakage cases[] = {
@@ -74,15 +76,18 @@ TEST(Invariants, EachBrokenPlayerRuleIsReported) {
              p.chosenDestination = 40;
          },
          "destinations[0] = 40 is no square"},
-        {"chosen with no destinations", [](Player& p) { p.chosenDestination = 3; }, "chosenDestination 3 with no"},
+        {"chosen with no destinations", [](Player& p) { p.chosenDestination = 3; },
+         "chosenDestination 3 with no"},
         {"chosen is not listed",
          [](Player& p) {
              p.destinations[0] = 5;
              p.chosenDestination = 6;
          },
          "chosenDestination 6 is not a destination"},
-        {"cursor with the menu closed", [](Player& p) { p.itemCursor = 0; }, "itemCursor 0 but the item menu is closed"},
-        {"menu open, no cursor", [](Player& p) { p.itemMenu[0] = 0; }, "itemCursor -1 but the item menu is open"},
+        {"cursor with the menu closed", [](Player& p) { p.itemCursor = 0; },
+         "itemCursor 0 but the item menu is closed"},
+        {"menu open, no cursor", [](Player& p) { p.itemMenu[0] = 0; },
+         "itemCursor -1 but the item menu is open"},
         {"menu entry for an empty entry",
          [](Player& p) {
              p.itemMenu[0] = 0;
@@ -139,7 +144,8 @@ TEST(Invariants, SoundStatesOfATurnPass) {
              for (auto& t : p.trophies) t = 1;
              p.hasWon = 1;
          }},
-        {"ten items", [](Player& p) {
+        {"ten items",
+         [](Player& p) {
              for (auto& i : p.items) i = 9;
          }},
     };
@@ -180,9 +186,11 @@ protected:
 
 TEST_F(GameInvariants, EachBrokenGameRuleIsReported) {
     const Breakage cases[] = {
-        {"current player beyond the count", [](Player&) { currentPlayer = 2; }, "currentPlayer 2 with playerCount 2"},
+        {"current player beyond the count", [](Player&) { currentPlayer = 2; },
+         "currentPlayer 2 with playerCount 2"},
         {"players while selecting", [](Player&) { selecting = 1; }, "playerCount 2 while selecting"},
-        {"no players after the selection", [](Player&) { playerCount = 0; }, "playerCount 0 after the selection"},
+        {"no players after the selection", [](Player&) { playerCount = 0; },
+         "playerCount 0 after the selection"},
         {"pick of code 4", [](Player&) { picks[2] = 4; }, "picks[2] = 4 is no character"},
         {"flag 2", [](Player&) { helpOpen = 2; }, "helpOpen 2"},
         {"selection cursor 11", [](Player&) { characterSelect.cursor = 11; }, "selection cursor 11"},
@@ -212,7 +220,8 @@ TEST_F(GameInvariants, OnceWonTheTurnNeverMovesOn) {
     ASSERT_TRUE(checker.Check(&v)) << v.text;
     currentPlayer = 0;
     EXPECT_FALSE(checker.Check(&v));
-    EXPECT_NE(std::string(v.text).find("player 1 has won but player 0 is current"), std::string::npos) << v.text;
+    EXPECT_NE(std::string(v.text).find("player 1 has won but player 0 is current"), std::string::npos)
+        << v.text;
 
     currentPlayer = 1;
     players[1].trophies[4] = 0;

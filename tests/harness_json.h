@@ -20,11 +20,13 @@ struct Value {
 
     const Value* Member(std::string_view name) const {
         for (const auto& [key, value] : members)
-            if (key == name) return &value;
+            if (key == name)
+                return &value;
         return nullptr;
     }
     bool operator==(const Value& o) const {
-        if (kind != o.kind) return false;
+        if (kind != o.kind)
+            return false;
         switch (kind) {
             case Null:
                 return true;
@@ -75,18 +77,22 @@ private:
         while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
     }
     bool Literal(std::string_view word) {
-        if (s.substr(i, word.size()) != word) return Fail("unknown literal");
+        if (s.substr(i, word.size()) != word)
+            return Fail("unknown literal");
         i += word.size();
         return true;
     }
     bool ParseString(std::string* out) {
-        if (i >= s.size() || s[i] != '"') return Fail("expected a string");
+        if (i >= s.size() || s[i] != '"')
+            return Fail("expected a string");
         ++i;
         while (i < s.size() && s[i] != '"') {
             unsigned char c = static_cast<unsigned char>(s[i]);
-            if (c < 0x20) return Fail("control character in a string");
+            if (c < 0x20)
+                return Fail("control character in a string");
             if (c == '\\') {
-                if (++i >= s.size()) return Fail("unfinished escape");
+                if (++i >= s.size())
+                    return Fail("unfinished escape");
                 char e = s[i++];
                 switch (e) {
                     case '"':
@@ -110,8 +116,10 @@ private:
                         *out += '\f';
                         break;
                     case 'u': {
-                        if (i + 4 > s.size()) return Fail("short \\u escape");
-                        unsigned code = static_cast<unsigned>(std::stoul(std::string(s.substr(i, 4)), nullptr, 16));
+                        if (i + 4 > s.size())
+                            return Fail("short \\u escape");
+                        unsigned code =
+                            static_cast<unsigned>(std::stoul(std::string(s.substr(i, 4)), nullptr, 16));
                         i += 4;
                         if (code < 0x80) {
                             *out += static_cast<char>(code);
@@ -133,36 +141,44 @@ private:
                 ++i;
             }
         }
-        if (i >= s.size()) return Fail("unfinished string");
+        if (i >= s.size())
+            return Fail("unfinished string");
         ++i;
         return true;
     }
     bool ParseValue(Value* v, int depth) {
-        if (depth > 64) return Fail("too deep");
+        if (depth > 64)
+            return Fail("too deep");
         Blanks();
-        if (i >= s.size()) return Fail("unexpected end");
+        if (i >= s.size())
+            return Fail("unexpected end");
         char c = s[i];
         if (c == '{') {
             v->kind = Value::Object;
             ++i;
             Blanks();
-            if (i < s.size() && s[i] == '}') return ++i, true;
+            if (i < s.size() && s[i] == '}')
+                return ++i, true;
             for (;;) {
                 Blanks();
                 std::string key;
-                if (!ParseString(&key)) return false;
+                if (!ParseString(&key))
+                    return false;
                 Blanks();
-                if (i >= s.size() || s[i] != ':') return Fail("expected ':'");
+                if (i >= s.size() || s[i] != ':')
+                    return Fail("expected ':'");
                 ++i;
                 Value member;
-                if (!ParseValue(&member, depth + 1)) return false;
+                if (!ParseValue(&member, depth + 1))
+                    return false;
                 v->members.emplace_back(std::move(key), std::move(member));
                 Blanks();
                 if (i < s.size() && s[i] == ',') {
                     ++i;
                     continue;
                 }
-                if (i < s.size() && s[i] == '}') return ++i, true;
+                if (i < s.size() && s[i] == '}')
+                    return ++i, true;
                 return Fail("expected ',' or '}'");
             }
         }
@@ -170,17 +186,20 @@ private:
             v->kind = Value::Array;
             ++i;
             Blanks();
-            if (i < s.size() && s[i] == ']') return ++i, true;
+            if (i < s.size() && s[i] == ']')
+                return ++i, true;
             for (;;) {
                 Value item;
-                if (!ParseValue(&item, depth + 1)) return false;
+                if (!ParseValue(&item, depth + 1))
+                    return false;
                 v->items.push_back(std::move(item));
                 Blanks();
                 if (i < s.size() && s[i] == ',') {
                     ++i;
                     continue;
                 }
-                if (i < s.size() && s[i] == ']') return ++i, true;
+                if (i < s.size() && s[i] == ']')
+                    return ++i, true;
                 return Fail("expected ',' or ']'");
             }
         }
@@ -193,12 +212,14 @@ private:
             v->boolean = c == 't';
             return Literal(c == 't' ? "true" : "false");
         }
-        if (c == 'n') return Literal("null");
+        if (c == 'n')
+            return Literal("null");
         if (c == '-' || (c >= '0' && c <= '9')) {
             size_t start = i;
-            if (s[i] == '-') ++i;
-            while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == '.' || s[i] == 'e' || s[i] == 'E' ||
-                                    s[i] == '+' || s[i] == '-'))
+            if (s[i] == '-')
+                ++i;
+            while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == '.' || s[i] == 'e' ||
+                                    s[i] == 'E' || s[i] == '+' || s[i] == '-'))
                 ++i;
             v->kind = Value::Number;
             v->number = std::stod(std::string(s.substr(start, i - start)));
@@ -208,7 +229,9 @@ private:
     }
 };
 
-inline bool Parse(std::string_view text, Value* out, std::string* error) { return Parser(text).Parse(out, error); }
+inline bool Parse(std::string_view text, Value* out, std::string* error) {
+    return Parser(text).Parse(out, error);
+}
 
 // "state.players.0.coins"; "length" of an array is its size.
 inline const Value* Find(const Value& root, std::string_view path, Value* scratch) {
@@ -226,14 +249,17 @@ inline const Value* Find(const Value& root, std::string_view path, Value* scratc
             }
             size_t index = 0;
             for (char c : key) {
-                if (c < '0' || c > '9') return nullptr;
+                if (c < '0' || c > '9')
+                    return nullptr;
                 index = index * 10 + static_cast<size_t>(c - '0');
             }
-            if (key.empty() || index >= v->items.size()) return nullptr;
+            if (key.empty() || index >= v->items.size())
+                return nullptr;
             v = &v->items[index];
         } else if (v->kind == Value::Object) {
             v = v->Member(key);
-            if (!v) return nullptr;
+            if (!v)
+                return nullptr;
         } else {
             return nullptr;
         }

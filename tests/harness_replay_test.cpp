@@ -49,7 +49,8 @@ Traced Trace(const std::string& text, const harness::SessionOptions& options) {
         json::Value v;
         std::string bad;
         if (!json::Parse(line, &v, &bad)) {
-            ADD_FAILURE() << "line " << t.lines.size() << " is not JSON (" << bad << "): " << line.substr(0, 200);
+            ADD_FAILURE() << "line " << t.lines.size() << " is not JSON (" << bad
+                          << "): " << line.substr(0, 200);
             return;
         }
         json::Value run;
@@ -103,17 +104,35 @@ void CheckContract(const Traced& t) {
         }
         const json::Value& state = *v.Member("state");
         EXPECT_EQ(Keys(state), (std::vector<std::string>{"game", "players", "dice", "duel", "characterSelect",
-                                                          "helpScreen"}));
+                                                         "helpScreen"}));
         EXPECT_EQ(Keys(*state.Member("game")),
                   (std::vector<std::string>{"playerCount", "currentPlayer", "selecting", "picks", "windowed",
                                             "helpOpen", "skipNextFocus"}));
         ASSERT_EQ(state.Member("players")->items.size(), 4u);
         for (const auto& p : state.Member("players")->items) {
-            EXPECT_EQ(Keys(p), (std::vector<std::string>{
-                                   "slot", "character", "form", "coins", "items", "trophies", "shielded",
-                                   "warpMode", "extraTurn", "hasWon", "x", "y", "square", "walkFrame",
-                                   "targetSquare", "destinations", "chosenDestination", "itemMenu", "itemCursor",
-                                   "animTick", "blinkTick", "freeMove", "hopTimer"}));
+            EXPECT_EQ(Keys(p), (std::vector<std::string>{"slot",
+                                                         "character",
+                                                         "form",
+                                                         "coins",
+                                                         "items",
+                                                         "trophies",
+                                                         "shielded",
+                                                         "warpMode",
+                                                         "extraTurn",
+                                                         "hasWon",
+                                                         "x",
+                                                         "y",
+                                                         "square",
+                                                         "walkFrame",
+                                                         "targetSquare",
+                                                         "destinations",
+                                                         "chosenDestination",
+                                                         "itemMenu",
+                                                         "itemCursor",
+                                                         "animTick",
+                                                         "blinkTick",
+                                                         "freeMove",
+                                                         "hopTimer"}));
             EXPECT_EQ(p.Member("items")->items.size(), 10u);
             EXPECT_EQ(p.Member("trophies")->items.size(), 8u);
             EXPECT_EQ(p.Member("destinations")->items.size(), 13u);
@@ -123,7 +142,8 @@ void CheckContract(const Traced& t) {
     }
     const json::Value& end = t.values.back();
     std::vector<std::string> endKeys = {"end", "frames", "sounds", "boxes", "rng", "run"};
-    if (end.Member("end") && end.Member("end")->text == "init-failed") endKeys.insert(endKeys.begin() + 1, "errorText");
+    if (end.Member("end") && end.Member("end")->text == "init-failed")
+        endKeys.insert(endKeys.begin() + 1, "errorText");
     EXPECT_EQ(Keys(end), endKeys);
     EXPECT_EQ(end.Member("frames")->Int(), static_cast<long long>(frames));
 }
@@ -154,8 +174,10 @@ Directives ReadDirectives(const std::string& text) {
         } else if (head == "#option") {
             std::string option;
             words >> option;
-            if (option == "no-audio") d.options.audio = false;
-            else ADD_FAILURE() << "line " << number << ": unknown option " << option;
+            if (option == "no-audio")
+                d.options.audio = false;
+            else
+                ADD_FAILURE() << "line " << number << ": unknown option " << option;
         } else if (head == "#expect") {
             Expectation e;
             e.line = number;
@@ -169,24 +191,34 @@ Directives ReadDirectives(const std::string& text) {
 }
 
 bool Holds(const json::Value* actual, const std::string& op, const json::Value& wanted) {
-    if (op == "absent") return actual == nullptr;
-    if (!actual) return false;
-    if (op == "==") return *actual == wanted;
-    if (op == "!=") return !(*actual == wanted);
+    if (op == "absent")
+        return actual == nullptr;
+    if (!actual)
+        return false;
+    if (op == "==")
+        return *actual == wanted;
+    if (op == "!=")
+        return !(*actual == wanted);
     if (op == "has" || op == "lacks") {
         bool found = std::find(actual->items.begin(), actual->items.end(), wanted) != actual->items.end();
         return actual->kind == json::Value::Array && found == (op == "has");
     }
-    if (actual->kind != json::Value::Number || wanted.kind != json::Value::Number) return false;
-    if (op == "<") return actual->number < wanted.number;
-    if (op == "<=") return actual->number <= wanted.number;
-    if (op == ">") return actual->number > wanted.number;
-    if (op == ">=") return actual->number >= wanted.number;
+    if (actual->kind != json::Value::Number || wanted.kind != json::Value::Number)
+        return false;
+    if (op == "<")
+        return actual->number < wanted.number;
+    if (op == "<=")
+        return actual->number <= wanted.number;
+    if (op == ">")
+        return actual->number > wanted.number;
+    if (op == ">=")
+        return actual->number >= wanted.number;
     return false;
 }
 
 std::string Show(const json::Value* v) {
-    if (!v) return "(absent)";
+    if (!v)
+        return "(absent)";
     switch (v->kind) {
         case json::Value::Number:
             return std::to_string(v->Int());
@@ -194,7 +226,8 @@ std::string Show(const json::Value* v) {
             return '"' + v->text + '"';
         case json::Value::Array: {
             std::string out = "[";
-            for (size_t i = 0; i < v->items.size() && i < 16; ++i) out += (i ? ", " : "") + Show(&v->items[i]);
+            for (size_t i = 0; i < v->items.size() && i < 16; ++i)
+                out += (i ? ", " : "") + Show(&v->items[i]);
             return out + (v->items.size() > 16 ? ", ...]" : "]");
         }
         default:
@@ -203,8 +236,8 @@ std::string Show(const json::Value* v) {
 }
 
 void CheckExpectation(const Traced& t, const Expectation& e) {
-    SCOPED_TRACE("#expect on line " + std::to_string(e.line) + ": " + e.selector + " " + e.path + " " + e.op + " " +
-                 e.value);
+    SCOPED_TRACE("#expect on line " + std::to_string(e.line) + ": " + e.selector + " " + e.path + " " + e.op +
+                 " " + e.value);
     json::Value wanted;
     std::string bad;
     if (e.op != "absent") {
@@ -212,7 +245,9 @@ void CheckExpectation(const Traced& t, const Expectation& e) {
     }
     const size_t frames = t.values.size() - 1;
     json::Value scratch;
-    auto at = [&](const json::Value& root) { return json::Find(root, e.path == "." ? "" : e.path, &scratch); };
+    auto at = [&](const json::Value& root) {
+        return json::Find(root, e.path == "." ? "" : e.path, &scratch);
+    };
 
     if (e.selector == "trace") {
         json::Value all;
@@ -243,8 +278,8 @@ void CheckExpectation(const Traced& t, const Expectation& e) {
             }
         }
         if (e.selector == "every") {
-            EXPECT_EQ(holding, frames) << "broken first on frame " << firstBroken << ": got "
-                                       << Show(at(t.values[firstBroken - 1]));
+            EXPECT_EQ(holding, frames)
+                << "broken first on frame " << firstBroken << ": got " << Show(at(t.values[firstBroken - 1]));
         } else {
             EXPECT_GT(holding, 0u) << "on no frame";
         }
@@ -256,7 +291,8 @@ void CheckExpectation(const Traced& t, const Expectation& e) {
 std::vector<std::string> ReplayFiles() {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(TW_REPLAY_DIR)) {
-        if (entry.path().extension() == ".txt") names.push_back(entry.path().stem().string());
+        if (entry.path().extension() == ".txt")
+            names.push_back(entry.path().stem().string());
     }
     std::sort(names.begin(), names.end());
     return names;

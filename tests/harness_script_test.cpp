@@ -18,13 +18,25 @@ struct NumberCase {
 
 TEST(ScriptNumbers, DecimalAndHexWithinTheirRange) {
     const NumberCase cases[] = {
-        {"0", 255, true, 0},           {"255", 255, true, 255},      {"256", 255, false, 0},
-        {"0x1B", 255, true, 27},       {"0X1b", 255, true, 27},      {"0xff", 255, true, 255},
-        {"0x100", 255, false, 0},      {"0x", 255, false, 0},        {"", 255, false, 0},
-        {"-1", 255, false, 0},         {"+1", 255, false, 0},        {"1e3", 5000, false, 0},
-        {"12a", 255, false, 0},        {"0x1g", 255, false, 0},      {"007", 255, true, 7},
-        {"4294967295", 0xFFFFFFFFu, true, 4294967295u},              {"4294967296", 0xFFFFFFFFu, false, 0},
-        {"99999999999999999999999", ~0ull, false, 0},                {"18446744073709551615", ~0ull, true, ~0ull},
+        {"0", 255, true, 0},
+        {"255", 255, true, 255},
+        {"256", 255, false, 0},
+        {"0x1B", 255, true, 27},
+        {"0X1b", 255, true, 27},
+        {"0xff", 255, true, 255},
+        {"0x100", 255, false, 0},
+        {"0x", 255, false, 0},
+        {"", 255, false, 0},
+        {"-1", 255, false, 0},
+        {"+1", 255, false, 0},
+        {"1e3", 5000, false, 0},
+        {"12a", 255, false, 0},
+        {"0x1g", 255, false, 0},
+        {"007", 255, true, 7},
+        {"4294967295", 0xFFFFFFFFu, true, 4294967295u},
+        {"4294967296", 0xFFFFFFFFu, false, 0},
+        {"99999999999999999999999", ~0ull, false, 0},
+        {"18446744073709551615", ~0ull, true, ~0ull},
     };
     for (const auto& c : cases) {
         uint64_t value = 12345;
@@ -38,20 +50,21 @@ TEST(ScriptNumbers, DecimalAndHexWithinTheirRange) {
 TEST(Script, EveryCommandWithItsArguments) {
     harness::Script s;
     std::string error;
-    ASSERT_TRUE(harness::ParseScript("# a game\n"
-                                     "\n"
-                                     "key 0x20   # roll\n"
-                                     "\tsyskey 115\r\n"
-                                     "focus\n"
-                                     "close\n"
-                                     "frame\n"
-                                     "frame 0x10\n"
-                                     "rolls 0 32767 0x10\n"
-                                     "shot out/a.bmp\n"
-                                     "fail CheckDisplayMode\n"
-                                     "   \n"
-                                     "key 7#no blank needed before a comment",
-                                     &s, &error))
+    ASSERT_TRUE(
+        harness::ParseScript("# a game\n"
+                             "\n"
+                             "key 0x20   # roll\n"
+                             "\tsyskey 115\r\n"
+                             "focus\n"
+                             "close\n"
+                             "frame\n"
+                             "frame 0x10\n"
+                             "rolls 0 32767 0x10\n"
+                             "shot out/a.bmp\n"
+                             "fail CheckDisplayMode\n"
+                             "   \n"
+                             "key 7#no blank needed before a comment",
+                             &s, &error))
         << error;
     ASSERT_EQ(s.commands.size(), 10u);
     const auto& c = s.commands;
@@ -102,14 +115,16 @@ TEST(Script, BadLinesAreNamedWithWhatIsWrong) {
         {"close 1", "line 1: 'close' takes no argument"},
         {"frame 0", "line 1: the frame count must be a number 1..2147483647 (decimal or 0x-hex), got '0'"},
         {"frame 2 3", "line 1: 'frame' takes at most 1 argument"},
-        {"frame many", "line 1: the frame count must be a number 1..2147483647 (decimal or 0x-hex), got 'many'"},
+        {"frame many",
+         "line 1: the frame count must be a number 1..2147483647 (decimal or 0x-hex), got 'many'"},
         {"rolls", "line 1: 'rolls' needs at least one value"},
         {"rolls 1 32768", "line 1: a roll must be a number 0..32767 (decimal or 0x-hex), got '32768'"},
         {"shot", "line 1: 'shot' takes one argument"},
         {"shot a b", "line 1: 'shot' takes one argument"},
         {"fail", "line 1: 'fail' takes one argument"},
         {"fail Present",
-         "line 1: unknown set-up step 'Present' (CreateD3DObject, CheckDisplayMode, CreateD3DDevice or LoadImages)"},
+         "line 1: unknown set-up step 'Present' (CreateD3DObject, CheckDisplayMode, CreateD3DDevice or "
+         "LoadImages)"},
         {"\n\n\nkey\x01 2", "line 4: unknown command 'key\\x01'"},
         {"k\xff", "line 1: unknown command 'k\\xFF'"},
         {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
@@ -136,7 +151,8 @@ TEST(Script, WithANulByteTheLineIsStillNamed) {
 // A tool writes games down with FormatCommand; the script must read back the same.
 TEST(Script, WrittenCommandsReadBackTheSame) {
     const char* text =
-        "key 0x1B\nsyskey 0x73\nfocus\nclose\nframe\nframe 40\nrolls 1 2 32767\nshot x.bmp\nfail LoadImages\n";
+        "key 0x1B\nsyskey 0x73\nfocus\nclose\nframe\nframe 40\nrolls 1 2 32767\nshot x.bmp\nfail "
+        "LoadImages\n";
     harness::Script first, second;
     std::string error;
     ASSERT_TRUE(harness::ParseScript(text, &first, &error)) << error;
@@ -151,9 +167,10 @@ TEST(Script, WrittenCommandsReadBackTheSame) {
 TEST(FuzzInput, AScriptEncodesToTheSameOperations) {
     harness::Script s;
     std::string error;
-    ASSERT_TRUE(harness::ParseScript("rolls 1 2 3 4 5 6 7 8 9 32767\nkey 0x1B\nframe 2000\nsyskey 0x73\nfocus\n"
-                                     "close\nfail CreateD3DDevice\nshot ignored.bmp\nframe\n",
-                                     &s, &error));
+    ASSERT_TRUE(
+        harness::ParseScript("rolls 1 2 3 4 5 6 7 8 9 32767\nkey 0x1B\nframe 2000\nsyskey 0x73\nfocus\n"
+                             "close\nfail CreateD3DDevice\nshot ignored.bmp\nframe\n",
+                             &s, &error));
     std::vector<uint8_t> bytes = fuzz::Encode(s, fuzz::kNoAudio);
     fuzz::Decoder decoder(bytes.data(), bytes.size());
     EXPECT_EQ(decoder.Settings(), fuzz::kNoAudio);
@@ -162,7 +179,8 @@ TEST(FuzzInput, AScriptEncodesToTheSameOperations) {
     fuzz::Op op;
     std::vector<fuzz::Op::Kind> order;
     while (decoder.Next(&op)) {
-        if (order.empty() || order.back() != op.kind) order.push_back(op.kind);
+        if (order.empty() || order.back() != op.kind)
+            order.push_back(op.kind);
         switch (op.kind) {
             case fuzz::Op::Rolls:
                 rolls.insert(rolls.end(), op.rolls, op.rolls + op.rollCount);
@@ -198,7 +216,8 @@ TEST(FuzzInput, AScriptEncodesToTheSameOperations) {
     EXPECT_EQ(close, 1);
     EXPECT_EQ(fails, 1);
     using K = fuzz::Op::Kind;
-    EXPECT_EQ(order, (std::vector<K>{K::Rolls, K::Key, K::Frames, K::SysKey, K::Focus, K::Close, K::Fail, K::Frames}));
+    EXPECT_EQ(order, (std::vector<K>{K::Rolls, K::Key, K::Frames, K::SysKey, K::Focus, K::Close, K::Fail,
+                                     K::Frames}));
 }
 
 TEST(FuzzInput, EveryByteStringDecodesWithoutReadingPastItsEnd) {

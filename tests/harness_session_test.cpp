@@ -21,12 +21,12 @@ std::vector<std::string> TraceOf(const char* text) {
 // Each script, played after each other one, gives the trace it gives first.
 TEST(Session, AGameIsTheSameWhateverCameBefore) {
     const char* scripts[] = {
-        "fail LoadImages\nframe\n",                              // start-up fails with no step of its own to name
-        "fail CreateD3DDevice\nframe\n",                         // start-up fails naming its step
-        "frame\nfail CheckDisplayMode\nkey 0x09\nframe 2\n",     // a failed switch, left as it is
-        "frame\nkey 0x70\nkey 0x28\nframe\nkey 0x09\nframe\n",   // help open on page 1, windowed
-        "key 0x20\nkey 0x27\nkey 0x20\nkey 0x20\nframe 40\n",    // a two-player game under way
-        "frame\nfocus\nframe\n",                                 // the focus rule's flag used up
+        "fail LoadImages\nframe\n",       // start-up fails with no step of its own to name
+        "fail CreateD3DDevice\nframe\n",  // start-up fails naming its step
+        "frame\nfail CheckDisplayMode\nkey 0x09\nframe 2\n",    // a failed switch, left as it is
+        "frame\nkey 0x70\nkey 0x28\nframe\nkey 0x09\nframe\n",  // help open on page 1, windowed
+        "key 0x20\nkey 0x27\nkey 0x20\nkey 0x20\nframe 40\n",   // a two-player game under way
+        "frame\nfocus\nframe\n",                                // the focus rule's flag used up
     };
     std::vector<std::vector<std::string>> first;
     for (const char* s : scripts) first.push_back(TraceOf(s));

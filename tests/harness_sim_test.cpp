@@ -67,7 +67,8 @@ TEST(SimGame, StopsAtTheFirstBrokenFrame) {
         o.style.players = 2;
         o.frameObserver = [](void* user) {
             auto* w = static_cast<Watch*>(user);
-            if (++w->frames == 400) w->corrupt();
+            if (++w->frames == 400)
+                w->corrupt();
         };
         o.observerUser = &watch;
         harness::SimOutcome out = game.Play(o, &stats);

@@ -32,18 +32,28 @@ void ExpectLineIsTheRecords(const json::Value& line) {
         const Player& p = players[i];
         const json::Value& j = state.Member("players")->items[static_cast<size_t>(i)];
         const std::pair<const char*, int> fields[] = {
-            {"slot", p.slot},           {"character", p.character},
-            {"form", p.form},           {"coins", p.coins},
-            {"shielded", p.shielded},   {"warpMode", p.warpMode},
-            {"extraTurn", p.extraTurn}, {"hasWon", p.hasWon},
-            {"x", p.x},                 {"y", p.y},
-            {"square", p.square},       {"walkFrame", p.walkFrame},
-            {"targetSquare", p.targetSquare}, {"chosenDestination", p.chosenDestination},
-            {"itemCursor", p.itemCursor},     {"animTick", p.animTick},
-            {"blinkTick", p.blinkTick},       {"freeMove", p.freeMove},
+            {"slot", p.slot},
+            {"character", p.character},
+            {"form", p.form},
+            {"coins", p.coins},
+            {"shielded", p.shielded},
+            {"warpMode", p.warpMode},
+            {"extraTurn", p.extraTurn},
+            {"hasWon", p.hasWon},
+            {"x", p.x},
+            {"y", p.y},
+            {"square", p.square},
+            {"walkFrame", p.walkFrame},
+            {"targetSquare", p.targetSquare},
+            {"chosenDestination", p.chosenDestination},
+            {"itemCursor", p.itemCursor},
+            {"animTick", p.animTick},
+            {"blinkTick", p.blinkTick},
+            {"freeMove", p.freeMove},
             {"hopTimer", p.hopTimer},
         };
-        for (const auto& [name, value] : fields) EXPECT_EQ(j.Member(name)->Int(), value) << "player " << i << " " << name;
+        for (const auto& [name, value] : fields)
+            EXPECT_EQ(j.Member(name)->Int(), value) << "player " << i << " " << name;
         ExpectArray(*j.Member("items"), p.items, 10, "items");
         int trophies[8];
         for (int t = 0; t < 8; ++t) trophies[t] = p.trophies[t];
@@ -86,7 +96,8 @@ TEST(Trace, EveryFrameLineIsTheRecordsOfThatFrame) {
         std::string bad;
         ASSERT_TRUE(json::Parse(text, &line, &bad)) << bad;
         ++lines;
-        if (!line.Member("frame")) return;
+        if (!line.Member("frame"))
+            return;
         ExpectLineIsTheRecords(line);
         rngValues += static_cast<int>(line.Member("rng")->items.size());
         sounds += static_cast<int>(line.Member("sounds")->items.size());
@@ -153,10 +164,11 @@ TEST(Trace, AWrittenGameReplaysToTheSameStateUnderAnotherSeed) {
 TEST(Trace, RollsShowOnTheLineAfterTheKeyThatMadeThem) {
     harness::Script script;
     std::string error;
-    ASSERT_TRUE(harness::ParseScript("rolls 21845\n"
-                                     "key 0x20\nkey 0x20\nframe\n"  // a one-player game
-                                     "key 0x20\nframe\n",           // roll: one taped value, one from the seed
-                                     &script, &error));
+    ASSERT_TRUE(
+        harness::ParseScript("rolls 21845\n"
+                             "key 0x20\nkey 0x20\nframe\n"  // a one-player game
+                             "key 0x20\nframe\n",           // roll: one taped value, one from the seed
+                             &script, &error));
     harness::SessionOptions options;
     options.seeded = true;
     options.seed = 31;

@@ -40,7 +40,7 @@ struct Audio {
     SDL_AudioDeviceID device = 0;
     SDL_AudioSpec spec{};
     std::map<int, Sound> sounds;  // by resource number, failures too, so each is tried once
-    Playing playing;  // shared with the callback: touched only under the device lock
+    Playing playing;              // shared with the callback: touched only under the device lock
 };
 
 Audio audio;

@@ -35,29 +35,36 @@ void Counted() {
         void* frames[24];
         int n = backtrace(frames, 24);
         const char line[] = "allocation after start-up:\n";
-        if (write(2, line, sizeof line - 1) < 0) return;
+        if (write(2, line, sizeof line - 1) < 0)
+            return;
         backtrace_symbols_fd(frames, n, 2);  // writes without allocating
     }
 }
 
 void* Allocate(std::size_t size) {
     ++newCalls;
-    if (counting) Counted();
+    if (counting)
+        Counted();
     void* p = std::malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
+    if (!p)
+        throw std::bad_alloc();
     return p;
 }
 
 void* AllocateAligned(std::size_t size, std::align_val_t align) {
     ++newCalls;
-    if (counting) Counted();
+    if (counting)
+        Counted();
     std::size_t a = static_cast<std::size_t>(align);
     void* p = std::aligned_alloc(a, (size + a - 1) / a * a);
-    if (!p) throw std::bad_alloc();
+    if (!p)
+        throw std::bad_alloc();
     return p;
 }
 
-int SdlCount() { return SDL_GetNumAllocations ? SDL_GetNumAllocations() : 0; }
+int SdlCount() {
+    return SDL_GetNumAllocations ? SDL_GetNumAllocations() : 0;
+}
 
 // Counting starts with the first frame: start-up is over by then.
 void OnFrame(void*) {
@@ -71,8 +78,12 @@ void OnFrame(void*) {
 
 }  // namespace
 
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     try {
         return Allocate(size);
@@ -87,16 +98,36 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
         return nullptr;
     }
 }
-void* operator new(std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
-void* operator new[](std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void* operator new(std::size_t size, std::align_val_t align) {
+    return AllocateAligned(size, align);
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+    return AllocateAligned(size, align);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
 
 int main(int argc, char** argv) {
     long long games = 2, maxFrames = 40000;
@@ -106,13 +137,19 @@ int main(int argc, char** argv) {
         uint64_t n;
         if (i + 1 < argc && harness::ParseNumber(argv[i + 1], 1ull << 40, &n) &&
             (arg == "--games" || arg == "--seed" || arg == "--max-frames" || arg == "--where")) {
-            if (arg == "--where") stacksToShow = static_cast<int>(n);
-            if (arg == "--games") games = static_cast<long long>(n);
-            if (arg == "--seed") seed = n;
-            if (arg == "--max-frames") maxFrames = static_cast<long long>(n);
+            if (arg == "--where")
+                stacksToShow = static_cast<int>(n);
+            if (arg == "--games")
+                games = static_cast<long long>(n);
+            if (arg == "--seed")
+                seed = n;
+            if (arg == "--max-frames")
+                maxFrames = static_cast<long long>(n);
             ++i;
         } else {
-            std::fprintf(stderr, "usage: tumblewick-alloc-check [--games N] [--seed S] [--max-frames F] [--where N]\n");
+            std::fprintf(
+                stderr,
+                "usage: tumblewick-alloc-check [--games N] [--seed S] [--max-frames F] [--where N]\n");
             return 2;
         }
     }
@@ -150,15 +187,17 @@ int main(int argc, char** argv) {
         totalNews += countedNews;
         totalSdl += sdl;
     }
-    std::printf("%lld frames: %lld moves, %lld duels, %lld help visits, %lld items used\n", framesCounted, stats.moves,
-                stats.duels, stats.helpOpened, stats.itemsUsed);
-    if (!SDL_GetNumAllocations) std::printf("SDL is not linked: its allocations were not counted\n");
+    std::printf("%lld frames: %lld moves, %lld duels, %lld help visits, %lld items used\n", framesCounted,
+                stats.moves, stats.duels, stats.helpOpened, stats.itemsUsed);
+    if (!SDL_GetNumAllocations)
+        std::printf("SDL is not linked: its allocations were not counted\n");
     if (stats.moves == 0 || stats.duels == 0 || stats.helpOpened == 0) {
         std::fprintf(stderr, "the games did not walk, land, duel and open the help: nothing was proved\n");
         return 1;
     }
     if (totalNews != 0 || totalSdl != 0) {
-        std::fprintf(stderr, "play allocated: %lld operator new, %lld SDL allocations\n", totalNews, totalSdl);
+        std::fprintf(stderr, "play allocated: %lld operator new, %lld SDL allocations\n", totalNews,
+                     totalSdl);
         return 1;
     }
     std::printf("no allocation after start-up\n");

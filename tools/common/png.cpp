@@ -1,7 +1,6 @@
 #include "tools/common/png.h"
 
 #include <algorithm>
-
 #include <cstdio>
 
 namespace {
@@ -28,7 +27,8 @@ void Chunk(std::vector<uint8_t>& out, const char* tag, const std::vector<uint8_t
 
 }  // namespace
 
-bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels, int channels) {
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels,
+              int channels) {
     const long rowBytes = static_cast<long>(width) * channels;
     std::vector<uint8_t> raw;
     for (int y = 0; y < height; ++y) {

@@ -5,28 +5,33 @@ namespace {
 
 // Operation bytes: the top three bits choose the kind.
 enum : uint8_t {
-    kAnyKey = 0x00,      // next byte: the key code
-    kGameKey = 0x20,     // low bits: one of kGameKeys
-    kFrames = 0x40,      // low five bits + 1 frames
-    kUntilRest = 0x60,   // frames until the current token rests, at most 16 x (low bits + 1)
-    kRolls = 0x80,       // low three bits + 1 values of two bytes each
-    kMisc = 0xA0,        // low bits: focus, close, Alt key, set-up failure
-    kSpaceA = 0xC0,      // the key players press most
-    kFramesBig = 0xE0,   // 32 x (low bits + 1) frames
+    kAnyKey = 0x00,     // next byte: the key code
+    kGameKey = 0x20,    // low bits: one of kGameKeys
+    kFrames = 0x40,     // low five bits + 1 frames
+    kUntilRest = 0x60,  // frames until the current token rests, at most 16 x (low bits + 1)
+    kRolls = 0x80,      // low three bits + 1 values of two bytes each
+    kMisc = 0xA0,       // low bits: focus, close, Alt key, set-up failure
+    kSpaceA = 0xC0,     // the key players press most
+    kFramesBig = 0xE0,  // 32 x (low bits + 1) frames
 };
 
-const int kGameKeys[32] = {0x20, 0x20, 0x20, 0x20, 0x25, 0x27, 0x27, 0x10, 0x10, 0x70, 0x26, 0x28, 0x09, 0x20,
-                           0x25, 0x27, 0x20, 0x20, 0x20, 0x27, 0x27, 0x27, 0x10, 0x26, 0x28, 0x41, 0x0D, 0x20,
-                           0x25, 0x20, 0x27, 0x20};
+const int kGameKeys[32] = {0x20, 0x20, 0x20, 0x20, 0x25, 0x27, 0x27, 0x10, 0x10, 0x70, 0x26,
+                           0x28, 0x09, 0x20, 0x25, 0x27, 0x20, 0x20, 0x20, 0x27, 0x27, 0x27,
+                           0x10, 0x26, 0x28, 0x41, 0x0D, 0x20, 0x25, 0x20, 0x27, 0x20};
 
-void Put(std::vector<uint8_t>& out, int byte) { out.push_back(static_cast<uint8_t>(byte)); }
+void Put(std::vector<uint8_t>& out, int byte) {
+    out.push_back(static_cast<uint8_t>(byte));
+}
 
 }  // namespace
 
-uint8_t Decoder::Settings() { return static_cast<uint8_t>(Byte()); }
+uint8_t Decoder::Settings() {
+    return static_cast<uint8_t>(Byte());
+}
 
 bool Decoder::Next(Op* op) {
-    if (p >= end) return false;
+    if (p >= end)
+        return false;
     int byte = Byte();
     int low = byte & 0x1F;
     *op = Op();
@@ -115,7 +120,8 @@ std::vector<uint8_t> Encode(const harness::Script& script, uint8_t settings) {
                     Put(out, kFramesBig | static_cast<int>(left / 32 - 1));
                     left %= 32;
                 }
-                if (left > 0) Put(out, kFrames | static_cast<int>(left - 1));
+                if (left > 0)
+                    Put(out, kFrames | static_cast<int>(left - 1));
                 break;
             }
             case Command::Rolls:

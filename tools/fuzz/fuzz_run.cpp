@@ -21,7 +21,8 @@ struct Run {
     harness::Violation violation;
 
     static bool Moving() {
-        if (playerCount == 0) return false;
+        if (playerCount == 0)
+            return false;
         const Player& p = players[currentPlayer];
         return p.targetSquare != p.square || p.walkFrame != 0;
     }
@@ -53,7 +54,8 @@ struct Run {
         }
         if (untilRest > 0) {
             --untilRest;
-            if (Moving()) return;
+            if (Moving())
+                return;
             untilRest = 0;
         }
         Op op;
@@ -66,7 +68,8 @@ struct Run {
                 headless::PostInput(WM_KEYDOWN, VK_ESCAPE);
                 return;
             }
-            if (!Immediate(op)) break;
+            if (!Immediate(op))
+                break;
         }
         switch (op.kind) {
             case Op::Key:
@@ -98,14 +101,19 @@ struct Run {
             broken = true;
             stopping = true;
         }
-        if (frames >= maxFrames) stopping = true;
+        if (frames >= maxFrames)
+            stopping = true;
     }
 };
 
 Run run;
 
-void OnIdle(void*) { run.Idle(); }
-void OnSleep(DWORD, void*) { run.FrameDrawn(); }
+void OnIdle(void*) {
+    run.Idle();
+}
+void OnSleep(DWORD, void*) {
+    run.FrameDrawn();
+}
 
 }  // namespace
 
@@ -118,7 +126,8 @@ bool Play(const uint8_t* data, size_t size, harness::Violation* violation) {
     options.seeded = true;  // the same input plays the same game
     options.seed = 1;
     options.composition = (settings & kComposition) != 0;
-    if (options.composition) run.maxFrames = kMaxComposedFramesPerInput;
+    if (options.composition)
+        run.maxFrames = kMaxComposedFramesPerInput;
     options.audio = (settings & kNoAudio) == 0;
     harness::BeginSession(options);
     // Leading tape values and failures belong to start-up.
@@ -132,7 +141,8 @@ bool Play(const uint8_t* data, size_t size, harness::Violation* violation) {
     headless::SetSleepHook(&OnSleep, nullptr);
     harness::RunWinMain();
     harness::EndSession();
-    if (run.broken) *violation = run.violation;
+    if (run.broken)
+        *violation = run.violation;
     return !run.broken;
 }
 

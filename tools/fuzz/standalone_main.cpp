@@ -26,7 +26,8 @@ using Bytes = std::vector<uint8_t>;
 
 bool ReadFile(const std::filesystem::path& path, std::string* text) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
+    if (!file)
+        return false;
     std::ostringstream in;
     in << file.rdbuf();
     *text = in.str();
@@ -36,7 +37,8 @@ bool ReadFile(const std::filesystem::path& path, std::string* text) {
 // A replay script becomes the bytes that play it; anything else is bytes.
 bool Load(const std::filesystem::path& path, Bytes* bytes) {
     std::string text;
-    if (!ReadFile(path, &text)) return false;
+    if (!ReadFile(path, &text))
+        return false;
     if (path.extension() == ".txt") {
         harness::Script script;
         std::string error;
@@ -73,23 +75,28 @@ struct Mutator {
                     }
                     break;
                 case 1:  // drop a stretch
-                    if (at < size) out.erase(out.begin() + static_cast<long>(at),
-                                             out.begin() + static_cast<long>(at + Next(static_cast<uint32_t>(size - at)) + 1));
+                    if (at < size)
+                        out.erase(
+                            out.begin() + static_cast<long>(at),
+                            out.begin() + static_cast<long>(at + Next(static_cast<uint32_t>(size - at)) + 1));
                     break;
                 case 2:  // change a byte
-                    if (at < size) out[at] = static_cast<uint8_t>(Next(256));
+                    if (at < size)
+                        out[at] = static_cast<uint8_t>(Next(256));
                     break;
                 case 3:  // repeat a stretch, as players repeat themselves
                     if (at < size) {
                         size_t len = 1 + Next(static_cast<uint32_t>(size - at < 64 ? size - at : 64));
-                        Bytes part(out.begin() + static_cast<long>(at), out.begin() + static_cast<long>(at + len));
+                        Bytes part(out.begin() + static_cast<long>(at),
+                                   out.begin() + static_cast<long>(at + len));
                         out.insert(out.begin() + static_cast<long>(at), part.begin(), part.end());
                     }
                     break;
                 default:  // now and then with pixels, which cost far more a frame
                     out[0] = static_cast<uint8_t>(Next(8) == 0 ? Next(4) : Next(4) & fuzz::kNoAudio);
             }
-            if (out.size() > 4096) out.resize(4096);
+            if (out.size() > 4096)
+                out.resize(4096);
         }
         return out;
     }
@@ -105,9 +112,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         uint64_t n;
-        if ((arg == "--inputs" || arg == "--seed") && i + 1 < argc && harness::ParseNumber(argv[i + 1], 1ull << 40, &n)) {
-            if (arg == "--inputs") extra = static_cast<long long>(n);
-            else seed = n;
+        if ((arg == "--inputs" || arg == "--seed") && i + 1 < argc &&
+            harness::ParseNumber(argv[i + 1], 1ull << 40, &n)) {
+            if (arg == "--inputs")
+                extra = static_cast<long long>(n);
+            else
+                seed = n;
             ++i;
         } else if (arg == "--write-corpus" && i + 1 < argc) {
             corpusDir = argv[++i];
@@ -124,7 +134,8 @@ int main(int argc, char** argv) {
         std::vector<std::filesystem::path> files;
         if (std::filesystem::is_directory(path)) {
             for (const auto& entry : std::filesystem::directory_iterator(path)) {
-                if (entry.is_regular_file()) files.push_back(entry.path());
+                if (entry.is_regular_file())
+                    files.push_back(entry.path());
             }
             std::sort(files.begin(), files.end());
         } else {
@@ -162,7 +173,8 @@ int main(int argc, char** argv) {
             input = &inputs[static_cast<size_t>(i)].second;
             name = inputs[static_cast<size_t>(i)].first;
         } else {
-            const Bytes& base = inputs.empty() ? Bytes() : inputs[mutator.Next(static_cast<uint32_t>(inputs.size()))].second;
+            const Bytes& base =
+                inputs.empty() ? Bytes() : inputs[mutator.Next(static_cast<uint32_t>(inputs.size()))].second;
             made = mutator.Mutate(base);
             input = &made;
             name = "mutated input " + std::to_string(i);
@@ -172,8 +184,8 @@ int main(int argc, char** argv) {
             const char* saved = "fuzz-failure.bin";
             std::ofstream file(saved, std::ios::binary);
             file.write(reinterpret_cast<const char*>(input->data()), static_cast<long>(input->size()));
-            std::fprintf(stderr, "tumblewick-fuzz-run: %s: invariant broken: %s (input saved as %s)\n", name.c_str(),
-                         violation.text, saved);
+            std::fprintf(stderr, "tumblewick-fuzz-run: %s: invariant broken: %s (input saved as %s)\n",
+                         name.c_str(), violation.text, saved);
             return 1;
         }
     }

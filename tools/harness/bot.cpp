@@ -5,8 +5,10 @@
 namespace harness {
 
 Bot::Bot(uint64_t seed, const BotStyle& s) : state(seed ^ 0x9E3779B97F4A7C15ull), style(s) {
-    if (style.players < 1) style.players = 1;
-    if (style.players > 4) style.players = 4;
+    if (style.players < 1)
+        style.players = 1;
+    if (style.players > 4)
+        style.players = 4;
     // Distinct figures for the players who take part; the one after them
     // repeats an earlier pick, which is what ends the selection.
     for (int i = 0; i < 4; ++i) {
@@ -33,7 +35,8 @@ uint32_t Bot::Random(uint32_t bound) {
 }
 
 void Bot::Push(Action::Kind kind, int key) {
-    if (count == 32) return;
+    if (count == 32)
+        return;
     queue[(head + count++) % 32] = {kind, key};
 }
 
@@ -43,8 +46,10 @@ void Bot::Pause() {
 }
 
 Action Bot::Next() {
-    if (count == 0) Plan();
-    if (count == 0) return {Action::Frame, 0};
+    if (count == 0)
+        Plan();
+    if (count == 0)
+        return {Action::Frame, 0};
     Action a = queue[head];
     head = (head + 1) % 32;
     --count;
@@ -117,7 +122,8 @@ void Bot::PlanSelection() {
     }
     int right = (target - cursor + 11) % 11;
     bool goRight = right <= 5;
-    if (Random(8) == 0) goRight = !goRight;  // overshoots and wrong turns happen
+    if (Random(8) == 0)
+        goRight = !goRight;  // overshoots and wrong turns happen
     Push(Action::Key, goRight ? VK_RIGHT : VK_LEFT);
 }
 

@@ -14,13 +14,13 @@ struct Action {
 };
 
 struct BotStyle {
-    int players = 4;          // 1..4: how the selection is ended
+    int players = 4;            // 1..4: how the selection is ended
     int nonsensePerMille = 15;  // a random key that is not Escape
-    int helpPerMille = 1;      // F1, then some paging, then back
-    int focusPerMille = 1;     // the window regains the focus
-    int tabPerMille = 0;       // a display switch (slow: every picture is loaded again)
-    int sysKeyPerMille = 1;    // a key with Alt, never Alt+F4
-    int itemPercent = 60;      // uses items when it has some
+    int helpPerMille = 1;       // F1, then some paging, then back
+    int focusPerMille = 1;      // the window regains the focus
+    int tabPerMille = 0;        // a display switch (slow: every picture is loaded again)
+    int sysKeyPerMille = 1;     // a key with Alt, never Alt+F4
+    int itemPercent = 60;       // uses items when it has some
 };
 
 class Bot {

@@ -16,66 +16,93 @@ bool Broken(Violation* v, const char* format, ...) {
     return false;
 }
 
-bool IsFlag(int value) { return value == 0 || value == 1; }
-bool IsCharacter(int c) { return (c >= 0 && c <= 3) || (c >= 6 && c <= 12); }
+bool IsFlag(int value) {
+    return value == 0 || value == 1;
+}
+bool IsCharacter(int c) {
+    return (c >= 0 && c <= 3) || (c >= 6 && c <= 12);
+}
 
 }  // namespace
 
 // Corners are 60 pixels, side squares 40; square 0's anchor is (582, 422).
 int AnchorX(int s) {
-    if (s <= 10) return 582 - 40 * s + (s == 10 ? -20 : 0);
-    if (s <= 20) return 162;
-    if (s < 30) return 582 - 40 * (30 - s);
+    if (s <= 10)
+        return 582 - 40 * s + (s == 10 ? -20 : 0);
+    if (s <= 20)
+        return 162;
+    if (s < 30)
+        return 582 - 40 * (30 - s);
     return 582;
 }
 
 int AnchorY(int s) {
-    if (s <= 10) return 422;
-    if (s < 20) return 422 - 40 * (s - 10);
-    if (s <= 30) return 2;
+    if (s <= 10)
+        return 422;
+    if (s < 20)
+        return 422 - 40 * (s - 10);
+    if (s <= 30)
+        return 2;
     return 422 - 40 * (40 - s);
 }
 
 bool CheckPlayer(const Player& p, Violation* v) {
     const int s = p.slot;
-    if (p.form < 0 || p.form > 6) return Broken(v, "player %d: form %d outside 0..6", s, p.form);
-    if (p.coins < 0) return Broken(v, "player %d: coins %d below 0", s, p.coins);
+    if (p.form < 0 || p.form > 6)
+        return Broken(v, "player %d: form %d outside 0..6", s, p.form);
+    if (p.coins < 0)
+        return Broken(v, "player %d: coins %d below 0", s, p.coins);
 
     bool emptySeen = false;
     for (int i = 0; i < 10; ++i) {
         int code = p.items[i];
-        if (code < 0 || code > 9) return Broken(v, "player %d: items[%d] = %d is no item code", s, i, code);
-        if (code == 0) emptySeen = true;
-        else if (emptySeen) return Broken(v, "player %d: items not packed: items[%d] = %d after an empty entry", s, i, code);
+        if (code < 0 || code > 9)
+            return Broken(v, "player %d: items[%d] = %d is no item code", s, i, code);
+        if (code == 0)
+            emptySeen = true;
+        else if (emptySeen)
+            return Broken(v, "player %d: items not packed: items[%d] = %d after an empty entry", s, i, code);
     }
     bool allTrophies = true;
     for (int i = 0; i < 8; ++i) {
-        if (!IsFlag(p.trophies[i])) return Broken(v, "player %d: trophies[%d] = %d is not 0 or 1", s, i, p.trophies[i]);
-        if (!p.trophies[i]) allTrophies = false;
+        if (!IsFlag(p.trophies[i]))
+            return Broken(v, "player %d: trophies[%d] = %d is not 0 or 1", s, i, p.trophies[i]);
+        if (!p.trophies[i])
+            allTrophies = false;
     }
     struct {
         const char* name;
         int value;
-    } flags[] = {{"shielded", p.shielded}, {"warpMode", p.warpMode}, {"extraTurn", p.extraTurn},
-                 {"hasWon", p.hasWon},     {"freeMove", p.freeMove}};
+    } flags[] = {{"shielded", p.shielded},
+                 {"warpMode", p.warpMode},
+                 {"extraTurn", p.extraTurn},
+                 {"hasWon", p.hasWon},
+                 {"freeMove", p.freeMove}};
     for (auto& f : flags) {
-        if (!IsFlag(f.value)) return Broken(v, "player %d: %s = %d is not 0 or 1", s, f.name, f.value);
+        if (!IsFlag(f.value))
+            return Broken(v, "player %d: %s = %d is not 0 or 1", s, f.name, f.value);
     }
     if ((p.hasWon != 0) != allTrophies) {
-        return Broken(v, "player %d: hasWon %d but %s eight trophies held", s, p.hasWon, allTrophies ? "all" : "not all");
+        return Broken(v, "player %d: hasWon %d but %s eight trophies held", s, p.hasWon,
+                      allTrophies ? "all" : "not all");
     }
     if (p.tokenWidth != 23 || p.tokenHeight != 29 || p.figureWidth != 16 || p.figureHeight != 24) {
         return Broken(v, "player %d: cell sizes %d x %d, %d x %d changed", s, p.tokenWidth, p.tokenHeight,
                       p.figureWidth, p.figureHeight);
     }
-    if (p.square < 0 || p.square > 39) return Broken(v, "player %d: square %d outside 0..39", s, p.square);
+    if (p.square < 0 || p.square > 39)
+        return Broken(v, "player %d: square %d outside 0..39", s, p.square);
     if (p.targetSquare < 0 || p.targetSquare > 39) {
         return Broken(v, "player %d: targetSquare %d outside 0..39", s, p.targetSquare);
     }
-    if (p.walkFrame < 0 || p.walkFrame > 5) return Broken(v, "player %d: walkFrame %d outside 0..5", s, p.walkFrame);
-    if (p.hopTimer < 0 || p.hopTimer > 2) return Broken(v, "player %d: hopTimer %d outside 0..2", s, p.hopTimer);
-    if (p.animTick < 0 || p.animTick > 3) return Broken(v, "player %d: animTick %d outside 0..3", s, p.animTick);
-    if (!IsFlag(p.blinkTick)) return Broken(v, "player %d: blinkTick %d is not 0 or 1", s, p.blinkTick);
+    if (p.walkFrame < 0 || p.walkFrame > 5)
+        return Broken(v, "player %d: walkFrame %d outside 0..5", s, p.walkFrame);
+    if (p.hopTimer < 0 || p.hopTimer > 2)
+        return Broken(v, "player %d: hopTimer %d outside 0..2", s, p.hopTimer);
+    if (p.animTick < 0 || p.animTick > 3)
+        return Broken(v, "player %d: animTick %d outside 0..3", s, p.animTick);
+    if (!IsFlag(p.blinkTick))
+        return Broken(v, "player %d: blinkTick %d is not 0 or 1", s, p.blinkTick);
 
     // Tokens move 5 pixels at a time between anchor points, all of which
     // lie on that grid inside the ring.
@@ -84,22 +111,25 @@ bool CheckPlayer(const Player& p, Violation* v) {
     }
     bool atRest = p.square == p.targetSquare && p.walkFrame == 0;
     if (atRest && (p.x != AnchorX(p.square) || p.y != AnchorY(p.square))) {
-        return Broken(v, "player %d: at rest on square %d at (%d, %d), its anchor is (%d, %d)", s, p.square, p.x,
-                      p.y, AnchorX(p.square), AnchorY(p.square));
+        return Broken(v, "player %d: at rest on square %d at (%d, %d), its anchor is (%d, %d)", s, p.square,
+                      p.x, p.y, AnchorX(p.square), AnchorY(p.square));
     }
 
     int used = 0;
     while (used < 13 && p.destinations[used] != -1) {
         int d = p.destinations[used];
-        if (d < 0 || d > 39) return Broken(v, "player %d: destinations[%d] = %d is no square", s, used, d);
+        if (d < 0 || d > 39)
+            return Broken(v, "player %d: destinations[%d] = %d is no square", s, used, d);
         for (int k = 0; k < used; ++k) {
-            if (p.destinations[k] == d) return Broken(v, "player %d: destination %d listed twice", s, d);
+            if (p.destinations[k] == d)
+                return Broken(v, "player %d: destination %d listed twice", s, d);
         }
         ++used;
     }
     for (int i = used; i < 13; ++i) {
         if (p.destinations[i] != -1) {
-            return Broken(v, "player %d: destinations[%d] = %d after the -1 that ends the list", s, i, p.destinations[i]);
+            return Broken(v, "player %d: destinations[%d] = %d after the -1 that ends the list", s, i,
+                          p.destinations[i]);
         }
     }
     if (used == 0 && p.chosenDestination != -1) {
@@ -108,7 +138,8 @@ bool CheckPlayer(const Player& p, Violation* v) {
     if (used > 0) {
         bool found = false;
         for (int i = 0; i < used; ++i) found = found || p.destinations[i] == p.chosenDestination;
-        if (!found) return Broken(v, "player %d: chosenDestination %d is not a destination", s, p.chosenDestination);
+        if (!found)
+            return Broken(v, "player %d: chosenDestination %d is not a destination", s, p.chosenDestination);
     }
 
     bool menuOpen = false;
@@ -121,7 +152,8 @@ bool CheckPlayer(const Player& p, Violation* v) {
         for (int i = 0; i < 10; ++i) {
             int expected = p.items[i] != 0 ? i : -1;
             if (p.itemMenu[i] != expected) {
-                return Broken(v, "player %d: itemMenu[%d] = %d with items[%d] = %d", s, i, p.itemMenu[i], i, p.items[i]);
+                return Broken(v, "player %d: itemMenu[%d] = %d with items[%d] = %d", s, i, p.itemMenu[i], i,
+                              p.items[i]);
             }
         }
         if (p.itemCursor < 0 || p.itemCursor > 9 || p.itemMenu[p.itemCursor] == -1) {
@@ -131,11 +163,15 @@ bool CheckPlayer(const Player& p, Violation* v) {
     return true;
 }
 
-void InvariantChecker::Reset() { winner = -1; }
+void InvariantChecker::Reset() {
+    winner = -1;
+}
 
 bool InvariantChecker::Check(Violation* v) {
-    if (!IsFlag(selecting)) return Broken(v, "selecting = %d is not 0 or 1", selecting);
-    if (selecting && playerCount != 0) return Broken(v, "playerCount %d while selecting", playerCount);
+    if (!IsFlag(selecting))
+        return Broken(v, "selecting = %d is not 0 or 1", selecting);
+    if (selecting && playerCount != 0)
+        return Broken(v, "playerCount %d while selecting", playerCount);
     if (!selecting && (playerCount < 1 || playerCount > 4)) {
         return Broken(v, "playerCount %d after the selection", playerCount);
     }
@@ -147,13 +183,16 @@ bool InvariantChecker::Check(Violation* v) {
                       skipNextFocus);
     }
     for (int i = 0; i < 4; ++i) {
-        if (picks[i] != 5 && !IsCharacter(picks[i])) return Broken(v, "picks[%d] = %d is no character", i, picks[i]);
+        if (picks[i] != 5 && !IsCharacter(picks[i]))
+            return Broken(v, "picks[%d] = %d is no character", i, picks[i]);
     }
     if (characterSelect.cursor < 0 || characterSelect.cursor > 10) {
         return Broken(v, "selection cursor %d outside 0..10", characterSelect.cursor);
     }
-    if (characterSelect.picksMade < 0) return Broken(v, "picksMade %d below 0", characterSelect.picksMade);
-    if (helpScreen.page < 0 || helpScreen.page > 5) return Broken(v, "help page %d outside 0..5", helpScreen.page);
+    if (characterSelect.picksMade < 0)
+        return Broken(v, "picksMade %d below 0", characterSelect.picksMade);
+    if (helpScreen.page < 0 || helpScreen.page > 5)
+        return Broken(v, "help page %d outside 0..5", helpScreen.page);
     // Slot 0 also takes the roll that picks a lost trophy, among up to eight.
     for (int i = 0; i < 3; ++i) {
         int top = i == 0 ? 8 : 6;
@@ -161,26 +200,33 @@ bool InvariantChecker::Check(Violation* v) {
             return Broken(v, "dice.values[%d] = %d outside 1..%d", i, dice.values[i], top);
         }
     }
-    if (duel.face < 0 || duel.face > 7) return Broken(v, "duel face %d outside 0..7", duel.face);
+    if (duel.face < 0 || duel.face > 7)
+        return Broken(v, "duel face %d outside 0..7", duel.face);
     if (duel.popupFrames < 0 || duel.popupFrames > 25) {
         return Broken(v, "duel popupFrames %d outside 0..25", duel.popupFrames);
     }
 
     for (int i = 0; i < 4; ++i) {
         const Player& p = players[i];
-        if (p.slot != i) return Broken(v, "players[%d] has slot %d", i, p.slot);
-        if (!CheckPlayer(p, v)) return false;
+        if (p.slot != i)
+            return Broken(v, "players[%d] has slot %d", i, p.slot);
+        if (!CheckPlayer(p, v))
+            return false;
         if (i < playerCount && (!IsCharacter(p.character) || p.character != picks[i])) {
             return Broken(v, "player %d plays character %d, picked %d", i, p.character, picks[i]);
         }
-        if (i < playerCount && p.hasWon && winner == -1) winner = i;
+        if (i < playerCount && p.hasWon && winner == -1)
+            winner = i;
     }
     if (winner != -1) {
-        if (currentPlayer != winner) return Broken(v, "player %d has won but player %d is current", winner, currentPlayer);
+        if (currentPlayer != winner)
+            return Broken(v, "player %d has won but player %d is current", winner, currentPlayer);
         for (int i = 0; i < playerCount; ++i) {
-            if (i != winner && players[i].hasWon) return Broken(v, "players %d and %d have both won", winner, i);
+            if (i != winner && players[i].hasWon)
+                return Broken(v, "players %d and %d have both won", winner, i);
         }
-        if (!players[winner].hasWon) return Broken(v, "player %d won and lost it again", winner);
+        if (!players[winner].hasWon)
+            return Broken(v, "player %d won and lost it again", winner);
     }
     return true;
 }

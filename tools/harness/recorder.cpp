@@ -40,7 +40,8 @@ std::string Recorder::Script(const std::string& header, uint32_t seed) const {
     size_t start = 0;
     while (start < header.size()) {
         size_t end = header.find('\n', start);
-        if (end == std::string::npos) end = header.size();
+        if (end == std::string::npos)
+            end = header.size();
         out += "# " + header.substr(start, end - start) + "\n";
         start = end + 1;
     }

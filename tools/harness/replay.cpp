@@ -31,15 +31,18 @@ struct Run {
             case Command::Rolls:
                 for (int value : c.rolls) {
                     if (!TapePush(value)) {
-                        Error(c, "the dice tape is full (" + std::to_string(kRandomTapeCapacity) + " values)");
+                        Error(c,
+                              "the dice tape is full (" + std::to_string(kRandomTapeCapacity) + " values)");
                         break;
                     }
                 }
                 break;
             case Command::Shot: {
                 const uint32_t* pixels = headless::BackBuffer();
-                if (!pixels) pixels = headless::PresentedFrame();
-                if (!WriteBmp(c.file.c_str(), pixels)) Error(c, "cannot write '" + c.file + "'");
+                if (!pixels)
+                    pixels = headless::PresentedFrame();
+                if (!WriteBmp(c.file.c_str(), pixels))
+                    Error(c, "cannot write '" + c.file + "'");
                 break;
             }
             case Command::Fail:
@@ -110,9 +113,15 @@ struct Run {
     }
 };
 
-void OnIdle(void* user) { static_cast<Run*>(user)->Idle(); }
-void OnSleep(DWORD, void* user) { static_cast<Run*>(user)->FrameDrawn(); }
-void OnRandom(int value, void* user) { static_cast<Run*>(user)->since.rng.push_back(value); }
+void OnIdle(void* user) {
+    static_cast<Run*>(user)->Idle();
+}
+void OnSleep(DWORD, void* user) {
+    static_cast<Run*>(user)->FrameDrawn();
+}
+void OnRandom(int value, void* user) {
+    static_cast<Run*>(user)->since.rng.push_back(value);
+}
 
 }  // namespace
 
@@ -120,7 +129,8 @@ ReplayResult RunReplay(const Script& script, const SessionOptions& options,
                        const std::function<void(const std::string&)>& emit) {
     ReplayResult result;
     static Run* run = nullptr;  // big (the draw log): keep it off the stack
-    if (!run) run = new Run;
+    if (!run)
+        run = new Run;
     *run = Run();
     run->script = &script;
     run->emit = &emit;

@@ -7,7 +7,9 @@ namespace {
 
 constexpr uint32_t kMaxFrames = 0x7FFFFFFF;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // A word as it may appear in a one-line message: short, printable.
 std::string Quote(std::string_view word) {
@@ -37,7 +39,8 @@ std::vector<std::string_view> SplitWords(std::string_view line) {
         while (i < line.size() && IsBlank(line[i])) ++i;
         size_t start = i;
         while (i < line.size() && !IsBlank(line[i])) ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
+        if (i > start)
+            words.push_back(line.substr(start, i - start));
     }
     return words;
 }
@@ -54,11 +57,15 @@ struct LineParser {
 
     bool Arguments(size_t least, size_t most) {
         size_t given = words.size() - 1;
-        if (given >= least && given <= most) return true;
+        if (given >= least && given <= most)
+            return true;
         std::string name(words[0]);
-        if (most == 0) return Fail("'" + name + "' takes no argument");
-        if (least == most) return Fail("'" + name + "' takes " + (least == 1 ? "one argument" : "arguments"));
-        if (given < least) return Fail("'" + name + "' needs an argument");
+        if (most == 0)
+            return Fail("'" + name + "' takes no argument");
+        if (least == most)
+            return Fail("'" + name + "' takes " + (least == 1 ? "one argument" : "arguments"));
+        if (given < least)
+            return Fail("'" + name + "' needs an argument");
         return Fail("'" + name + "' takes at most " + std::to_string(most) + " argument");
     }
 
@@ -79,7 +86,8 @@ bool ParseNumber(std::string_view word, uint64_t max, uint64_t* value) {
         base = 16;
         word.remove_prefix(2);
     }
-    if (word.empty()) return false;
+    if (word.empty())
+        return false;
     uint64_t result = 0;
     for (char c : word) {
         int digit;
@@ -92,7 +100,8 @@ bool ParseNumber(std::string_view word, uint64_t max, uint64_t* value) {
         } else {
             return false;
         }
-        if (result > (max - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base)) return false;
+        if (result > (max - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base))
+            return false;
         result = result * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
     }
     *value = result;
@@ -130,46 +139,57 @@ bool ParseScript(std::string_view text, Script* script, std::string* error) {
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
+        if (end == std::string_view::npos)
+            end = text.size();
         std::string_view line = text.substr(start, end - start);
         start = end + 1;
         ++number;
         size_t hash = line.find('#');
-        if (hash != std::string_view::npos) line = line.substr(0, hash);
+        if (hash != std::string_view::npos)
+            line = line.substr(0, hash);
 
         LineParser p{number, SplitWords(line), error};
-        if (p.words.empty()) continue;
+        if (p.words.empty())
+            continue;
         std::string_view name = p.words[0];
         Command c;
         c.line = number;
         uint64_t n = 0;
         if (name == "key" || name == "syskey") {
             c.kind = name == "key" ? Command::Key : Command::SysKey;
-            if (!p.Arguments(1, 1) || !p.Number(1, 0, 255, "the key code", &n)) return false;
+            if (!p.Arguments(1, 1) || !p.Number(1, 0, 255, "the key code", &n))
+                return false;
             c.value = static_cast<uint32_t>(n);
         } else if (name == "focus" || name == "close") {
             c.kind = name == "focus" ? Command::Focus : Command::Close;
-            if (!p.Arguments(0, 0)) return false;
+            if (!p.Arguments(0, 0))
+                return false;
         } else if (name == "frame") {
             c.kind = Command::Frame;
-            if (!p.Arguments(0, 1)) return false;
+            if (!p.Arguments(0, 1))
+                return false;
             n = 1;
-            if (p.words.size() == 2 && !p.Number(1, 1, kMaxFrames, "the frame count", &n)) return false;
+            if (p.words.size() == 2 && !p.Number(1, 1, kMaxFrames, "the frame count", &n))
+                return false;
             c.value = static_cast<uint32_t>(n);
         } else if (name == "rolls") {
             c.kind = Command::Rolls;
-            if (p.words.size() < 2) return p.Fail("'rolls' needs at least one value");
+            if (p.words.size() < 2)
+                return p.Fail("'rolls' needs at least one value");
             for (size_t i = 1; i < p.words.size(); ++i) {
-                if (!p.Number(i, 0, 32767, "a roll", &n)) return false;
+                if (!p.Number(i, 0, 32767, "a roll", &n))
+                    return false;
                 c.rolls.push_back(static_cast<int>(n));
             }
         } else if (name == "shot") {
             c.kind = Command::Shot;
-            if (!p.Arguments(1, 1)) return false;
+            if (!p.Arguments(1, 1))
+                return false;
             c.file = std::string(p.words[1]);
         } else if (name == "fail") {
             c.kind = Command::Fail;
-            if (!p.Arguments(1, 1)) return false;
+            if (!p.Arguments(1, 1))
+                return false;
             if (!FailPointFromName(p.words[1], &c.failPoint)) {
                 return p.Fail("unknown set-up step " + Quote(p.words[1]) +
                               " (CreateD3DObject, CheckDisplayMode, CreateD3DDevice or LoadImages)");

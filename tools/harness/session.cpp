@@ -10,7 +10,9 @@ namespace harness {
 namespace {
 
 uint32_t fixedSeed;
-uint32_t FixedSeed() { return fixedSeed; }
+uint32_t FixedSeed() {
+    return fixedSeed;
+}
 
 void Put16(unsigned char* p, uint32_t v) {
     p[0] = static_cast<unsigned char>(v);
@@ -35,7 +37,9 @@ void BeginSession(const SessionOptions& options) {
     renderer.SetDrawLog(nullptr);
 }
 
-int RunWinMain() { return WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT); }
+int RunWinMain() {
+    return WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT);
+}
 
 void EndSession() {
     headless::SetIdleHook(nullptr, nullptr);
@@ -61,7 +65,8 @@ bool WriteBmp(const char* path, const uint32_t* pixels) {
     Put32(header + 42, 2835);
 
     std::FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
+    if (!file)
+        return false;
     bool ok = std::fwrite(header, 1, kHeader, file) == kHeader;
     static unsigned char row[kRow];
     for (int y = kHeight - 1; ok && y >= 0; --y) {

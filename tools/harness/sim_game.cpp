@@ -18,9 +18,15 @@ int ItemCount(const Player& p) {
     return n;
 }
 
-void OnIdle(void* user) { static_cast<SimGame*>(user)->Idle(); }
-void OnSleep(DWORD, void* user) { static_cast<SimGame*>(user)->FrameDrawn(); }
-void OnRandom(int value, void* user) { static_cast<SimGame*>(user)->Drew(value); }
+void OnIdle(void* user) {
+    static_cast<SimGame*>(user)->Idle();
+}
+void OnSleep(DWORD, void* user) {
+    static_cast<SimGame*>(user)->FrameDrawn();
+}
+void OnRandom(int value, void* user) {
+    static_cast<SimGame*>(user)->Drew(value);
+}
 
 }  // namespace
 
@@ -31,8 +37,10 @@ void SimStats::Add(const SimStats& o) {
     turns += o.turns;
     moves += o.moves;
     duels += o.duels;
-    if (o.minFrames >= 0 && (minFrames < 0 || o.minFrames < minFrames)) minFrames = o.minFrames;
-    if (o.maxFrames > maxFrames) maxFrames = o.maxFrames;
+    if (o.minFrames >= 0 && (minFrames < 0 || o.minFrames < minFrames))
+        minFrames = o.minFrames;
+    if (o.maxFrames > maxFrames)
+        maxFrames = o.maxFrames;
     for (int i = 0; i < 4; ++i) winsBySlot[i] += o.winsBySlot[i];
     trophiesLostToDuels += o.trophiesLostToDuels;
     trophiesLostOtherwise += o.trophiesLostOtherwise;
@@ -72,8 +80,10 @@ SimOutcome SimGame::Play(const SimOptions& o, SimStats* s) {
 
     s->games += 1;
     s->frames += outcome.frames;
-    if (s->minFrames < 0 || outcome.frames < s->minFrames) s->minFrames = outcome.frames;
-    if (outcome.frames > s->maxFrames) s->maxFrames = outcome.frames;
+    if (s->minFrames < 0 || outcome.frames < s->minFrames)
+        s->minFrames = outcome.frames;
+    if (outcome.frames > s->maxFrames)
+        s->maxFrames = outcome.frames;
     if (outcome.finished) {
         s->finished += 1;
         s->winsBySlot[outcome.winner] += 1;
@@ -90,7 +100,8 @@ void SimGame::Idle() {
         return;
     }
     Action a = bot.Next();
-    if (recording) recorder.Add(a);
+    if (recording)
+        recorder.Add(a);
     switch (a.kind) {
         case Action::Frame: {
             // What the frame is about to change.
@@ -125,16 +136,20 @@ void SimGame::FrameDrawn() {
     if (playerCount > 0) {
         const Player& p = players[beforePlayer];
         bool duelPlayed = duel.popupFrames == 25;
-        if (duelPlayed) ++stats->duels;
+        if (duelPlayed)
+            ++stats->duels;
         int lost = beforeTrophies - Count(p.trophies, 8);
-        if (lost > 0) (duelPlayed ? stats->trophiesLostToDuels : stats->trophiesLostOtherwise) += lost;
+        if (lost > 0)
+            (duelPlayed ? stats->trophiesLostToDuels : stats->trophiesLostOtherwise) += lost;
         if (beforeChosen >= 0 && p.chosenDestination == -1) {
             ++stats->moves;
             ++stats->landings[p.board.KindAt(beforeTarget)];
         }
-        if (currentPlayer != beforeCurrent) ++stats->turns;
+        if (currentPlayer != beforeCurrent)
+            ++stats->turns;
         int items = ItemCount(players[currentPlayer]);
-        if (currentPlayer == beforeCurrent && items < beforeItems) stats->itemsUsed += beforeItems - items;
+        if (currentPlayer == beforeCurrent && items < beforeItems)
+            stats->itemsUsed += beforeItems - items;
         beforeItems = items;
         if (p.hasWon && winFrame < 0) {
             winFrame = outcome.frames;
@@ -142,17 +157,21 @@ void SimGame::FrameDrawn() {
         }
     }
     beforeCurrent = currentPlayer;
-    if (helpOpen && !beforeHelp) ++stats->helpOpened;
+    if (helpOpen && !beforeHelp)
+        ++stats->helpOpened;
     beforeHelp = helpOpen != 0;
-    if (windowed != beforeWindowed) ++stats->displaySwitches;
+    if (windowed != beforeWindowed)
+        ++stats->displaySwitches;
     beforeWindowed = windowed;
 
     if (winFrame >= 0 && outcome.frames - winFrame >= options->framesAfterWin) {
         outcome.finished = true;
         stopping = true;
     }
-    if (outcome.frames >= options->maxFrames) stopping = true;
-    if (options->frameObserver) options->frameObserver(options->observerUser);
+    if (outcome.frames >= options->maxFrames)
+        stopping = true;
+    if (options->frameObserver)
+        options->frameObserver(options->observerUser);
 }
 
 }  // namespace harness

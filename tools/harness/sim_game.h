@@ -23,8 +23,8 @@ struct SimStats {
 };
 
 struct SimOptions {
-    uint32_t seed = 1;       // the generator's seed for this game
-    uint64_t botSeed = 1;    // the bot's own choices
+    uint32_t seed = 1;     // the generator's seed for this game
+    uint64_t botSeed = 1;  // the bot's own choices
     BotStyle style;
     long long maxFrames = 200000;
     int framesAfterWin = 12;  // keep playing a little: the winner must keep the turn
@@ -53,7 +53,8 @@ public:
     void Idle();
     void FrameDrawn();
     void Drew(int value) {
-        if (recording) recorder.AddRoll(value);
+        if (recording)
+            recorder.AddRoll(value);
     }
 
 private:

@@ -7,7 +7,9 @@
 
 namespace harness {
 
-void Json::Int(long long value) { out += std::to_string(value); }
+void Json::Int(long long value) {
+    out += std::to_string(value);
+}
 
 void Json::String(const std::string& text) {
     out += '"';
@@ -45,7 +47,8 @@ void Json::String(const std::string& text) {
 void Json::IntArray(const int* values, int count) {
     out += '[';
     for (int i = 0; i < count; ++i) {
-        if (i) out += ", ";
+        if (i)
+            out += ", ";
         Int(values[i]);
     }
     out += ']';
@@ -54,7 +57,8 @@ void Json::IntArray(const int* values, int count) {
 void Json::ByteArray(const unsigned char* values, int count) {
     out += '[';
     for (int i = 0; i < count; ++i) {
-        if (i) out += ", ";
+        if (i)
+            out += ", ";
         Int(values[i]);
     }
     out += ']';
@@ -63,7 +67,8 @@ void Json::ByteArray(const unsigned char* values, int count) {
 void AppendSounds(Json& json, const std::vector<headless::SoundCall>& sounds) {
     json.Raw("[");
     for (size_t i = 0; i < sounds.size(); ++i) {
-        if (i) json.Raw(", ");
+        if (i)
+            json.Raw(", ");
         json.Raw("[");
         json.Int(sounds[i].id);
         json.Raw(", ");
@@ -86,7 +91,8 @@ void AppendSounds(Json& json, const std::vector<headless::SoundCall>& sounds) {
 void AppendBoxes(Json& json, const std::vector<headless::Box>& boxes) {
     json.Raw("[");
     for (size_t i = 0; i < boxes.size(); ++i) {
-        if (i) json.Raw(", ");
+        if (i)
+            json.Raw(", ");
         json.Raw("[");
         json.String(boxes[i].caption);
         json.Raw(", ");
@@ -100,7 +106,8 @@ void AppendDraws(Json& json, const DrawLog& log) {
     json.Raw("[");
     for (int i = 0; i < log.count; ++i) {
         const DrawCall& d = log.calls[i];
-        if (i) json.Raw(", ");
+        if (i)
+            json.Raw(", ");
         switch (d.kind) {
             case DrawCall::Board:
                 json.Raw("[\"board\"]");
@@ -109,7 +116,8 @@ void AppendDraws(Json& json, const DrawLog& log) {
                 json.Raw("[\"cell\", ");
                 int args[] = {d.cell, d.columns, d.x, d.y, d.slot, d.cellWidth, d.cellHeight};
                 for (int k = 0; k < 7; ++k) {
-                    if (k) json.Raw(", ");
+                    if (k)
+                        json.Raw(", ");
                     json.Int(args[k]);
                 }
                 json.Raw("]");
@@ -119,7 +127,8 @@ void AppendDraws(Json& json, const DrawLog& log) {
                 json.Raw("[\"sprite\", ");
                 int args[] = {d.cell, d.x, d.y, d.slot};
                 for (int k = 0; k < 4; ++k) {
-                    if (k) json.Raw(", ");
+                    if (k)
+                        json.Raw(", ");
                     json.Int(args[k]);
                 }
                 json.Raw("]");
@@ -133,7 +142,8 @@ void AppendDraws(Json& json, const DrawLog& log) {
 namespace {
 
 void Field(Json& json, const char* name, long long value, bool first = false) {
-    if (!first) json.Raw(", ");
+    if (!first)
+        json.Raw(", ");
     json.Raw("\"");
     json.Raw(name);
     json.Raw("\": ");
@@ -141,7 +151,8 @@ void Field(Json& json, const char* name, long long value, bool first = false) {
 }
 
 void Name(Json& json, const char* name, bool first = false) {
-    if (!first) json.Raw(", ");
+    if (!first)
+        json.Raw(", ");
     json.Raw("\"");
     json.Raw(name);
     json.Raw("\": ");
@@ -202,7 +213,8 @@ void AppendState(Json& json) {
     Field(json, "skipNextFocus", skipNextFocus);
     json.Raw("}, \"players\": [");
     for (int i = 0; i < 4; ++i) {
-        if (i) json.Raw(", ");
+        if (i)
+            json.Raw(", ");
         AppendPlayer(json, players[i]);
     }
     json.Raw("], \"dice\": {\"values\": ");

@@ -36,7 +36,8 @@ void AppendState(Json& json);
 
 // {"frame": n, "rng": [...], "sounds": [...], "draws": [...], "boxes": [...], "state": {...}}
 std::string FrameLine(int frame, const Happenings& since, const DrawLog& draws);
-// {"end": "quit" | "script" | "init-failed", ["errorText": ...,] "frames": n, "sounds": [...], "boxes": [...], "rng": [...]}
+// {"end": "quit" | "script" | "init-failed", ["errorText": ...,] "frames": n, "sounds": [...], "boxes":
+// [...], "rng": [...]}
 std::string EndLine(const char* how, const char* errorText, int frames, const Happenings& since);
 
 }  // namespace harness

@@ -16,34 +16,45 @@ struct Rgba {
     std::vector<uint32_t> pixels;  // 0xAARRGGBB
 };
 
-uint32_t Read32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Read32(const uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
+uint16_t Read16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 // The largest image of the icon file: a DIB of 24 or 32 bits with its mask.
 bool LargestImage(const ResourceBytes& ico, Rgba* out) {
-    if (ico.size < 6 || Read16(ico.data + 2) != 1) return false;
+    if (ico.size < 6 || Read16(ico.data + 2) != 1)
+        return false;
     int count = Read16(ico.data + 4);
     int best = -1, bestSize = 0;
     for (int i = 0; i < count; ++i) {
         const uint8_t* e = ico.data + 6 + 16 * i;
-        if (6 + 16 * (i + 1) > static_cast<int>(ico.size)) return false;
+        if (6 + 16 * (i + 1) > static_cast<int>(ico.size))
+            return false;
         int size = e[0] == 0 ? 256 : e[0];
-        if (size > bestSize) bestSize = size, best = i;
+        if (size > bestSize)
+            bestSize = size, best = i;
     }
-    if (best < 0) return false;
+    if (best < 0)
+        return false;
     const uint8_t* e = ico.data + 6 + 16 * best;
     uint32_t length = Read32(e + 8), offset = Read32(e + 12);
-    if (offset + length > ico.size || length < 40) return false;
+    if (offset + length > ico.size || length < 40)
+        return false;
     const uint8_t* dib = ico.data + offset;
     int w = static_cast<int32_t>(Read32(dib + 4));
     int h = static_cast<int32_t>(Read32(dib + 8)) / 2;
     int bits = Read16(dib + 14);
-    if (w <= 0 || h <= 0 || (bits != 24 && bits != 32)) return false;
+    if (w <= 0 || h <= 0 || (bits != 24 && bits != 32))
+        return false;
     int stride = ((w * bits / 8) + 3) & ~3;
     int maskStride = ((w + 31) / 32) * 4;
     const uint8_t* colour = dib + Read32(dib);
     const uint8_t* mask = colour + stride * h;
-    if (mask + maskStride * h > ico.data + offset + length) return false;
+    if (mask + maskStride * h > ico.data + offset + length)
+        return false;
     out->width = w;
     out->height = h;
     out->pixels.assign(w * h, 0);
@@ -53,7 +64,8 @@ bool LargestImage(const ResourceBytes& ico, Rgba* out) {
         for (int x = 0; x < w; ++x) {
             const uint8_t* p = row + x * (bits / 8);
             uint32_t a = bits == 32 ? p[3] : 255;
-            if (mrow[x / 8] & (0x80 >> (x % 8))) a = 0;
+            if (mrow[x / 8] & (0x80 >> (x % 8)))
+                a = 0;
             out->pixels[y * w + x] = (a << 24) | (p[2] << 16) | (p[1] << 8) | p[0];
         }
     }
@@ -66,7 +78,8 @@ Rgba Scaled(const Rgba& source, int size) {
     out.pixels.resize(size * size);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
-            out.pixels[y * size + x] = source.pixels[(y * source.height / size) * source.width + x * source.width / size];
+            out.pixels[y * size + x] =
+                source.pixels[(y * source.height / size) * source.width + x * source.width / size];
     return out;
 }
 
@@ -84,7 +97,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (int size : {16, 32, 48, 64, 128, 256}) {
-        std::filesystem::path dir = std::filesystem::path(argv[1]) / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
+        std::filesystem::path dir =
+            std::filesystem::path(argv[1]) / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
         std::filesystem::create_directories(dir);
         Rgba scaled = Scaled(icon, size);
         std::vector<uint8_t> rgba;

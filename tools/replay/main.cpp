@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
         std::string arg = argv[i];
         if (arg == "--seed") {
             uint64_t seed;
-            if (i + 1 >= argc) return Usage("--seed needs a number");
+            if (i + 1 >= argc)
+                return Usage("--seed needs a number");
             if (!harness::ParseNumber(argv[++i], 0xFFFFFFFFu, &seed)) {
                 return Usage(std::string("--seed takes a number 0..4294967295, got '") + argv[i] + "'");
             }
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
             path = argv[i];
         }
     }
-    if (!path) return Usage("no script given");
+    if (!path)
+        return Usage("no script given");
 
     std::string text;
     if (std::strcmp(path, "-") == 0) {
@@ -56,7 +58,8 @@ int main(int argc, char** argv) {
         text = in.str();
     } else {
         std::ifstream file(path, std::ios::binary);
-        if (!file) return Usage(std::string("cannot read '") + path + "'");
+        if (!file)
+            return Usage(std::string("cannot read '") + path + "'");
         std::ostringstream in;
         in << file.rdbuf();
         text = in.str();

@@ -17,7 +17,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tumblewick-sim [--games N] [--players K] [--seed S] [--max-frames F]\n"
-    "                      [--jobs J] [--failure-script FILE] [--script-game G FILE] [--tab] [--pixels] [--quiet] [--verbose]\n"
+    "                      [--jobs J] [--failure-script FILE] [--script-game G FILE] [--tab] [--pixels] "
+    "[--quiet] [--verbose]\n"
     "  --players 0 mixes one to four players game by game (default 4)\n"
     "  --jobs J plays the games in J processes (default 1)\n"
     "  --failure-script FILE writes the game that broke an invariant as a replay script\n"
@@ -58,8 +59,10 @@ uint64_t Mix(uint64_t x) {
 long ResidentKilobytes() {
     long pages = 0, resident = 0;
     std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f) return 0;
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    if (!f)
+        return 0;
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+        resident = 0;
     std::fclose(f);
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
@@ -84,10 +87,12 @@ JobReport RunJob(const Config& config, int job) {
         o.composition = config.pixels;
         o.record = config.failureScript != nullptr || g == config.scriptGame;
         harness::SimOutcome out = game.Play(o, &report.stats);
-        if (g == job) report.firstGameKilobytes = ResidentKilobytes();
+        if (g == job)
+            report.firstGameKilobytes = ResidentKilobytes();
         if (g == config.scriptGame) {
-            std::string text = game.Script("tumblewick-sim --seed " + std::to_string(config.seed) + ": game " +
-                                           std::to_string(g) + ", " + std::to_string(out.frames) + " frames");
+            std::string text =
+                game.Script("tumblewick-sim --seed " + std::to_string(config.seed) + ": game " +
+                            std::to_string(g) + ", " + std::to_string(out.frames) + " frames");
             if (std::FILE* f = std::fopen(config.scriptGameFile, "w")) {
                 std::fwrite(text.data(), 1, text.size(), f);
                 std::fclose(f);
@@ -95,8 +100,9 @@ JobReport RunJob(const Config& config, int job) {
         }
         if (config.verbose) {
             std::printf("game %lld: %d players, %lld frames, %s\n", g, o.style.players, out.frames,
-                        out.broken ? "broken" : out.finished ? ("won by player " + std::to_string(out.winner + 1)).c_str()
-                                                              : "unfinished");
+                        out.broken     ? "broken"
+                        : out.finished ? ("won by player " + std::to_string(out.winner + 1)).c_str()
+                                       : "unfinished");
             std::fflush(stdout);
         }
         if (out.broken) {
@@ -142,17 +148,18 @@ bool ParseArgument(int argc, char** argv, int* i, uint64_t max, uint64_t* value)
 
 const char* KindName(int kind) {
     static const char* const kNames[24] = {
-        "Start",         "FormChange 1",  "FormChange 2",  "FormChange 3",  "FormChange 4", "FormChange 5",
-        "FormChange 6",  "Hazard",        "CoinBonus",     "Chance",        "Duel",         "Shortcut",
-        "Trophy 0",      "Trophy 1",      "Trophy 3",      "Trophy 2",      "Trophy 4",     "Trophy 5",
-        "Trophy 6",      "Trophy 7",      "ItemDraw",      "BackToSquare2", "BackToSquare7", "RandomJump"};
+        "Start",        "FormChange 1", "FormChange 2", "FormChange 3",  "FormChange 4",  "FormChange 5",
+        "FormChange 6", "Hazard",       "CoinBonus",    "Chance",        "Duel",          "Shortcut",
+        "Trophy 0",     "Trophy 1",     "Trophy 3",     "Trophy 2",      "Trophy 4",      "Trophy 5",
+        "Trophy 6",     "Trophy 7",     "ItemDraw",     "BackToSquare2", "BackToSquare7", "RandomJump"};
     return kNames[kind];
 }
 
-void PrintStatistics(const Config& config, const harness::SimStats& s, double seconds, const JobReport& memory) {
+void PrintStatistics(const Config& config, const harness::SimStats& s, double seconds,
+                     const JobReport& memory) {
     double games = s.games > 0 ? static_cast<double>(s.games) : 1.0;
-    std::printf("games %lld (%lld won, %lld unfinished at %lld frames), players %s, seed %llu, jobs %d\n", s.games,
-                s.finished, s.games - s.finished, config.maxFrames,
+    std::printf("games %lld (%lld won, %lld unfinished at %lld frames), players %s, seed %llu, jobs %d\n",
+                s.games, s.finished, s.games - s.finished, config.maxFrames,
                 config.players > 0 ? std::to_string(config.players).c_str() : "1-4",
                 static_cast<unsigned long long>(config.seed), config.jobs);
     std::printf("time %.2f s: %.2f games/s, %.0f frames/s\n", seconds, static_cast<double>(s.games) / seconds,
@@ -163,18 +170,23 @@ void PrintStatistics(const Config& config, const harness::SimStats& s, double se
                 static_cast<double>(s.moves) / games, static_cast<double>(s.turns) / games,
                 static_cast<double>(s.duels) / games, static_cast<double>(s.itemsUsed) / games,
                 static_cast<double>(s.helpOpened) / games);
-    std::printf("trophies lost: %lld to duels (%.2f per game), %lld to other penalties\n", s.trophiesLostToDuels,
-                static_cast<double>(s.trophiesLostToDuels) / games, s.trophiesLostOtherwise);
-    if (s.displaySwitches) std::printf("display mode changes: %lld\n", s.displaySwitches);
+    std::printf("trophies lost: %lld to duels (%.2f per game), %lld to other penalties\n",
+                s.trophiesLostToDuels, static_cast<double>(s.trophiesLostToDuels) / games,
+                s.trophiesLostOtherwise);
+    if (s.displaySwitches)
+        std::printf("display mode changes: %lld\n", s.displaySwitches);
     std::printf("wins by starting slot:");
     for (int i = 0; i < 4; ++i) {
         std::printf("  %d: %lld (%.1f%%)", i + 1, s.winsBySlot[i],
-                    s.finished ? 100.0 * static_cast<double>(s.winsBySlot[i]) / static_cast<double>(s.finished) : 0.0);
+                    s.finished
+                        ? 100.0 * static_cast<double>(s.winsBySlot[i]) / static_cast<double>(s.finished)
+                        : 0.0);
     }
     std::printf("\nlandings by square kind (%lld moves):\n", s.moves);
     for (int k = 0; k < 24; ++k) {
-        std::printf("  %2d %-14s %9lld  %5.2f%%\n", k, KindName(k), s.landings[k],
-                    s.moves ? 100.0 * static_cast<double>(s.landings[k]) / static_cast<double>(s.moves) : 0.0);
+        std::printf(
+            "  %2d %-14s %9lld  %5.2f%%\n", k, KindName(k), s.landings[k],
+            s.moves ? 100.0 * static_cast<double>(s.landings[k]) / static_cast<double>(s.moves) : 0.0);
     }
     std::printf("memory (job 1): resident %ld kB after its first game, %ld kB at the end; peak %ld kB\n",
                 memory.firstGameKilobytes, memory.lastKilobytes, memory.peakKilobytes);
@@ -188,19 +200,24 @@ int main(int argc, char** argv) {
         std::string arg = argv[i];
         uint64_t n = 0;
         if (arg == "--games") {
-            if (!ParseArgument(argc, argv, &i, 1ull << 40, &n)) return 2;
+            if (!ParseArgument(argc, argv, &i, 1ull << 40, &n))
+                return 2;
             config.games = static_cast<long long>(n);
         } else if (arg == "--players") {
-            if (!ParseArgument(argc, argv, &i, 4, &n)) return 2;
+            if (!ParseArgument(argc, argv, &i, 4, &n))
+                return 2;
             config.players = static_cast<int>(n);
         } else if (arg == "--seed") {
-            if (!ParseArgument(argc, argv, &i, ~0ull, &n)) return 2;
+            if (!ParseArgument(argc, argv, &i, ~0ull, &n))
+                return 2;
             config.seed = n;
         } else if (arg == "--max-frames") {
-            if (!ParseArgument(argc, argv, &i, 1ull << 40, &n) || n == 0) return 2;
+            if (!ParseArgument(argc, argv, &i, 1ull << 40, &n) || n == 0)
+                return 2;
             config.maxFrames = static_cast<long long>(n);
         } else if (arg == "--jobs") {
-            if (!ParseArgument(argc, argv, &i, 256, &n) || n == 0) return 2;
+            if (!ParseArgument(argc, argv, &i, 256, &n) || n == 0)
+                return 2;
             config.jobs = static_cast<int>(n);
         } else if (arg == "--failure-script") {
             if (i + 1 >= argc) {
@@ -209,7 +226,8 @@ int main(int argc, char** argv) {
             }
             config.failureScript = argv[++i];
         } else if (arg == "--script-game") {
-            if (!ParseArgument(argc, argv, &i, 1ull << 40, &n) || i + 1 >= argc) return 2;
+            if (!ParseArgument(argc, argv, &i, 1ull << 40, &n) || i + 1 >= argc)
+                return 2;
             config.scriptGame = static_cast<long long>(n);
             config.scriptGameFile = argv[++i];
         } else if (arg == "--tab") {
@@ -228,8 +246,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (config.jobs > config.games) config.jobs = config.games > 0 ? static_cast<int>(config.games) : 1;
-    if (config.failureScript) std::remove(config.failureScript);
+    if (config.jobs > config.games)
+        config.jobs = config.games > 0 ? static_cast<int>(config.games) : 1;
+    if (config.failureScript)
+        std::remove(config.failureScript);
 
     auto start = std::chrono::steady_clock::now();
     std::vector<JobReport> reports;
@@ -265,14 +285,16 @@ int main(int argc, char** argv) {
             size_t got = 0;
             while (got < sizeof r) {
                 ssize_t n = read(pipes[j], reinterpret_cast<char*>(&r) + got, sizeof r - got);
-                if (n <= 0) break;
+                if (n <= 0)
+                    break;
                 got += static_cast<size_t>(n);
             }
             close(pipes[j]);
             int status = 0;
             waitpid(children[j], &status, 0);
             if (got != sizeof r) {
-                std::fprintf(stderr, "tumblewick-sim: job %d ended without a report (status %d)\n", j + 1, status);
+                std::fprintf(stderr, "tumblewick-sim: job %d ended without a report (status %d)\n", j + 1,
+                             status);
                 return 1;
             }
             reports.push_back(r);
@@ -284,14 +306,18 @@ int main(int argc, char** argv) {
     const JobReport* failure = nullptr;
     for (const JobReport& r : reports) {
         total.Add(r.stats);
-        if (r.broken && (!failure || r.game < failure->game)) failure = &r;
+        if (r.broken && (!failure || r.game < failure->game))
+            failure = &r;
     }
-    if (!config.quiet || failure) PrintStatistics(config, total, seconds, reports.front());
+    if (!config.quiet || failure)
+        PrintStatistics(config, total, seconds, reports.front());
     if (failure) {
-        std::fprintf(stderr, "tumblewick-sim: invariant broken: %s (seed %llu, game %lld, frame %lld, game seed %u)\n",
-                     failure->violation, static_cast<unsigned long long>(config.seed), failure->game,
-                     failure->frame, failure->seed);
-        if (config.failureScript) std::fprintf(stderr, "tumblewick-sim: the game is in %s\n", config.failureScript);
+        std::fprintf(
+            stderr, "tumblewick-sim: invariant broken: %s (seed %llu, game %lld, frame %lld, game seed %u)\n",
+            failure->violation, static_cast<unsigned long long>(config.seed), failure->game, failure->frame,
+            failure->seed);
+        if (config.failureScript)
+            std::fprintf(stderr, "tumblewick-sim: the game is in %s\n", config.failureScript);
         return 1;
     }
     return 0;
