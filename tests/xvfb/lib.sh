@@ -9,22 +9,28 @@ set -euo pipefail
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 start_xvfb() {
-  local n
-  for n in $(seq 71 140); do
-    if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
-      Xvfb ":${n}" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
-      XVFB_PID=$!
+  local numfile n
+  # Xvfb picks a free display itself and writes its number, so runs that
+  # share a machine never take the same one.
+  numfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 1 200); do
+    n=$(tr -dc '0-9' <"$numfile")
+    if [ -n "$n" ]; then
+      rm -f "$numfile"
       export DISPLAY=":${n}"
-      for _ in $(seq 1 100); do
-        if xdpyinfo >/dev/null 2>&1; then
-          start_window_manager
-          return 0
-        fi
-        sleep 0.05
-      done
-      kill "$XVFB_PID" 2>/dev/null || true
+      if xdpyinfo >/dev/null 2>&1; then
+        start_window_manager
+        return 0
+      fi
+      break
     fi
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.05
   done
+  rm -f "$numfile"
+  kill "$XVFB_PID" 2>/dev/null || true
   echo "no Xvfb display could be started" >&2
   return 1
 }
