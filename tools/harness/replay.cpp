@@ -46,7 +46,7 @@ struct Run {
                 break;
             }
             case Command::Fail:
-                headless::FailNext(c.failPoint);
+                PlanFailure(c.failPoint);
                 break;
             default:
                 break;
