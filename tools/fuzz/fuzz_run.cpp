@@ -35,7 +35,7 @@ struct Run {
             return true;
         }
         if (op.kind == Op::Fail) {
-            headless::FailNext(op.failPoint);
+            harness::PlanFailure(op.failPoint);
             return true;
         }
         return false;

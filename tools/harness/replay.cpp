@@ -43,7 +43,7 @@ struct Run {
                 break;
             }
             case Command::Fail:
-                headless::FailNext(c.failPoint);
+                PlanFailure(c.failPoint);
                 break;
             default:
                 break;
