@@ -3,6 +3,8 @@
 #include <string>
 
 #include "control/game_state.h"
+#include "graphics/d3d_context.h"
+#include "graphics/image_catalogue.h"
 #include "platform/headless/headless.h"
 #include "tests/game_run.h"
 
@@ -78,7 +80,7 @@ TEST_P(StartUpFailure, ReportsTheStepAndNeverRunsTheLoop) {
     run.steps.push_back([] { ADD_FAILURE() << "the frame loop ran after a failed set-up"; });
     headless::Reset();
     ResetGameState();
-    headless::FailNext(c.point);
+    headless::FailNext(c.point, kSurfaceBitmap[kSurfaceSlots - 1]);  // the load set-up reports
     headless::SetIdleHook(&GameRun::OnIdle, &run);
     EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT), 0);
     headless::SetIdleHook(nullptr, nullptr);
