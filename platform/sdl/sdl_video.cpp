@@ -381,11 +381,11 @@ uint64_t Milliseconds() {
 bool DisplayAvailable() {
     return EnsureVideo() && video.window != nullptr;
 }
-bool Refuses(SetupStep) {
+bool Refuses(SetupStep, int) {
     return false;
 }
-bool CompositionOn() {
-    return true;
+PixelSink& Pixels() {
+    return ComposedPixels();
 }
 
 void DisplayModeSet(HWND window, bool windowed) {
