@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/resources.h"
+#include "platform/setup_step.h"
 #include "platform/win32.h"
 
 namespace headless {
@@ -59,6 +60,8 @@ struct Box {
 };
 const std::vector<Box>& Boxes();
 std::vector<Box> TakeBoxes();
+// The whole text of the last DXTraceA report, as its box would show it.
+const std::string& TraceReport();
 
 // Window-system calls whose order tests check.
 struct WindowCall {
@@ -82,21 +85,20 @@ int PresentCount();
 // True while the current device was created full screen.
 bool FullScreen();
 
-// Planned failures: the next matching call fails once.
-enum class FailPoint {
-    CreateD3DObject,   // Direct3DCreate8 returns null
-    CheckDisplayMode,  // CheckDeviceType fails
-    CreateD3DDevice,   // CreateDevice fails
-    LoadImages,        // the last picture load (surface from resource 170) fails
-};
-void FailNext(FailPoint point);
+// Planned failures: the next matching call fails once. A LoadImages plan
+// names the picture (resource number) whose next load fails, texture or
+// surface; the other steps take no picture.
+using FailPoint = platform::SetupStep;
+void FailNext(FailPoint point, int picture = 0);
 // No display at all: every Direct3DCreate8 returns null until Reset.
 void SetDisplayAvailable(bool available);
 // No audio device: sounds are recorded but never wait.
 void SetAudioAvailable(bool available);
-// Pixel work off: the calls still happen and are recorded, no pixels move.
-// Pictures made while it is off hold no pixels, and draw nothing even if it
-// is switched on again; the back buffer is always there.
+// Pixel work off (the display's pixels go to platform::NoPixels()): the
+// calls still happen and are recorded, no pixels move, pictures are checked
+// to be there but not decoded. Pictures made while it is off hold no pixels,
+// and draw nothing even if it is switched on again; the back buffer is
+// always there.
 void SetComposition(bool on);
 
 // Live display objects of each kind (those not yet released to zero).

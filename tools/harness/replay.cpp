@@ -8,9 +8,6 @@
 namespace harness {
 namespace {
 
-// Repeat count 1 with the Alt context bit, as a key pressed with Alt arrives.
-constexpr LPARAM kAltKeyData = 1 | (1 << 29);
-
 struct Run {
     const Script* script;
     const std::function<void(const std::string&)>* emit;
@@ -46,7 +43,7 @@ struct Run {
                 break;
             }
             case Command::Fail:
-                headless::FailNext(c.failPoint);
+                PlanFailure(c.failPoint);
                 break;
             default:
                 break;
@@ -79,25 +76,16 @@ struct Run {
         const auto& commands = script->commands;
         while (next < commands.size()) {
             const Command& c = commands[next++];
-            switch (c.kind) {
-                case Command::Key:
-                    headless::PostInput(WM_KEYDOWN, c.value);
-                    return;
-                case Command::SysKey:
-                    headless::PostInput(WM_SYSKEYDOWN, c.value, kAltKeyData);
-                    return;
-                case Command::Focus:
-                    headless::PostInput(WM_SETFOCUS);
-                    return;
-                case Command::Close:
-                    headless::PostClose();
-                    return;
-                case Command::Frame:
-                    framesLeft = c.value - 1;
-                    return;
-                default:
-                    Immediate(c);
+            if (c.kind != Command::Play) {
+                Immediate(c);
+                continue;
             }
+            if (c.input.kind == Input::Frames) {
+                framesLeft = c.input.value - 1;
+                return;
+            }
+            Post(c.input);
+            return;
         }
         if (!scriptOver) {
             scriptOver = true;

@@ -156,22 +156,21 @@ bool ParseScript(std::string_view text, Script* script, std::string* error) {
         c.line = number;
         uint64_t n = 0;
         if (name == "key" || name == "syskey") {
-            c.kind = name == "key" ? Command::Key : Command::SysKey;
+            c.input.kind = name == "key" ? Input::Key : Input::SysKey;
             if (!p.Arguments(1, 1) || !p.Number(1, 0, 255, "the key code", &n))
                 return false;
-            c.value = static_cast<uint32_t>(n);
+            c.input.value = static_cast<uint32_t>(n);
         } else if (name == "focus" || name == "close") {
-            c.kind = name == "focus" ? Command::Focus : Command::Close;
+            c.input = name == "focus" ? Input::FocusGain() : Input::CloseBox();
             if (!p.Arguments(0, 0))
                 return false;
         } else if (name == "frame") {
-            c.kind = Command::Frame;
             if (!p.Arguments(0, 1))
                 return false;
             n = 1;
             if (p.words.size() == 2 && !p.Number(1, 1, kMaxFrames, "the frame count", &n))
                 return false;
-            c.value = static_cast<uint32_t>(n);
+            c.input = Input::Wait(static_cast<uint32_t>(n));
         } else if (name == "rolls") {
             c.kind = Command::Rolls;
             if (p.words.size() < 2)
@@ -202,19 +201,27 @@ bool ParseScript(std::string_view text, Script* script, std::string* error) {
     return true;
 }
 
-std::string FormatCommand(const Command& command) {
+std::string FormatInput(const Input& input) {
     char number[16];
-    switch (command.kind) {
-        case Command::Key:
-        case Command::SysKey:
-            std::snprintf(number, sizeof number, "0x%02X", command.value);
-            return std::string(command.kind == Command::Key ? "key " : "syskey ") + number;
-        case Command::Focus:
+    switch (input.kind) {
+        case Input::Key:
+        case Input::SysKey:
+            std::snprintf(number, sizeof number, "0x%02X", input.value);
+            return std::string(input.kind == Input::Key ? "key " : "syskey ") + number;
+        case Input::Focus:
             return "focus";
-        case Command::Close:
+        case Input::Close:
             return "close";
-        case Command::Frame:
-            return command.value == 1 ? "frame" : "frame " + std::to_string(command.value);
+        case Input::Frames:
+            return input.value == 1 ? "frame" : "frame " + std::to_string(input.value);
+    }
+    return "";
+}
+
+std::string FormatCommand(const Command& command) {
+    switch (command.kind) {
+        case Command::Play:
+            return FormatInput(command.input);
         case Command::Rolls: {
             std::string out = "rolls";
             for (int r : command.rolls) out += " " + std::to_string(r);

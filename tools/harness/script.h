@@ -8,15 +8,18 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "tools/harness/input.h"
 
 namespace harness {
 
+// `key`, `syskey`, `focus`, `close` and `frame` are inputs; the rest act at
+// once, with no message.
 struct Command {
-    enum Kind { Key, SysKey, Focus, Close, Frame, Rolls, Shot, Fail } kind;
-    int line = 0;            // 1-based, for messages
-    uint32_t value = 0;      // Key, SysKey: the virtual-key code; Frame: how many
-    std::vector<int> rolls;  // Rolls
-    std::string file;        // Shot
+    enum Kind { Play, Rolls, Shot, Fail } kind = Play;
+    int line = 0;                                                          // 1-based, for messages
+    Input input;                                                           // Play
+    std::vector<int> rolls;                                                // Rolls
+    std::string file;                                                      // Shot
     headless::FailPoint failPoint = headless::FailPoint::CreateD3DObject;  // Fail
 };
 
@@ -35,6 +38,7 @@ const char* FailPointName(headless::FailPoint point);
 bool FailPointFromName(std::string_view name, headless::FailPoint* point);
 
 // Script text for commands, as a tool writes a game down.
+std::string FormatInput(const Input& input);
 std::string FormatCommand(const Command& command);
 
 }  // namespace harness

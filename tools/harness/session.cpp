@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "control/game_state.h"
+#include "graphics/d3d_context.h"
+#include "graphics/image_catalogue.h"
 #include "rules/random.h"
 
 namespace harness {
@@ -24,6 +26,10 @@ void Put32(unsigned char* p, uint32_t v) {
 }
 
 }  // namespace
+
+void PlanFailure(headless::FailPoint point) {
+    headless::FailNext(point, kSurfaceBitmap[kSurfaceSlots - 1]);
+}
 
 void BeginSession(const SessionOptions& options) {
     headless::Reset();
