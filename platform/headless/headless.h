@@ -60,6 +60,8 @@ struct Box {
 };
 const std::vector<Box>& Boxes();
 std::vector<Box> TakeBoxes();
+// The whole text of the last DXTraceA report, as its box would show it.
+const std::string& TraceReport();
 
 // Window-system calls whose order tests check.
 struct WindowCall {

@@ -2,7 +2,7 @@
 
 #include "control/game_state.h"
 #include "graphics/draw_log.h"
-#include "rules/random.h"
+#include "rules/random/tape.h"
 #include "tools/harness/trace.h"
 
 namespace harness {
