@@ -12,6 +12,7 @@
 #include "players/planner.h"
 #include "rules/random.h"
 #include "tests/key_letters.h"
+#include "tests/screens_draw_calls.h"
 #include "tools/sim/versus.h"
 
 namespace {
@@ -284,6 +285,36 @@ TEST(ComputerGames, APersonAndThreeComputers) {
             ++personKeys;
     }
     EXPECT_GT(personKeys, 10) << "the person's Space reached the game on the person's turns";
+}
+
+}  // namespace
+
+namespace {
+
+class ComputerMarkTest : public DrawLogTest {
+protected:
+    void TearDown() override {
+        for (uint8_t& seat : computerSeats) seat = 0;
+        DrawLogTest::TearDown();
+    }
+};
+
+// A computer's panel draws the same calls as a person's, and its mark after
+// the panel background: icon cell 9, beside the name at the coin row's end.
+TEST_F(ComputerMarkTest, OneMoreCallOnlyForAComputersPanel) {
+    for (int slot = 0; slot < 4; ++slot) {
+        SCOPED_TRACE(slot);
+        Player person(slot, 6, &renderer, &dice, &duel);
+        Player computer = person;
+        person.Draw();
+        std::vector<DrawCall> expected = TakeCalls();
+        computerSeats[slot] = 1;
+        computer.Draw();
+        computerSeats[slot] = 0;
+        const int top = 96 * (slot + 1);
+        expected.insert(expected.begin() + 1, Cell(9, 4, 140, top + 24, 5, 16, 16));
+        EXPECT_EQ(TakeCalls(), expected);
+    }
 }
 
 }  // namespace
