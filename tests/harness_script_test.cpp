@@ -37,6 +37,14 @@ TEST(ScriptNumbers, DecimalAndHexWithinTheirRange) {
         {"4294967296", 0xFFFFFFFFu, false, 0},
         {"99999999999999999999999", ~0ull, false, 0},
         {"18446744073709551615", ~0ull, true, ~0ull},
+        // A first digit above the maximum itself: the range check must not wrap.
+        {"4", 4, true, 4},
+        {"5", 4, false, 0},
+        {"9", 4, false, 0},
+        {"0x5", 4, false, 0},
+        {"0xF", 4, false, 0},
+        {"1", 0, false, 0},
+        {"0", 0, true, 0},
     };
     for (const auto& c : cases) {
         uint64_t value = 12345;
@@ -135,6 +143,17 @@ TEST(Script, BadLinesAreNamedWithWhatIsWrong) {
         EXPECT_FALSE(harness::ParseScript(c.text, &s, &error)) << c.text;
         EXPECT_EQ(error, c.message) << c.text;
         EXPECT_EQ(error.find('\n'), std::string::npos) << "one line only";
+    }
+}
+
+TEST(Script, ALineLongerThanTheBoundIsRefusedWhateverItHolds) {
+    const std::string fits = "key 1 #" + std::string(harness::kMaxLineLength - 7, ' ');
+    harness::Script s;
+    std::string error;
+    EXPECT_TRUE(harness::ParseScript(fits, &s, &error)) << error;
+    for (const std::string& line : {fits + " ", "frame\n" + std::string(1 << 20, '\0')}) {
+        EXPECT_FALSE(harness::ParseScript(line, &s, &error));
+        EXPECT_NE(error.find("longer than 4096 characters"), std::string::npos) << error;
     }
 }
 

@@ -1,7 +1,7 @@
 #include "tools/fuzz/fuzz_run.h"
 
 #include "control/game_state.h"
-#include "rules/random.h"
+#include "rules/random/tape.h"
 #include "tools/fuzz/fuzz_input.h"
 #include "tools/harness/input.h"
 #include "tools/harness/session.h"

@@ -1,6 +1,6 @@
 #include "tools/harness/recorder.h"
 
-#include "rules/random.h"
+#include "rules/random/tape.h"
 
 namespace harness {
 

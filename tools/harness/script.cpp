@@ -1,6 +1,10 @@
 #include "tools/harness/script.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace harness {
 namespace {
@@ -9,27 +13,6 @@ constexpr uint32_t kMaxFrames = 0x7FFFFFFF;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// A word as it may appear in a one-line message: short, printable.
-std::string Quote(std::string_view word) {
-    std::string out = "'";
-    size_t shown = 0;
-    for (char c : word) {
-        if (shown++ == 32) {
-            out += "...";
-            break;
-        }
-        unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u >= 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", u);
-            out += hex;
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
 }
 
 std::vector<std::string_view> SplitWords(std::string_view line) {
@@ -80,6 +63,75 @@ struct LineParser {
 
 }  // namespace
 
+std::string Quote(std::string_view word) {
+    std::string out = "'";
+    size_t shown = 0;
+    for (char c : word) {
+        if (shown++ == 32) {
+            out += "...";
+            break;
+        }
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+bool ReadBounded(const char* path, size_t limit, std::string* text, std::string* error) {
+    bool standardInput = std::strcmp(path, "-") == 0;
+    std::FILE* file = standardInput ? stdin : std::fopen(path, "rb");
+    if (!file) {
+        *error = "cannot read " + Quote(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat info;
+    if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+        if (!standardInput)
+            std::fclose(file);
+        *error = Quote(path) + " is a folder, not a file";
+        return false;
+    }
+    text->clear();
+    char buffer[1 << 16];
+    bool tooLong = false, failed = false;
+    for (;;) {
+        size_t want = sizeof buffer;
+        if (limit + 1 - text->size() < want)
+            want = limit + 1 - text->size();  // one byte past the limit tells
+        size_t got = std::fread(buffer, 1, want, file);
+        text->append(buffer, got);
+        if (text->size() > limit) {
+            tooLong = true;
+            break;
+        }
+        if (got < want) {
+            failed = std::ferror(file) != 0;
+            break;
+        }
+    }
+    int readErrno = errno;
+    if (!standardInput)
+        std::fclose(file);
+    if (tooLong) {
+        text->clear();
+        *error = (standardInput ? std::string("standard input") : Quote(path)) + " is longer than " +
+                 std::to_string(limit) + " bytes";
+        return false;
+    }
+    if (failed) {
+        text->clear();
+        *error = "cannot read " + Quote(path) + ": " + std::strerror(readErrno);
+        return false;
+    }
+    return true;
+}
+
 bool ParseNumber(std::string_view word, uint64_t max, uint64_t* value) {
     int base = 10;
     if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
@@ -100,7 +152,9 @@ bool ParseNumber(std::string_view word, uint64_t max, uint64_t* value) {
         } else {
             return false;
         }
-        if (result > (max - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base))
+        // A digit beyond the maximum itself must not wrap the check below.
+        if (static_cast<uint64_t>(digit) > max ||
+            result > (max - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base))
             return false;
         result = result * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
     }
@@ -144,6 +198,11 @@ bool ParseScript(std::string_view text, Script* script, std::string* error) {
         std::string_view line = text.substr(start, end - start);
         start = end + 1;
         ++number;
+        if (line.size() > kMaxLineLength) {
+            *error = "line " + std::to_string(number) + ": longer than " + std::to_string(kMaxLineLength) +
+                     " characters";
+            return false;
+        }
         size_t hash = line.find('#');
         if (hash != std::string_view::npos)
             line = line.substr(0, hash);

@@ -30,6 +30,20 @@ struct Script {
 // Decimal or 0x-hex, no sign, at most `max`.
 bool ParseNumber(std::string_view word, uint64_t max, uint64_t* value);
 
+// Bounds on what a tool reads: a script as long as the longest game the
+// simulator writes down, fits several times over.
+constexpr size_t kMaxScriptBytes = 16u << 20;
+constexpr size_t kMaxLineLength = 4096;
+
+// A word as a one-line message may echo it: quoted, at most 32 characters,
+// anything unprintable as \xNN.
+std::string Quote(std::string_view word);
+
+// The whole of a regular file, a device or a pipe ("-": standard input), at
+// most `limit` bytes; false with a one-line message for a folder, a missing
+// or unreadable file and anything longer.
+bool ReadBounded(const char* path, size_t limit, std::string* text, std::string* error);
+
 // False with a one-line message ("line 4: ...") on the first bad line.
 bool ParseScript(std::string_view text, Script* script, std::string* error);
 

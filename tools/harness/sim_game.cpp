@@ -1,7 +1,7 @@
 #include "tools/harness/sim_game.h"
 
 #include "control/game_state.h"
-#include "rules/random.h"
+#include "rules/random/tape.h"
 #include "tools/harness/session.h"
 
 namespace harness {
