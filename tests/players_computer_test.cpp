@@ -11,6 +11,7 @@
 #include "players/computer_player.h"
 #include "players/planner.h"
 #include "rules/random.h"
+#include "rules/random/tape.h"
 #include "tests/key_letters.h"
 #include "tests/screens_draw_calls.h"
 #include "tools/sim/versus.h"
