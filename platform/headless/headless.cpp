@@ -62,6 +62,10 @@ void PostClose() {
     PostInput(WM_CLOSE);
 }
 
+size_t DroppedInput() {
+    return platform::DroppedMessages();
+}
+
 void SetIdleHook(IdleHook hook, void* user) {
     state.idleHook = hook;
     state.idleUser = user;
