@@ -1,5 +1,6 @@
 // A player's panel row and token, and the rows of slots nobody plays.
-#include "control/game_state.h"
+#include "screens/player_panel.h"
+
 #include "graphics/image_catalogue.h"
 #include "graphics/renderer.h"
 #include "rules/player.h"
@@ -125,7 +126,7 @@ void Player::Draw() {
     }
 }
 
-void DrawEmptyPanels() {
+void DrawEmptyPanels(Renderer* renderer, int playerCount) {
     for (int s = playerCount < 0 ? 0 : playerCount; s < 4; ++s)
-        renderer.DrawCell(kEmptyPanelCell, 1, 0, PanelTop(s), kPanelSurface, kPanelWidth, kPanelHeight);
+        renderer->DrawCell(kEmptyPanelCell, 1, 0, PanelTop(s), kPanelSurface, kPanelWidth, kPanelHeight);
 }
