@@ -71,6 +71,8 @@ Image PageDice() {
     y = ControlLine(img, y, shift, 1,
                     "Before rolling: open your items. Left and Right pick one, Space uses it, Shift closes "
                     "the row again. You may use several items before one roll.");
+    const char* c[] = {"C"};
+    y = ControlLine(img, y, c, 1, "Instead of Space when picking: the computer plays that character.");
     y = ControlLine(img, y, tab, 1, "Switch between full screen and a window.");
     y = ControlLine(img, y, esc, 1, "Quit the game.");
     y = ControlLine(img, y, f1, 1,
