@@ -1,7 +1,17 @@
+#include "control/frame_keys.h"
 #include "control/game_state.h"
 
 namespace {
 constexpr DWORD kFramePause = 75;
+FrameKeySource* frameKeySource = nullptr;
+}  // namespace
+
+void SetFrameKeySource(FrameKeySource* source) {
+    frameKeySource = source;
+}
+
+FrameKeySource* CurrentFrameKeySource() {
+    return frameKeySource;
 }
 
 void RunFrame() {
@@ -30,6 +40,7 @@ void RunFrame() {
 
 int RunLoop() {
     MSG message;
+    bool keysAsked = false;  // this frame's keys are in
     for (;;) {
         if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT)
@@ -38,6 +49,15 @@ int RunLoop() {
             DispatchMessageA(&message);
             continue;  // every waiting message before the next frame
         }
+        if (frameKeySource != nullptr && !keysAsked) {
+            FrameKeySource::Outcome outcome = frameKeySource->BeforeFrame();
+            if (outcome == FrameKeySource::Wait)
+                continue;
+            keysAsked = true;
+            if (outcome == FrameKeySource::Posted)
+                continue;
+        }
+        keysAsked = false;
         RunFrame();
     }
 }

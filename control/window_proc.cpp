@@ -1,3 +1,4 @@
+#include "control/frame_keys.h"
 #include "control/game_state.h"
 
 void ToggleDisplayMode() {
@@ -18,6 +19,15 @@ void ToggleDisplayMode() {
 
 namespace {
 
+// The receivers that every machine of a shared game runs alike.
+void DispatchSharedKey(int key) {
+    if (playerCount != 0) {
+        currentPlayer = players[currentPlayer].HandleKey(key) % playerCount;
+    } else if (selecting) {
+        HandleSelectionKey(key);
+    }
+}
+
 void DispatchKey(int key) {
     if (key == VK_ESCAPE) {
         PostQuitMessage(0);
@@ -27,10 +37,10 @@ void DispatchKey(int key) {
         ToggleDisplayMode();
     } else if (helpOpen) {
         helpOpen = helpScreen.HandleKey(key);
-    } else if (playerCount != 0) {
-        currentPlayer = players[currentPlayer].HandleKey(key) % playerCount;
-    } else if (selecting) {
-        HandleSelectionKey(key);
+    } else if (CurrentFrameKeySource() != nullptr && CurrentFrameKeySource()->TakeLocalKey(key)) {
+        // it comes back as a shared key in the frame it belongs to
+    } else {
+        DispatchSharedKey(key);
     }
 }
 
@@ -62,7 +72,10 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             OnFocusGained();
             return DefWindowProcA(window, message, wParam, lParam);
         case WM_KEYDOWN:
-            DispatchKey(static_cast<int>(wParam));
+            if (lParam == kSharedKey && CurrentFrameKeySource() != nullptr)
+                DispatchSharedKey(static_cast<int>(wParam));
+            else
+                DispatchKey(static_cast<int>(wParam));
             return 0;
         default:
             return DefWindowProcA(window, message, wParam, lParam);

@@ -185,6 +185,8 @@ void WindowShown(Window& window, int command) {
     }
 }
 
+void WindowRetitled(Window&) {}
+
 void WindowUpdated(Window&) {
     state.windowCalls.push_back({headless::WindowCall::Update, 0});
 }

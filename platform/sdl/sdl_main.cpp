@@ -3,10 +3,18 @@
 
 #include <cstdlib>
 
+#include "platform/program.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/win32.h"
 
-int main(int, char**) {
+namespace {
+int RunGame() {
+    char commandLine[] = "";
+    return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
     // Normal priority throughout, so whatever the user sets in the environment wins.
     SDL_SetHint(SDL_HINT_APP_NAME, "Tumblewick");
     SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "Tumblewick");  // X11's WM_CLASS, matching the class name
@@ -19,8 +27,9 @@ int main(int, char**) {
     SDL_SetMainReady();
     SDL_Init(SDL_INIT_EVENTS);
 
-    char commandLine[] = "";
-    int result = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
+    // A program may read its command line and wrap the game (network play).
+    platform::ProgramHook hook = platform::CurrentProgramHook();
+    int result = hook != nullptr ? hook(argc, argv, &RunGame) : RunGame();
 
     platform::sdl::ShutDownAudio();
     platform::sdl::ShutDownVideo();

@@ -10,6 +10,7 @@
 #include "platform/compositor.h"
 #include "platform/keymap.h"
 #include "platform/media.h"
+#include "platform/program.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/window_system.h"
 
@@ -351,6 +352,11 @@ void WindowShown(Window& window, int command) {
     }
 }
 
+void WindowRetitled(Window& window) {
+    if (window.native != nullptr)
+        SDL_SetWindowTitle(static_cast<SDL_Window*>(window.native), window.caption.c_str());
+}
+
 void WindowUpdated(Window&) {
     Redraw();
 }
@@ -385,7 +391,7 @@ bool Refuses(SetupStep) {
     return false;
 }
 bool CompositionOn() {
-    return true;
+    return !FastForward();
 }
 
 void DisplayModeSet(HWND window, bool windowed) {
@@ -418,6 +424,8 @@ void DisplayModeSet(HWND window, bool windowed) {
 }
 
 void PresentFrame(HWND, const uint32_t* pixels, int width, int height) {
+    if (FastForward())
+        return;
     video.lastFrame.assign(pixels, pixels + static_cast<size_t>(width) * height);
     Draw(pixels, width, height);
 }
