@@ -1,27 +1,56 @@
-// Keys that come from somewhere other than this keyboard (another machine, a
-// computer player) join the game here, once per frame, before it is drawn.
-// With no source set the frame loop and the key dispatch are exactly as ever.
+// Keys the program presses itself, for the seats that no one at this
+// keyboard plays.
+//
+// Once per frame, after every waiting message and before the frame is drawn,
+// the frame loop calls DispatchFrameKeys. A computer player whose turn it is
+// may then press one key: it reaches WindowProc through DispatchMessageA as a
+// WM_KEYDOWN, the way a key from the keyboard does, and goes through the same
+// key dispatch. While the current player is a computer, the dispatch ignores
+// keyboard keys other than Escape, F1 and Tab (and the help pages keep theirs).
+// A game without computer players dispatches nothing here.
+//
+// Another source of seat keys (a machine across the network) dispatches them
+// with DispatchSeatKey from the same place, and may hand a seat to the
+// computer by setting its computerSeats entry.
 #pragma once
 
-#include "platform/win32.h"
+#include <cstdint>
 
-// A key-down posted with this lParam is a shared key: it goes straight to the
-// current player or the selection, past Escape, F1, Tab and the help pages,
-// which belong to the machine they were pressed on.
-constexpr LPARAM kSharedKey = 0x5457;
+// 1 for a seat played by the computer (picked with C in the selection).
+extern uint8_t computerSeats[4];
 
+// The key that takes a character for a computer player in the selection.
+constexpr int kComputerPickKey = 0x43;  // C
+
+void DispatchFrameKeys();
+// A key-down for the current seat, through the window procedure.
+void DispatchSeatKey(int key);
+// True while DispatchSeatKey is dispatching: the key is not the keyboard's.
+bool KeyFromSeat();
+// Play has begun and the player whose turn it is is a computer.
+bool ComputerTurn();
+
+// A key of a shared game, the same on every machine (net/): through the window
+// procedure straight to the current player or the selection, past Escape, F1,
+// Tab, the help pages and the keyboard's wait for a computer, which belong to
+// the machine they happen on.
+void DispatchSharedKey(int key);
+bool KeyIsShared();
+
+// Where the keys of a shared game come from. The frame loop asks it before
+// each frame, before the computer players; with none set nothing changes.
 class FrameKeySource {
 public:
     enum Outcome {
-        Ready,   // draw the frame now
-        Posted,  // keys were posted: dispatch them, then draw
-        Wait,    // the frame's keys are not here yet: look at the queue again
+        Ready,  // this frame's keys are dispatched: draw it
+        Wait,   // they are not here yet: look at the queue again first
     };
-    // Called with the queue empty, once per frame until it answers Ready or
-    // Posted; Wait may come many times, each after a short wait of its own.
+    // Called with the queue empty, until it answers Ready; each Wait comes
+    // after a short wait of its own.
     virtual Outcome BeforeFrame() = 0;
-    // A key from this machine's keyboard that the game would hand a player or
-    // the selection: true when the source took it (the game then ignores it).
+    // A key of this machine (its keyboard or its computer players) that would
+    // reach a player or the selection: true when the source took it, to come
+    // back as a shared key in the frame the host gives it.
     virtual bool TakeLocalKey(int key) = 0;
 
 protected:

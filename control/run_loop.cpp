@@ -3,15 +3,6 @@
 
 namespace {
 constexpr DWORD kFramePause = 75;
-FrameKeySource* frameKeySource = nullptr;
-}  // namespace
-
-void SetFrameKeySource(FrameKeySource* source) {
-    frameKeySource = source;
-}
-
-FrameKeySource* CurrentFrameKeySource() {
-    return frameKeySource;
 }
 
 void RunFrame() {
@@ -40,7 +31,7 @@ void RunFrame() {
 
 int RunLoop() {
     MSG message;
-    bool keysAsked = false;  // this frame's keys are in
+    FrameKeySource* source = CurrentFrameKeySource();
     for (;;) {
         if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT)
@@ -49,15 +40,9 @@ int RunLoop() {
             DispatchMessageA(&message);
             continue;  // every waiting message before the next frame
         }
-        if (frameKeySource != nullptr && !keysAsked) {
-            FrameKeySource::Outcome outcome = frameKeySource->BeforeFrame();
-            if (outcome == FrameKeySource::Wait)
-                continue;
-            keysAsked = true;
-            if (outcome == FrameKeySource::Posted)
-                continue;
-        }
-        keysAsked = false;
+        if (source != nullptr && source->BeforeFrame() == FrameKeySource::Wait)
+            continue;
+        DispatchFrameKeys();
         RunFrame();
     }
 }

@@ -19,8 +19,8 @@ void ToggleDisplayMode() {
 
 namespace {
 
-// The receivers that every machine of a shared game runs alike.
-void DispatchSharedKey(int key) {
+// The receivers every machine of a shared game runs alike.
+void DispatchToGame(int key) {
     if (playerCount != 0) {
         currentPlayer = players[currentPlayer].HandleKey(key) % playerCount;
     } else if (selecting) {
@@ -29,7 +29,9 @@ void DispatchSharedKey(int key) {
 }
 
 void DispatchKey(int key) {
-    if (key == VK_ESCAPE) {
+    if (KeyIsShared()) {
+        DispatchToGame(key);
+    } else if (key == VK_ESCAPE) {
         PostQuitMessage(0);
     } else if (key == VK_F1) {
         helpOpen = 1;
@@ -37,10 +39,12 @@ void DispatchKey(int key) {
         ToggleDisplayMode();
     } else if (helpOpen) {
         helpOpen = helpScreen.HandleKey(key);
+    } else if (playerCount != 0 && ComputerTurn() && !KeyFromSeat()) {
+        // the keyboard waits while the computer plays
     } else if (CurrentFrameKeySource() != nullptr && CurrentFrameKeySource()->TakeLocalKey(key)) {
         // it comes back as a shared key in the frame it belongs to
     } else {
-        DispatchSharedKey(key);
+        DispatchToGame(key);
     }
 }
 
@@ -72,10 +76,7 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             OnFocusGained();
             return DefWindowProcA(window, message, wParam, lParam);
         case WM_KEYDOWN:
-            if (lParam == kSharedKey && CurrentFrameKeySource() != nullptr)
-                DispatchSharedKey(static_cast<int>(wParam));
-            else
-                DispatchKey(static_cast<int>(wParam));
+            DispatchKey(static_cast<int>(wParam));
             return 0;
         default:
             return DefWindowProcA(window, message, wParam, lParam);

@@ -1,5 +1,6 @@
 #include "net/lockstep.h"
 
+#include "control/frame_keys.h"
 #include "control/game_state.h"
 
 namespace net {
@@ -54,6 +55,24 @@ void Seats::PassPick() {
     pickingMachine = 0;
 }
 
+void Seats::Departed(int machine) {
+    for (int s = 0; s < 4; ++s) {
+        if (owner[s] == machine && s < playerCount && !computerSeats[s]) {
+            computerSeats[s] = 1;
+            minded[s] = true;
+        }
+    }
+}
+
+void Seats::Returned(int machine) {
+    for (int s = 0; s < 4; ++s) {
+        if (owner[s] == machine && minded[s]) {
+            computerSeats[s] = 0;
+            minded[s] = false;
+        }
+    }
+}
+
 namespace {
 
 struct Fnv {
@@ -80,6 +99,7 @@ uint64_t RulesHash() {
     f.Add(currentPlayer);
     f.Add(selecting);
     f.Add(picks, 4);
+    f.Add(computerSeats, 4);
     f.Add(characterSelect.cursor);
     f.Add(characterSelect.picksMade);
     f.Add(dice.values, 3);

@@ -27,8 +27,10 @@ public:
     void Apply(const Event& event, Dispatch&& dispatch) {
         if (event.kind == Event::Joined) {
             present[event.machine] = true;
+            Returned(event.machine);
         } else if (event.kind == Event::Left) {
             present[event.machine] = false;
+            Departed(event.machine);
             if (pickingMachine == event.machine)
                 PassPick();
         } else if (MayPress(event.machine)) {
@@ -43,7 +45,8 @@ public:
 
     // Whether keys from `machine` move the game at this moment.
     bool MayPress(int machine) const;
-    // Who plays seat `seat` now: its owner while present, else the host.
+    // Whose keys play seat `seat` now: its owner while present, else the host's
+    // (a computer player there, or the host's keyboard for a computer seat handed back).
     int Player(int seat) const;
     int Owner(int seat) const { return owner[seat]; }  // -1 while unclaimed
     bool Present(int machine) const { return present[machine]; }
@@ -55,10 +58,15 @@ private:
     static int PicksMade();
     void AfterKey(int machine, int picksBefore, bool wasSelecting);
     void PassPick();
+    // A gone machine's seats are played by computer players (on the host's
+    // machine, whose keys every machine takes) until it comes back.
+    void Departed(int machine);
+    void Returned(int machine);
 
     bool present[kMaxMachines] = {true, false, false, false};
     int owner[4] = {-1, -1, -1, -1};
     int pickingMachine = 0;
+    bool minded[4] = {};  // a computer plays the seat while its machine is gone
     long long notYours = 0;
 };
 

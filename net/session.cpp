@@ -665,7 +665,7 @@ void Session::Dispatch(uint32_t f, const Event* events, int count) {
         for (int s = 0; s < 4; ++s) ownerBefore[s] = seats.Owner(s);
         seats.Apply(e, [&](int key) {
             dispatched.push_back({f, e});
-            WindowProc(mainWindow, WM_KEYDOWN, static_cast<WPARAM>(key), kSharedKey);
+            DispatchSharedKey(key);
         });
         for (int s = 0; s < 4; ++s) seatsChanged = seatsChanged || ownerBefore[s] != seats.Owner(s);
     }
@@ -854,7 +854,8 @@ bool Session::TakeLocalKey(int key) {
     if (stopped || !SharedKeyCode(key))
         return true;
     if (!seats.MayPress(machine)) {
-        ++counts.notYoursHere;
+        if (!KeyFromSeat())
+            ++counts.notYoursHere;  // a computer player here plays no seat of ours
         return true;
     }
     if (isHost)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "control/frame_keys.h"
 #include "control/game_state.h"
 #include "net/lockstep.h"
 #include "platform/headless/headless.h"
@@ -25,6 +26,7 @@ protected:
         for (int& pick : picks) pick = 5;
         characterSelect = CharacterSelect(&renderer);
         for (int i = 0; i < 4; ++i) players[i] = Player(i, i, &renderer, &dice, &duel);
+        for (uint8_t& seat : computerSeats) seat = 0;
         seats.Reset();
     }
     void TearDown() override { headless::Reset(); }
@@ -96,12 +98,15 @@ TEST_F(SeatsTest, InPlayOnlyTheCurrentSeatsMachineMovesAndAGoneMachinesSeatPasse
     EXPECT_TRUE(seats.MayPress(0));
     EXPECT_FALSE(seats.MayPress(1));
     EXPECT_EQ(seats.Player(1), 0);
+    EXPECT_EQ(computerSeats[1], 1);  // a computer player minds it, on the host
+    EXPECT_EQ(computerSeats[0], 0);
     Press(0, "S");
-    EXPECT_GE(players[1].chosenDestination, 0);  // the host rolled for the gone machine
+    EXPECT_GE(players[1].chosenDestination, 0);  // the host's keys roll for the gone machine
     Join(1);                                     // back: its seat is its own again
     EXPECT_TRUE(seats.MayPress(1));
     EXPECT_FALSE(seats.MayPress(0));
     EXPECT_EQ(seats.Owner(1), 1);
+    EXPECT_EQ(computerSeats[1], 0);
 }
 
 TEST_F(SeatsTest, AMachineThatLeavesWhilePickingPassesTheTurnOn) {

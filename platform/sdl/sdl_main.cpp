@@ -1,11 +1,13 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/program.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/win32.h"
+#include "platform/window_system.h"
 
 namespace {
 int RunGame() {
@@ -31,6 +33,10 @@ int main(int argc, char** argv) {
     platform::ProgramHook hook = platform::CurrentProgramHook();
     int result = hook != nullptr ? hook(argc, argv, &RunGame) : RunGame();
 
+    if (size_t dropped = platform::DroppedMessages(); dropped != 0)
+        std::fprintf(stderr,
+                     "Tumblewick: %zu keys came faster than the game could take them and were dropped\n",
+                     dropped);
     platform::sdl::ShutDownAudio();
     platform::sdl::ShutDownVideo();
     SDL_Quit();

@@ -8,10 +8,10 @@
 
 #include "platform/backend.h"
 #include "platform/compositor.h"
-#include "platform/keymap.h"
 #include "platform/media.h"
 #include "platform/program.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_keymap.h"
 #include "platform/window_system.h"
 
 namespace platform::sdl {
@@ -387,11 +387,22 @@ uint64_t Milliseconds() {
 bool DisplayAvailable() {
     return EnsureVideo() && video.window != nullptr;
 }
-bool Refuses(SetupStep) {
+bool Refuses(SetupStep, int) {
     return false;
 }
-bool CompositionOn() {
-    return !FastForward();
+PixelSink& Pixels() {
+    // Frames replayed to catch up compose nothing; pictures are still made whole.
+    struct CatchingUp final : PixelSink {
+        void Make(PixelBuffer& b, int w, int h) override { ComposedPixels().Make(b, w, h); }
+        bool Picture(int id, PixelBuffer* out) override { return ComposedPixels().Picture(id, out); }
+        void Copy(const PixelBuffer&, const RECT&, PixelBuffer&, LONG, LONG) override {}
+        void Blend(const PixelBuffer&, const RECT&, PixelBuffer&, LONG, LONG) override {}
+        void Fill(PixelBuffer&, const RECT&, uint32_t) override {}
+    };
+    static CatchingUp catchingUp;
+    if (FastForward())
+        return catchingUp;
+    return ComposedPixels();
 }
 
 void DisplayModeSet(HWND window, bool windowed) {
