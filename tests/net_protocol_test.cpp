@@ -198,8 +198,9 @@ TEST(RoomCode, TypedCodesNormaliseAndCompare) {
         SCOPED_TRACE(c.typed);
         char out[net::kCodeLength];
         ASSERT_EQ(net::NormaliseCode(c.typed, out), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(std::string(out, net::kCodeLength), c.normal);
+        }
     }
     EXPECT_TRUE(net::CodesEqual("ABCDEF", "ABCDEF"));
     for (int i = 0; i < net::kCodeLength; ++i) {
