@@ -32,6 +32,7 @@ void RunFrame() {
 
 int RunLoop() {
     MSG message;
+    FrameKeySource* source = CurrentFrameKeySource();
     for (;;) {
         if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT)
@@ -40,6 +41,8 @@ int RunLoop() {
             DispatchMessageA(&message);
             continue;  // every waiting message before the next frame
         }
+        if (source != nullptr && source->BeforeFrame() == FrameKeySource::Wait)
+            continue;
         DispatchFrameKeys();
         RunFrame();
     }
