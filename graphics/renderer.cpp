@@ -15,6 +15,7 @@ void Renderer::SetWindow(HWND newWindow) {
     context.SetWindow(newWindow);
 }
 
+#if !TW_NULL_RENDERER
 // While a failed mode switch has left no display, every operation draws
 // nothing; the next good Init brings the picture back.
 
@@ -69,6 +70,8 @@ void Renderer::DrawSprite(int cell, int x, int y, int textureSlot) {
     context.GetSprite()->Draw(texture, &source, nullptr, nullptr, 0.0f, &translation, 0xFFFFFFFF);
     context.GetDevice()->EndScene();
 }
+
+#endif
 
 void Renderer::Present() {
     if (!context.IsReady())
