@@ -4,6 +4,14 @@
 #include "graphics/d3d_context.h"
 #include "graphics/draw_log.h"
 
+// Which part of a sprite cell shows and where: the cell's rectangle in its
+// sheet, cut at the screen's edges (the frame benchmark cuts the same way).
+struct SpriteCut {
+    RECT source;
+    int x, y;
+};
+SpriteCut CutSprite(int cell, int x, int y);
+
 class Renderer {
 public:
     Renderer();

@@ -95,6 +95,10 @@ TEST_P(StartUpFailure, ReportsTheStepAndNeverRunsTheLoop) {
     }
     EXPECT_EQ(boxes.back().caption, "DXTrace");
     EXPECT_EQ(boxes.back().text, c.errorText);
+    // The report names the source as it lies in the tree, never the folder it was built in.
+    const std::string& report = headless::TraceReport();
+    EXPECT_EQ(report.rfind("File: control/winmain.cpp\nLine: ", 0), 0u) << report;
+    EXPECT_NE(report.find(std::string("\n") + c.errorText), std::string::npos) << report;
     EXPECT_EQ(headless::FramesSlept(), 0);
     EXPECT_EQ(headless::PresentCount(), 0);
     EXPECT_TRUE(headless::WindowExists());  // created visible, it stays until exit

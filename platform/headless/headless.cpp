@@ -29,6 +29,7 @@ struct State {
     int framesSlept = 0;
     std::vector<headless::SoundCall> sounds;
     std::vector<headless::Box> boxes;
+    std::string traceReport;
     std::vector<headless::WindowCall> windowCalls;
     std::vector<uint32_t> presented;
     int presentCount = 0;
@@ -61,6 +62,10 @@ void PostClose() {
     PostInput(WM_CLOSE);
 }
 
+size_t DroppedInput() {
+    return platform::DroppedMessages();
+}
+
 void SetIdleHook(IdleHook hook, void* user) {
     state.idleHook = hook;
     state.idleUser = user;
@@ -90,6 +95,10 @@ const std::vector<Box>& Boxes() {
 }
 std::vector<Box> TakeBoxes() {
     return std::exchange(state.boxes, {});
+}
+
+const std::string& TraceReport() {
+    return state.traceReport;
 }
 
 const std::vector<WindowCall>& WindowCalls() {
@@ -204,8 +213,9 @@ void ShowBox(const std::string& caption, const std::string& text) {
     state.boxes.push_back({caption, text});
 }
 
-void ShowTrace(const std::string&, const std::string& message) {
+void ShowTrace(const std::string& report, const std::string& message) {
     state.boxes.push_back({"DXTrace", message});
+    state.traceReport = report;
 }
 
 void Pause(DWORD milliseconds) {

@@ -2,6 +2,7 @@
 // same platform calls either way; only tests and tools include this header.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,7 +22,8 @@ void Reset();
 // that ShowWindow(SW_SHOWDEFAULT) brings back. Later gains are scripted.
 
 // As in Windows, the WM_QUIT of PostQuitMessage is taken only once no other
-// message waits, and the queue holds at most 4096 messages.
+// message waits, and the queue holds at most 4096 messages, of which at most
+// 128 keys; a close, Escape or Alt+F4 always finds a place.
 
 // Queue a message as if it came from the user (a key, a focus gain, a close).
 // It is delivered to the main window through PeekMessageA in order.
@@ -29,6 +31,8 @@ void PostInput(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 // The window's close button: WM_CLOSE, which default processing turns into
 // DestroyWindow and WM_DESTROY.
 void PostClose();
+// Messages the full queue turned away since Reset.
+size_t DroppedInput();
 
 // Called each time PeekMessageA finds the queue empty, before it returns.
 // The hook may post input; when it does, PeekMessageA returns that message
@@ -60,6 +64,8 @@ struct Box {
 };
 const std::vector<Box>& Boxes();
 std::vector<Box> TakeBoxes();
+// The whole text of the last DXTraceA report, as its box would show it.
+const std::string& TraceReport();
 
 // Window-system calls whose order tests check.
 struct WindowCall {

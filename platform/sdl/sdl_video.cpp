@@ -8,9 +8,9 @@
 
 #include "platform/backend.h"
 #include "platform/compositor.h"
-#include "platform/keymap.h"
 #include "platform/media.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_keymap.h"
 #include "platform/window_system.h"
 
 namespace platform::sdl {

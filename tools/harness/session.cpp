@@ -6,7 +6,7 @@
 #include "control/game_state.h"
 #include "graphics/d3d_context.h"
 #include "graphics/image_catalogue.h"
-#include "rules/random.h"
+#include "rules/random/tape.h"
 
 namespace harness {
 namespace {

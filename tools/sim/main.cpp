@@ -12,6 +12,7 @@
 
 #include "tools/harness/script.h"
 #include "tools/harness/sim_game.h"
+#include "tools/sim/versus.h"
 
 namespace {
 
@@ -196,6 +197,8 @@ void PrintStatistics(const Config& config, const harness::SimStats& s, double se
 
 int main(int argc, char** argv) {
     Config config;
+    if (argc > 1 && std::strcmp(argv[1], "--versus") == 0)
+        return versus::Main(argc, argv);  // computer players: tools/sim/versus.cpp
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         uint64_t n = 0;
