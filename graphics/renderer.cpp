@@ -10,9 +10,9 @@ constexpr int kScreenHeight = 480;
 
 SpriteCut CutSprite(int cell, int x, int y) {
     RECT source;
-    source.left = (cell % 8) * kSpriteCellWidth;
+    source.left = (cell % kSpriteColumns) * kSpriteCellWidth;
     source.right = source.left + kSpriteCellWidth;
-    source.top = (cell / 8) * kSpriteCellHeight;
+    source.top = (cell / kSpriteColumns) * kSpriteCellHeight;
     source.bottom = source.top + kSpriteCellHeight;
     if (x < 0) {
         source.left -= x;
