@@ -13,7 +13,9 @@ int main(int, char**) {
     SDL_SetHint(SDL_HINT_APP_NAME, "Tumblewick");
     SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "Tumblewick");  // X11's WM_CLASS, matching the class name
     setenv("SDL_VIDEO_X11_WMCLASS", "Tumblewick", 0);
-    // The close box is a message to the window; only a signal is a quit of SDL's own.
+    platform::sdl::CatchEndSignals();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours end start-up too, where SDL's only note the signal
+    // The close box is a message to the window, never a quit of SDL's own.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Measured fastest at presenting our frame (bench/present_bench.cpp); SDL
     // falls back to its usual choice where it cannot be had.

@@ -236,6 +236,8 @@ void Pump() {
         video.minimizePending = false;
         SDL_MinimizeWindow(video.window);
     }
+    if (TakeEndSignal())
+        PostToQueue(video.handle, WM_CLOSE);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
@@ -247,7 +249,7 @@ void Pump() {
                 WindowEvent(event.window);
                 break;
             case SDL_QUIT:
-                // A signal or the session ending: close the window as its close box would.
+                // The session ending: close the window as its close box would.
                 PostToQueue(video.handle, WM_CLOSE);
                 break;
             case SDL_CONTROLLERDEVICEADDED:
