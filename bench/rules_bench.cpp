@@ -47,9 +47,11 @@ void Games(benchmark::State& state, bool composition) {
 void BM_GamesCompositionOff(benchmark::State& state) {
     Games(state, false);
 }
+#if !TW_NULL_RENDERER
 void BM_GamesCompositionOn(benchmark::State& state) {
     Games(state, true);
 }
+#endif
 
 // The baseline: the same bot and the same rules with no frame loop, no
 // window, no drawing: keys straight to the current player, one Step a "frame".
