@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
+#   --game   only what building and running the game needs (scripts/play.sh)
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev googletest libgtest-dev libgmock-dev
-          libbenchmark-dev zlib1g-dev xvfb xdotool imagemagick x11-utils openbox desktop-file-utils clang libclang-rt-14-dev clang-format libenet-dev)
+game=(cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev libenet-dev)
+tests=(googletest libgtest-dev libgmock-dev
+       libbenchmark-dev xvfb xdotool imagemagick x11-utils openbox desktop-file-utils clang libclang-rt-14-dev clang-format)
+
+packages=("${game[@]}")
+if [ "${1:-}" != "--game" ]; then
+  packages+=("${tests[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do
