@@ -1,0 +1,12 @@
+// What the web backend takes from the build it is linked into: the game for
+// players, or the taped build the browser tests drive.
+#pragma once
+
+#include "platform/backend.h"
+
+namespace platform::web {
+
+// A set-up step the page planned to refuse; always false for players.
+bool PlannedRefusal(SetupStep step);
+
+}  // namespace platform::web
