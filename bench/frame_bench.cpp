@@ -189,27 +189,10 @@ Blit BlitOf(const DrawCall& call) {
         blit.at = {call.x, call.y};
     } else if (call.kind == DrawCall::Sprite) {
         // The renderer's own cut of the cell to the screen.
+        SpriteCut cut = CutSprite(call.cell, call.x, call.y);
         blit.slot = call.slot;
-        int x = call.x, y = call.y;
-        RECT r;
-        r.left = (call.cell % 8) * kSpriteCellWidth;
-        r.right = r.left + kSpriteCellWidth;
-        r.top = (call.cell / 8) * kSpriteCellHeight;
-        r.bottom = r.top + kSpriteCellHeight;
-        if (x < 0) {
-            r.left -= x;
-            x = 0;
-        }
-        if (y < 0) {
-            r.top -= y;
-            y = 0;
-        }
-        if (y + kSpriteCellHeight > kScreenHeight)
-            r.bottom -= y + kSpriteCellHeight - kScreenHeight;
-        if (x + kSpriteCellWidth > kScreenWidth)
-            r.right -= x + kSpriteCellWidth - kScreenWidth;
-        blit.source = r;
-        blit.at = {x, y};
+        blit.source = cut.source;
+        blit.at = {cut.x, cut.y};
     }
     return blit;
 }

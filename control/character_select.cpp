@@ -1,6 +1,7 @@
 // Picking the characters; a pick already taken ends the selection.
 #include "control/character_select.h"
 
+#include "control/frame_keys.h"
 #include "control/game_state.h"
 #include "platform/win32.h"
 
@@ -43,10 +44,14 @@ int CharacterSelect::HandleKey(int key) {
 }
 
 void HandleSelectionKey(int key) {
-    const int pick = characterSelect.HandleKey(key);
+    // C picks as Space does, and the seat goes to the computer.
+    const bool forComputer = key == kComputerPickKey;
+    const int pick = characterSelect.HandleKey(forComputer ? VK_SPACE : key);
     for (int i = 0; i < 4; ++i) {
         if (picks[i] == kNoPick) {
             picks[i] = pick;
+            if (pick != kNoPick)
+                computerSeats[i] = forComputer;
             break;
         }
     }
@@ -56,6 +61,7 @@ void HandleSelectionKey(int key) {
         return;
     playerCount = count;
     selecting = 0;
+    for (int i = count; i < 4; ++i) computerSeats[i] = 0;  // the pick that ended it plays no seat
     // All four are rebuilt, the unused slots too, so every record is whole.
     for (int i = 0; i < 4; ++i) players[i] = Player(i, picks[i], &renderer, &dice, &duel);
     players[currentPlayer].StartMusic();

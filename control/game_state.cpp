@@ -1,5 +1,8 @@
 #include "control/game_state.h"
 
+#include "control/frame_keys.h"
+#include "players/computer_player.h"
+
 // One translation unit, so the objects are built in this order before
 // WinMain runs and destroyed in the reverse order after it returns.
 Renderer renderer;
@@ -29,4 +32,6 @@ void ResetGameState() {
     helpOpen = 0;
     skipNextFocus = 1;
     mainWindow = nullptr;
+    for (uint8_t& seat : computerSeats) seat = 0;
+    computer::ResetComputerPlayers();
 }

@@ -1,3 +1,4 @@
+#include "control/frame_keys.h"
 #include "control/game_state.h"
 
 namespace {
@@ -38,6 +39,7 @@ int RunLoop() {
             DispatchMessageA(&message);
             continue;  // every waiting message before the next frame
         }
+        DispatchFrameKeys();
         RunFrame();
     }
 }

@@ -1,3 +1,4 @@
+#include "control/frame_keys.h"
 #include "control/game_state.h"
 
 void ToggleDisplayMode() {
@@ -28,6 +29,8 @@ void DispatchKey(int key) {
     } else if (helpOpen) {
         helpOpen = helpScreen.HandleKey(key);
     } else if (playerCount != 0) {
+        if (ComputerTurn() && !KeyFromSeat())
+            return;  // the keyboard waits while the computer plays
         currentPlayer = players[currentPlayer].HandleKey(key) % playerCount;
     } else if (selecting) {
         HandleSelectionKey(key);

@@ -1,5 +1,7 @@
+#include "control/frame_keys.h"
 #include "control/game_state.h"
 #include "platform/d3dx8.h"
+#include "players/computer_player.h"
 
 namespace {
 constexpr int kSmallIcon = 140;
@@ -39,6 +41,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     for (int i = 0; i < 4; ++i) players[i] = Player(i, i, &renderer, &dice, &duel);
     for (int& pick : picks) pick = 5;
     selecting = 1;
+    for (uint8_t& seat : computerSeats) seat = 0;
+    computer::ResetComputerPlayers();
 
     duel = BonusDuel(&renderer);
     helpScreen = HelpScreen(&renderer);

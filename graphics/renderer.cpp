@@ -8,6 +8,27 @@ constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 }  // namespace
 
+SpriteCut CutSprite(int cell, int x, int y) {
+    RECT source;
+    source.left = (cell % kSpriteColumns) * kSpriteCellWidth;
+    source.right = source.left + kSpriteCellWidth;
+    source.top = (cell / kSpriteColumns) * kSpriteCellHeight;
+    source.bottom = source.top + kSpriteCellHeight;
+    if (x < 0) {
+        source.left -= x;
+        x = 0;
+    }
+    if (y < 0) {
+        source.top -= y;
+        y = 0;
+    }
+    if (y + kSpriteCellHeight > kScreenHeight)
+        source.bottom -= y + kSpriteCellHeight - kScreenHeight;
+    if (x + kSpriteCellWidth > kScreenWidth)
+        source.right -= x + kSpriteCellWidth - kScreenWidth;
+    return {source, x, y};
+}
+
 Renderer::Renderer() : window(nullptr), context(), drawLog(nullptr) {}
 
 void Renderer::SetWindow(HWND newWindow) {
@@ -48,25 +69,9 @@ void Renderer::DrawSprite(int cell, int x, int y, int textureSlot) {
     IDirect3DTexture8* texture = context.GetTexture(textureSlot);
     if (!context.IsReady() || texture == nullptr)
         return;
-    RECT source;
-    source.left = (cell % 8) * kSpriteCellWidth;
-    source.right = source.left + kSpriteCellWidth;
-    source.top = (cell / 8) * kSpriteCellHeight;
-    source.bottom = source.top + kSpriteCellHeight;
-    if (x < 0) {
-        source.left -= x;
-        x = 0;
-    }
-    if (y < 0) {
-        source.top -= y;
-        y = 0;
-    }
-    if (y + kSpriteCellHeight > kScreenHeight)
-        source.bottom -= y + kSpriteCellHeight - kScreenHeight;
-    if (x + kSpriteCellWidth > kScreenWidth)
-        source.right -= x + kSpriteCellWidth - kScreenWidth;
-    D3DXVECTOR2 translation = {static_cast<float>(x), static_cast<float>(y)};
-    context.GetSprite()->Draw(texture, &source, nullptr, nullptr, 0.0f, &translation, 0xFFFFFFFF);
+    SpriteCut cut = CutSprite(cell, x, y);
+    D3DXVECTOR2 translation = {static_cast<float>(cut.x), static_cast<float>(cut.y)};
+    context.GetSprite()->Draw(texture, &cut.source, nullptr, nullptr, 0.0f, &translation, 0xFFFFFFFF);
     context.GetDevice()->EndScene();
 }
 

@@ -5,6 +5,14 @@
 
 struct DrawLog;
 
+// Which part of a sprite cell shows and where: the cell's rectangle in its
+// sheet, cut at the screen's edges (the frame benchmark cuts the same way).
+struct SpriteCut {
+    RECT source;
+    int x, y;
+};
+SpriteCut CutSprite(int cell, int x, int y);
+
 class Renderer {
 public:
     Renderer();

@@ -5,14 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/pixel_sink.h"
+#include "platform/setup_step.h"
 #include "platform/win32.h"
 
 namespace platform {
 
 struct Window;
-
-// The set-up steps a backend may refuse (a test plans them headless).
-enum class SetupStep { CreateObject, CheckMode, CreateDevice, LoadLastPicture };
 
 namespace backend {
 
@@ -38,8 +37,13 @@ void Pause(DWORD milliseconds);
 uint64_t Milliseconds();
 
 bool DisplayAvailable();
-bool Refuses(SetupStep step);
-bool CompositionOn();
+// Whether a set-up step is to fail this once (a test plans it headless; a
+// real backend refuses nothing). For LoadImages the question is asked of
+// every picture load, with the picture's resource number.
+bool Refuses(SetupStep step, int picture = 0);
+// Where the display's pixels go: ComposedPixels() for a backend that shows
+// them, NoPixels() for one that shows nothing (pixel_sink.h).
+PixelSink& Pixels();
 // A device was created for the window, in full screen or not.
 void DisplayModeSet(HWND window, bool windowed);
 // The whole back buffer, 0x00RRGGBB rows, to the window or the screen.

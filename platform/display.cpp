@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
-constexpr int kLastPicture = 170;  // the load whose result set-up reports
 
 int live[kObjectKinds];
 
@@ -80,16 +79,17 @@ struct Device final : Counted<IDirect3DDevice8, kDevice> {
     }
 
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float, DWORD) override {
-        if (!(flags & D3DCLEAR_TARGET) || !backend::CompositionOn())
+        if (!(flags & D3DCLEAR_TARGET))
             return S_OK;
+        PixelSink& sink = backend::Pixels();
         PixelBuffer& target = backBuffer->pixels;
         uint32_t colour = color & 0xFFFFFF;  // the back buffer keeps no alpha
         if (count == 0 || rects == nullptr) {
-            FillPixels(target, Whole(target), colour);
+            sink.Fill(target, Whole(target), colour);
             return S_OK;
         }
         for (DWORD i = 0; i < count; ++i)
-            FillPixels(target, RECT{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2}, colour);
+            sink.Fill(target, RECT{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2}, colour);
         return S_OK;
     }
 
@@ -102,9 +102,7 @@ struct Device final : Counted<IDirect3DDevice8, kDevice> {
         if (format != D3DFMT_X8R8G8B8)
             TW_UNSUPPORTED("image surfaces other than X8R8G8B8");
         auto* surface = new Surface;
-        // Without composition nothing is ever copied in or out: no pixels to clear.
-        if (backend::CompositionOn())
-            surface->pixels.Resize(static_cast<int>(width), static_cast<int>(height));
+        backend::Pixels().Make(surface->pixels, static_cast<int>(width), static_cast<int>(height));
         *out = surface;
         return S_OK;
     }
@@ -113,20 +111,19 @@ struct Device final : Counted<IDirect3DDevice8, kDevice> {
                       IDirect3DSurface8* destination, const POINT* destinationPoints) override {
         if (source == nullptr || destination == nullptr)
             return D3DERR_INVALIDCALL;
-        if (!backend::CompositionOn())
-            return S_OK;
+        PixelSink& sink = backend::Pixels();
         const PixelBuffer& from = AsSurface(source)->pixels;
         PixelBuffer& to = AsSurface(destination)->pixels;
         if (sourceRects == nullptr || count == 0) {
             POINT at = destinationPoints != nullptr ? destinationPoints[0] : POINT{0, 0};
-            CopyPixels(from, Whole(from), to, at.x, at.y);
+            sink.Copy(from, Whole(from), to, at.x, at.y);
             return S_OK;
         }
         for (UINT i = 0; i < count; ++i) {
             // Without points each rectangle lands where it was.
             POINT at = destinationPoints != nullptr ? destinationPoints[i]
                                                     : POINT{sourceRects[i].left, sourceRects[i].top};
-            CopyPixels(from, sourceRects[i], to, at.x, at.y);
+            sink.Copy(from, sourceRects[i], to, at.x, at.y);
         }
         return S_OK;
     }
@@ -155,7 +152,7 @@ struct Direct3D final : Counted<IDirect3D8, kDirect3D> {
                             D3DFORMAT backBufferFormat, BOOL) override {
         if (adapter != D3DADAPTER_DEFAULT || type != D3DDEVTYPE_HAL)
             return D3DERR_INVALIDCALL;
-        if (backend::Refuses(SetupStep::CheckMode))
+        if (backend::Refuses(SetupStep::CheckDisplayMode))
             return D3DERR_NOTAVAILABLE;
         if (displayFormat != D3DFMT_X8R8G8B8 || backBufferFormat != D3DFMT_X8R8G8B8)
             return D3DERR_NOTAVAILABLE;
@@ -175,7 +172,7 @@ struct Direct3D final : Counted<IDirect3D8, kDirect3D> {
         D3DFORMAT format = parameters->BackBufferFormat;
         if (format != D3DFMT_X8R8G8B8 && !(windowed && format == D3DFMT_UNKNOWN))
             return D3DERR_NOTAVAILABLE;
-        if (backend::Refuses(SetupStep::CreateDevice))
+        if (backend::Refuses(SetupStep::CreateD3DDevice))
             return D3DERR_NOTAVAILABLE;
         int width =
             parameters->BackBufferWidth != 0 ? static_cast<int>(parameters->BackBufferWidth) : kDefaultWidth;
@@ -205,8 +202,6 @@ struct Sprite final : Counted<ID3DXSprite, kSprite> {
         if (color != 0xFFFFFFFFu)
             TW_UNSUPPORTED("tinted sprites");
         (void)rotationCenter;  // no rotation, so no centre to turn about
-        if (!backend::CompositionOn())
-            return S_OK;
         const PixelBuffer& from = AsTexture(texture)->pixels;
         RECT rect = sourceRect != nullptr ? *sourceRect : Whole(from);
         LONG x = 0, y = 0;
@@ -215,7 +210,7 @@ struct Sprite final : Counted<ID3DXSprite, kSprite> {
             x = static_cast<LONG>(std::lround(translation->x));
             y = static_cast<LONG>(std::lround(translation->y));
         }
-        BlendPixels(from, rect, device->backBuffer->pixels, x, y);
+        backend::Pixels().Blend(from, rect, device->backBuffer->pixels, x, y);
         return S_OK;
     }
 
@@ -229,15 +224,20 @@ int ResourceNumber(LPCSTR resource) {
 }
 
 // The picture at the size asked for: its own when D3DX_DEFAULT (or 0).
-void Fit(PixelBuffer&& picture, UINT width, UINT height, PixelBuffer* out) {
+void Fit(PixelSink& sink, PixelBuffer&& picture, UINT width, UINT height, PixelBuffer* out) {
     int w = width == 0 || width == D3DX_DEFAULT ? picture.width : static_cast<int>(width);
     int h = height == 0 || height == D3DX_DEFAULT ? picture.height : static_cast<int>(height);
     if (w == picture.width && h == picture.height) {
         *out = std::move(picture);
         return;
     }
-    out->Resize(w, h);
+    sink.Make(*out, w, h);
     ScaleNearest(picture, *out);
+}
+
+// A picture load, refused when a test has planned it for this picture.
+bool LoadPicture(PixelSink& sink, int id, PixelBuffer* out) {
+    return !backend::Refuses(SetupStep::LoadImages, id) && sink.Picture(id, out);
 }
 
 }  // namespace
@@ -261,7 +261,7 @@ using namespace platform;
 IDirect3D8* Direct3DCreate8(UINT sdkVersion) {
     if (sdkVersion != D3D_SDK_VERSION)
         return nullptr;
-    if (!backend::DisplayAvailable() || backend::Refuses(SetupStep::CreateObject))
+    if (!backend::DisplayAvailable() || backend::Refuses(SetupStep::CreateD3DObject))
         return nullptr;
     return new Direct3D;
 }
@@ -290,14 +290,13 @@ HRESULT D3DXCreateTextureFromResourceExA(IDirect3DDevice8* device, HMODULE, LPCS
         TW_UNSUPPORTED("image information and palettes");
     // Decoded for this texture alone and dropped once it is made: the
     // texture is the one copy of the picture (a mode switch decodes again).
+    PixelSink& sink = backend::Pixels();
     PixelBuffer picture;
-    if (!LoadBitmapResource(ResourceNumber(resource), &picture))
+    if (!LoadPicture(sink, ResourceNumber(resource), &picture))
         return D3DXERR_INVALIDDATA;
     auto* created = new Texture;
-    if (backend::CompositionOn()) {
-        Fit(std::move(picture), width, height, &created->pixels);
-        KeyToAlpha(created->pixels, colorKey);
-    }
+    Fit(sink, std::move(picture), width, height, &created->pixels);
+    KeyToAlpha(created->pixels, colorKey);
     *texture = created;
     return S_OK;
 }
@@ -312,15 +311,10 @@ HRESULT D3DXLoadSurfaceFromResourceA(IDirect3DSurface8* destination, const PALET
         TW_UNSUPPORTED("palettes and image information");
     if (destinationRect != nullptr || sourceRect != nullptr)
         TW_UNSUPPORTED("loading part of a surface");
-    int id = ResourceNumber(resource);
-    if (id == kLastPicture && backend::Refuses(SetupStep::LoadLastPicture))
-        return D3DXERR_INVALIDDATA;
     PixelBuffer picture;  // the surface keeps the one copy
-    if (!LoadBitmapResource(id, &picture))
+    if (!LoadPicture(backend::Pixels(), ResourceNumber(resource), &picture))
         return D3DXERR_INVALIDDATA;
     PixelBuffer& target = AsSurface(destination)->pixels;
-    if (!backend::CompositionOn())
-        return S_OK;
     if (picture.width == target.width && picture.height == target.height) {
         target.pixels = std::move(picture.pixels);
     } else {

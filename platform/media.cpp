@@ -32,6 +32,47 @@ uint64_t Wave::Milliseconds() const {
     return (Frames() * 1000 + static_cast<uint64_t>(rate) / 2) / static_cast<uint64_t>(rate);
 }
 
+bool BitmapSize(const uint8_t* bytes, size_t size, int* width, int* height) {
+    constexpr size_t kFileHeader = 14;
+    if (bytes == nullptr || size < kFileHeader + 12 || bytes[0] != 'B' || bytes[1] != 'M')
+        return false;
+    uint32_t offset = Read32(bytes + 10);
+    uint32_t infoSize = Read32(bytes + 14);
+    if (infoSize < 12 || kFileHeader + infoSize > size)
+        return false;
+    int64_t w, h;
+    unsigned bits;
+    uint32_t compression = 0;
+    if (infoSize == 12) {  // the old core header: 16-bit sizes
+        w = Read16(bytes + 18);
+        h = static_cast<int16_t>(Read16(bytes + 20));
+        bits = Read16(bytes + 24);
+    } else {
+        if (infoSize < 16)
+            return false;
+        w = static_cast<int32_t>(Read32(bytes + 18));
+        h = static_cast<int32_t>(Read32(bytes + 22));
+        bits = Read16(bytes + 28);
+        if (infoSize >= 20)
+            compression = Read32(bytes + 30);
+    }
+    if (h < 0)
+        h = -h;  // stored top row first
+    if (w <= 0 || h <= 0 || w > 65536 || h > 65536)
+        return false;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return false;
+    // Uncompressed rows must all be there; packed ones are only known by decoding.
+    if (compression == 0 || compression == 3) {
+        uint64_t stride = (static_cast<uint64_t>(w) * bits + 31) / 32 * 4;
+        if (offset > size || stride * static_cast<uint64_t>(h) > size - offset)
+            return false;
+    }
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
 bool WaveMilliseconds(const uint8_t* bytes, size_t size, uint64_t* milliseconds) {
     if (bytes == nullptr || size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 ||
         std::memcmp(bytes + 8, "WAVE", 4) != 0)
@@ -150,6 +191,12 @@ void ClearMediaCache() {
 bool LoadBitmapResource(int id, PixelBuffer* out) {
     ResourceBytes bytes{};
     return LookUpResource(kResourceBitmap, id, &bytes) && DecodeBitmap(bytes.data, bytes.size, out);
+}
+
+bool BitmapResourceThere(int id) {
+    ResourceBytes bytes{};
+    int width = 0, height = 0;
+    return LookUpResource(kResourceBitmap, id, &bytes) && BitmapSize(bytes.data, bytes.size, &width, &height);
 }
 
 bool LoadWaveResource(int id, Wave* out) {

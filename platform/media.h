@@ -26,6 +26,9 @@ struct Wave {
 
 // A BMP file to 0x00RRGGBB rows, top row first.
 bool DecodeBitmap(const uint8_t* bytes, size_t size, PixelBuffer* out);
+// The size of a BMP file's picture, read from its headers without decoding
+// (and without allocating): false for bytes that cannot hold that picture.
+bool BitmapSize(const uint8_t* bytes, size_t size, int* width, int* height);
 // A RIFF WAVE file; chunks that are not needed (fact, LIST) are skipped.
 bool DecodeWave(const uint8_t* bytes, size_t size, Wave* out);
 // The playing time of a RIFF WAVE file, read from its chunks without
@@ -39,6 +42,8 @@ bool DecodeIcon(const uint8_t* bytes, size_t size, PixelBuffer* out);
 // no such resource or its bytes do not decode.
 bool LoadBitmapResource(int id, PixelBuffer* out);
 bool LoadWaveResource(int id, Wave* out);
+// Whether resource `id` is a picture, from its headers alone.
+bool BitmapResourceThere(int id);
 // The same picture, decoded once and kept until ClearMediaCache: for tools
 // that look at pictures again and again, never for the game itself.
 const PixelBuffer* BitmapResource(int id);

@@ -21,20 +21,56 @@ struct Queued {
 
 std::map<std::string, WNDCLASSEXA> classes;
 std::vector<std::unique_ptr<Window>> windows;  // never shrinks before a reset: handles stay unique
-// A fixed ring, so that messages coming and going allocate nothing; like
-// Windows' own queue it has a limit, past which a post is refused.
+// Whether a message asks for the game to end: a close, a destroy, or the
+// keys that quit (Escape) or close (Alt+F4). These are never turned away.
+bool EndsTheGame(const MSG& message) {
+    switch (message.message) {
+        case WM_CLOSE:
+        case WM_DESTROY:
+        case WM_QUIT:
+            return true;
+        case WM_KEYDOWN:
+            return message.wParam == VK_ESCAPE;
+        case WM_SYSKEYDOWN:
+            return message.wParam == VK_F4;
+        default:
+            return false;
+    }
+}
+
+bool IsKey(UINT message) {
+    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+}
+
+// A fixed ring, so that messages coming and going allocate nothing. Keys
+// waiting are bounded far below its size: a Tab rebuilds the display (48 to
+// 63 ms measured), so a close behind 128 keys, all of them Tabs, is honoured
+// within about 8 s, well inside 15 s on a slower machine too. Nobody types 128
+// keys ahead: the game takes a key in well under a frame, and a key held
+// through the longest cue (3.3 s) repeats about 100 times. Further keys are
+// dropped and counted. A request to end the game always finds a place.
 class MessageQueue {
 public:
     static constexpr size_t kCapacity = 4096;
-    bool Push(const Queued& entry) {
-        if (count == kCapacity)
-            return false;
+    static constexpr size_t kMaxWaitingKeys = 128;
+    void Push(const Queued& entry) {
+        bool key = IsKey(entry.message.message);
+        if (EndsTheGame(entry.message)) {
+            if (count == kCapacity && !DropNewestThatMayGo())
+                return;  // every place holds a request to end: the game ends all the same
+        } else if (count == kCapacity || (key && keys == kMaxWaitingKeys)) {
+            ++dropped;
+            return;
+        }
         entries[(first + count++) % kCapacity] = entry;
-        return true;
+        if (key)
+            ++keys;
     }
     size_t Size() const { return count; }
     Queued& At(size_t i) { return entries[(first + i) % kCapacity]; }
     void Erase(size_t i) {
+        if (IsKey(At(i).message.message))
+            --keys;
         if (i == 0) {
             first = (first + 1) % kCapacity;
             --count;
@@ -43,13 +79,25 @@ public:
         for (size_t k = i; k + 1 < count; ++k) At(k) = At(k + 1);
         --count;
     }
-    void Clear() { first = count = 0; }
+    void Clear() { first = count = keys = dropped = 0; }
     bool Empty() const { return count == 0; }
+    size_t Dropped() const { return dropped; }
 
 private:
+    bool DropNewestThatMayGo() {
+        for (size_t i = count; i-- > 0;)
+            if (!EndsTheGame(At(i).message)) {
+                Erase(i);
+                ++dropped;
+                return true;
+            }
+        return false;
+    }
     Queued entries[kCapacity];
     size_t first = 0;
     size_t count = 0;
+    size_t keys = 0;
+    size_t dropped = 0;
 };
 
 MessageQueue queue;
@@ -160,6 +208,10 @@ void PostToQueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool QueueEmpty() {
     return queue.Empty() && !quitPosted;
+}
+
+size_t DroppedMessages() {
+    return queue.Dropped();
 }
 
 void ResetWindowSystem() {

@@ -2,6 +2,7 @@
 // default processing. The backends add what the screen and the user give.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/win32.h"
@@ -36,8 +37,12 @@ HWND HandleOf(const Window& window);
 // Calls the window procedure at once, as sending a message does.
 LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 // Queues a message; a null window means the main window at the time it is taken.
+// A close, a destroy, Escape and Alt+F4 always find a place; other messages
+// are dropped once the queue is full, and keys once 128 of them wait.
 void PostToQueue(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 bool QueueEmpty();
+// Messages turned away since the last reset.
+size_t DroppedMessages();
 
 // Forgets every class, window and message and the quit request.
 void ResetWindowSystem();

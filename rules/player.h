@@ -61,6 +61,12 @@ struct Player {
 
     // Square effects.
     void ResolveLanding();
+    void LandOnChance();
+    void LandOnDuel();
+    void LandOnTrophySquare(int kind);
+    void LandOnFinalTrophy();
+    void LandOnItemDraw();
+    void PlaceOn(int square);  // directly, without a walk
     void ApplyItem(int code);
     void Penalty();
     void LoseRandomTrophy();

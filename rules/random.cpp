@@ -7,14 +7,6 @@ namespace {
 
 std::mt19937 engine;
 
-// A ring, so that a tool can keep feeding it while the game reads.
-int tape[kRandomTapeCapacity];
-int tapeHead = 0;
-int tapeCount = 0;
-
-RandomObserver observer = nullptr;
-void* observerUser = nullptr;
-
 uint32_t CalendarSeconds() {
     return static_cast<uint32_t>(std::time(nullptr));
 }
@@ -27,19 +19,9 @@ void SeedRandom(uint32_t seed) {
     engine.seed(seed);
 }
 
-int NextRandom() {
-    int value;
-    if (tapeCount > 0) {
-        value = tape[tapeHead];
-        tapeHead = (tapeHead + 1) % kRandomTapeCapacity;
-        --tapeCount;
-    } else {
-        // The top 15 bits of a 32-bit draw: uniform over 0..32767.
-        value = static_cast<int>(engine() >> 17);
-    }
-    if (observer)
-        observer(value, observerUser);
-    return value;
+int GeneratorRandom() {
+    // The top 15 bits of a 32-bit draw: uniform over 0..32767.
+    return static_cast<int>(engine() >> 17);
 }
 
 void SetSeedSource(SeedSource source) {
@@ -48,30 +30,4 @@ void SetSeedSource(SeedSource source) {
 
 uint32_t SeedFromSource() {
     return seedSource();
-}
-
-bool TapePush(int value) {
-    if (tapeCount == kRandomTapeCapacity)
-        return false;
-    // A value outside the generator's range would put a roll outside 1..sides.
-    if (value < 0)
-        value = 0;
-    if (value > kRandomMax)
-        value = kRandomMax;
-    tape[(tapeHead + tapeCount) % kRandomTapeCapacity] = value;
-    ++tapeCount;
-    return true;
-}
-
-void TapeClear() {
-    tapeHead = tapeCount = 0;
-}
-
-int TapeSize() {
-    return tapeCount;
-}
-
-void SetRandomObserver(RandomObserver newObserver, void* user) {
-    observer = newObserver;
-    observerUser = user;
 }

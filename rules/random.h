@@ -1,5 +1,7 @@
 // The game's one pseudo-random generator: uniform values 0..32767.
-// Tests and tools can queue a tape of raw values that is handed out first.
+// Where NextRandom's values come from is chosen at link time: the game links
+// tw_random_plain (the generator alone), tests and tools link tw_random_taped
+// (a tape handed out first, and an observer; see rules/random/tape.h).
 #pragma once
 
 #include <cstdint>
@@ -15,13 +17,5 @@ typedef uint32_t (*SeedSource)();
 void SetSeedSource(SeedSource source);
 uint32_t SeedFromSource();
 
-// The tape: values 0..32767 handed out in order before the generator's own.
-// It holds kRandomTapeCapacity values; TapePush returns false when full.
-constexpr int kRandomTapeCapacity = 1 << 16;
-bool TapePush(int value);
-void TapeClear();
-int TapeSize();
-
-// Sees every value handed out (tape or generator), for traces and tests.
-typedef void (*RandomObserver)(int value, void* user);
-void SetRandomObserver(RandomObserver observer, void* user);
+// The generator's own next value, for the random sources.
+int GeneratorRandom();

@@ -25,24 +25,25 @@ int FreeItemEntry(const int (&items)[10]) {
 }  // namespace
 
 void Player::ResolveLanding() {
+    using namespace SquareKind;
     const int kind = board.KindAt(square);
+    if (kind >= kFirstForm && kind <= kLastForm) {
+        ApplyItem(kind);
+        PlayCue(kFormCue);
+        return;
+    }
+    if (kind >= kFirstTrophy && kind <= kLastTrophy) {
+        LandOnTrophySquare(kind);
+        return;
+    }
     switch (kind) {
-        case 0:
+        case kStart:
             coins += 100;
             break;
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-            ApplyItem(kind);
-            PlayCue(kFormCue);
-            break;
-        case 7:
+        case kHazard:
             Penalty();
             break;
-        case 8: {
+        case kCoinBonus: {
             const int first = dice->Roll(6, 0);
             const int second = dice->Roll(6, 0);
             coins += first + second;
@@ -50,103 +51,111 @@ void Player::ResolveLanding() {
             StartMusic();
             break;
         }
-        case 9:
-            if (form == 0)
-                break;
-            switch (dice->Roll(6, 0)) {
-                case 4:
-                    ApplyItem(9);
-                    break;
-                case 5:
-                    coins += 10;
-                    PlayCue(kCoinCue);
-                    break;
-                case 6:
-                    items[FreeItemEntry(items)] = dice->Roll(6, 0);
-                    PlayCue(kItemCue);
-                    break;
-                default:
-                    break;
-            }
+        case kChance:
+            LandOnChance();
             break;
-        case 10: {
-            const int result = duel->Play(form, shielded != 0);
-            if (result > 0) {
-                coins += result;
-                PlayCue(kCoinCue);
-            } else if (result == -1) {
-                Penalty();
-            } else if (result == -2) {
-                LoseRandomTrophy();
-                PlayCue(kHitCue);
-            } else {
-                PlayCue(kDuelNeutralCue);
-            }
-            shielded = 0;
+        case kDuel:
+            LandOnDuel();
             break;
-        }
-        case 11:
-            square = targetSquare = (square + 20) % 40;
-            x = board.SquareX(square);
-            y = board.SquareY(square);
+        case kShortcut:
+            PlaceOn((square + 20) % 40);
             PlayCue(kJumpAcrossCue);
             break;
-        case 12:
-        case 13:
-        case 14:
-        case 15:
-        case 16:
-        case 17:
-        case 18: {
-            // The trophy goes by the square, the form that wins it by the kind.
-            const int trophy = (square - 4) / 5;
-            const int winningForm = kind - 11;
-            if (trophies[trophy])
-                break;
-            if (form == winningForm || shielded || dice->Roll(6, 0) >= 4) {
-                trophies[trophy] = 1;
-                PlayCue(kTrophyCue);
-            } else {
-                Penalty();
-            }
-            shielded = 0;
-            CheckWin();
+        case kFinalTrophy:
+            LandOnFinalTrophy();
             break;
-        }
-        case 19:
-            if (trophies[7])
-                break;
-            trophies[7] = 1;
-            shielded = 0;
-            PlayCue(kTrophyCue);
-            CheckWin();
+        case kItemDraw:
+            LandOnItemDraw();
             break;
-        case 20: {
-            const int entry = FreeItemEntry(items);
-            const int first = dice->Roll(6, 0);
-            const int second = dice->Roll(6, 0);
-            PlayCue(kItemCue);
-            items[entry] = kDrawnItem[first + second];
-            break;
-        }
-        case 21:
-        case 22:
-            square = targetSquare = kind == 21 ? 2 : 7;
-            x = board.SquareX(square);
-            y = board.SquareY(square);
+        case kBackToSquare2:
+        case kBackToSquare7:
+            PlaceOn(kind == kBackToSquare2 ? 2 : 7);
             Penalty();
             shielded = 0;
             Advance();
             break;
-        case 23:
-            square = targetSquare = kJumpSquare[dice->Roll(6, 0)];
-            x = board.SquareX(square);
-            y = board.SquareY(square);
+        case kRandomJump:
+            PlaceOn(kJumpSquare[dice->Roll(6, 0)]);
             Advance();
             break;
         default:
             break;
     }
+}
+
+void Player::LandOnChance() {
+    if (form == 0)
+        return;
+    switch (dice->Roll(6, 0)) {
+        case 4:
+            ApplyItem(9);
+            break;
+        case 5:
+            coins += 10;
+            PlayCue(kCoinCue);
+            break;
+        case 6:
+            items[FreeItemEntry(items)] = dice->Roll(6, 0);
+            PlayCue(kItemCue);
+            break;
+        default:
+            break;
+    }
+}
+
+void Player::LandOnDuel() {
+    const int result = duel->Play(form, shielded != 0);
+    if (result > 0) {
+        coins += result;
+        PlayCue(kCoinCue);
+    } else if (result == -1) {
+        Penalty();
+    } else if (result == -2) {
+        LoseRandomTrophy();
+        PlayCue(kHitCue);
+    } else {
+        PlayCue(kDuelNeutralCue);
+    }
+    shielded = 0;
+}
+
+void Player::LandOnTrophySquare(int kind) {
+    // The trophy goes by the square, the form that wins it by the kind.
+    const int trophy = (square - 4) / 5;
+    const int winningForm = kind - (SquareKind::kFirstTrophy - 1);
+    if (trophies[trophy])
+        return;
+    if (form == winningForm || shielded || dice->Roll(6, 0) >= 4) {
+        trophies[trophy] = 1;
+        PlayCue(kTrophyCue);
+    } else {
+        Penalty();
+    }
+    shielded = 0;
+    CheckWin();
+}
+
+void Player::LandOnFinalTrophy() {
+    if (trophies[7])
+        return;
+    trophies[7] = 1;
+    shielded = 0;
+    PlayCue(kTrophyCue);
+    CheckWin();
+}
+
+void Player::LandOnItemDraw() {
+    const int entry = FreeItemEntry(items);
+    const int first = dice->Roll(6, 0);
+    const int second = dice->Roll(6, 0);
+    PlayCue(kItemCue);
+    items[entry] = kDrawnItem[first + second];
+}
+
+void Player::PlaceOn(int s) {
+    square = targetSquare = s;
+    x = board.SquareX(s);
+    y = board.SquareY(s);
 }
 
 void Player::ApplyItem(int code) {
@@ -176,9 +185,7 @@ void Player::Penalty() {
             coins -= 100;
         } else {
             coins = 0;
-            square = targetSquare = 0;
-            x = board.SquareX(0);
-            y = board.SquareY(0);
+            PlaceOn(0);
             LoseRandomTrophy();
         }
     } else if (form <= 3) {

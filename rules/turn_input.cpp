@@ -1,28 +1,20 @@
+#include "platform/win32.h"
 #include "rules/dice.h"
 #include "rules/player.h"
 #include "sound/sounds.h"
-
-namespace {
-
-constexpr int kShiftKey = 0x10;
-constexpr int kSpaceKey = 0x20;
-constexpr int kLeftKey = 0x25;
-constexpr int kRightKey = 0x27;
-
-}  // namespace
 
 int Player::HandleKey(int key) {
     if (hasWon)
         return slot;
     switch (key) {
-        case kShiftKey:
+        case VK_SHIFT:
             if (items[0] != 0 && chosenDestination == -1 && itemCursor == -1) {
                 OpenItemMenu();
             } else {
                 ClearItemMenu();
             }
             break;
-        case kSpaceKey:
+        case VK_SPACE:
             if (warpMode)
                 PlayCue(kWarpCue);
             if (itemCursor >= 0) {
@@ -37,11 +29,11 @@ int Player::HandleKey(int key) {
                 RollAndPlan();
             }
             break;
-        case kLeftKey:
+        case VK_LEFT:
             if (walkFrame == 0)
                 MoveCursor(-1);
             break;
-        case kRightKey:
+        case VK_RIGHT:
             if (walkFrame == 0)
                 MoveCursor(+1);
             break;

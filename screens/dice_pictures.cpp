@@ -1,14 +1,11 @@
 // The dice band, the duel card popup and the character selection picture.
 #include "control/character_select.h"
+#include "graphics/image_catalogue.h"
 #include "graphics/renderer.h"
 #include "rules/dice.h"
 
 namespace {
 
-constexpr int kDiceSurface = 8;
-constexpr int kDuelSurface = 12;
-constexpr int kPromptSurface = 11;
-constexpr int kMarkerTexture = 5;
 constexpr int kFigureArrow = 4;  // highlighted up
 constexpr int kFigureSpacing = 36;
 

@@ -1,15 +1,13 @@
 // The six help pages: page 0 closes, Up and Down browse in a ring.
 #include "screens/help_screen.h"
 
+#include "graphics/image_catalogue.h"
 #include "graphics/renderer.h"
 #include "platform/win32.h"
 
 namespace {
 
 constexpr int kPages = 6;
-constexpr int kBackgroundSurface = 13;
-constexpr int kClosingPageSurface = 19;  // page 0; pages 1..5 are surfaces 14..18
-constexpr int kMarkerTexture = 5;
 constexpr int kPageArrow = 3;  // white, pointing left at the page icons
 
 }  // namespace
@@ -32,8 +30,9 @@ bool HelpScreen::HandleKey(int key) {
 }
 
 void HelpScreen::Draw() {
-    renderer->DrawCell(0, 1, 0, 0, kBackgroundSurface, 640, 480);
-    renderer->DrawCell(0, 1, 100, 0, page == 0 ? kClosingPageSurface : page + 13, 540, 480);
+    renderer->DrawCell(0, 1, 0, 0, kHelpBackgroundSurface, 640, 480);
+    renderer->DrawCell(0, 1, 100, 0, page == 0 ? kClosingHelpPageSurface : kFirstHelpPageSurface + page - 1,
+                       540, 480);
     // Page 0's icon sits last in the column, below pages 1..5.
     renderer->DrawSprite(kPageArrow, 50, page == 0 ? 428 : 78 * (page - 1) + 25, kMarkerTexture);
 }

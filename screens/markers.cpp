@@ -1,10 +1,10 @@
 // The arrows of a turn: reachable squares, the item under the cursor, whose turn it is.
+#include "graphics/image_catalogue.h"
 #include "graphics/renderer.h"
 #include "rules/player.h"
 
 namespace {
 
-constexpr int kMarkerTexture = 5;
 constexpr int kHighlight = 4;     // the yellow arrows follow the white ones
 constexpr int kItemArrow = 4;     // highlighted up
 constexpr int kCurrentArrow = 7;  // highlighted left

@@ -1,21 +1,14 @@
 // A player's panel row and token, and the rows of slots nobody plays.
+#include "control/frame_keys.h"
 #include "control/game_state.h"
+#include "graphics/image_catalogue.h"
 #include "graphics/renderer.h"
 #include "rules/player.h"
 
 namespace {
 
-constexpr int kPanelSurface = 7;
-constexpr int kDigitSurface = 6;
-constexpr int kIconSurface = 5;
-constexpr int kSharedShieldFigures = 4;  // surface, characters 0..3
-constexpr int kSharedShieldTokens = 4;   // texture, characters 0..3
-constexpr int kMarkerAndHopTexture = 5;  // rows 2..5 hop pictures of 0..3, row 6 their shield hop
-constexpr int kHopTexture = 20;          // characters 6..12, row = character - 6
-constexpr int kShieldHopTexture = 21;
-constexpr int kBannerSurface = 9;
-constexpr int kNameSurface = 10;
 constexpr int kEmptyPanelCell = 4;
+constexpr int kFirstOwnCharacter = 6;  // the first with pictures of its own
 
 constexpr int kPanelWidth = 160;
 constexpr int kPanelHeight = 96;
@@ -24,6 +17,8 @@ constexpr int kDigitColumns = 11;
 constexpr int kCoinSymbolCell = 10;
 constexpr int kIconColumns = 4;
 constexpr int kFirstTrophyIcon = 12;
+constexpr int kComputerMarkIcon = 9;  // a free cell of the icon sheet
+constexpr int kComputerMarkX = 140;
 constexpr int kCounterMax = 9999;  // four digit places; the record keeps the exact amount
 
 constexpr int kWalkColumn[6] = {0, 0, 1, 2, 1, 3};  // by walkFrame: cycle 0 1 2 1, 3 = vertical pose
@@ -37,8 +32,11 @@ int PanelTop(int slot) {
 bool HasSharedShield(int character) {
     return character < 5;
 }
+int OwnHopRow(int character) {
+    return character - kFirstOwnCharacter;
+}
 int FigureSurface(int character) {
-    return HasSharedShield(character) ? character : character + 14;
+    return HasSharedShield(character) ? character : character + kOwnFigureSurfaceOffset;
 }
 
 }  // namespace
@@ -54,6 +52,9 @@ void Player::Draw() {
         f += kFaceLeft;
 
     renderer->DrawCell(character, 1, 0, top, kPanelSurface, kPanelWidth, kPanelHeight);
+    if (computerSeats[slot])
+        renderer->DrawCell(kComputerMarkIcon, kIconColumns, kComputerMarkX, top + figureHeight, kIconSurface,
+                           kIconSize, kIconSize);
 
     const int shown = coins < 0 ? 0 : (coins > kCounterMax ? kCounterMax : coins);
     const int counterY = top + figureHeight;
@@ -92,36 +93,41 @@ void Player::Draw() {
         blinkTick = (blinkTick + 1) % 2;
         if (blinkTick == 1) {
             if (shared)
-                renderer->DrawCell(fc, 2, 0, top, kSharedShieldFigures, figureWidth, figureHeight);
+                renderer->DrawCell(fc, kFigureColumns, 0, top, kSharedShieldFigureSurface, figureWidth,
+                                   figureHeight);
             else
-                renderer->DrawCell(fc + 14, 2, 0, top, FigureSurface(character), figureWidth, figureHeight);
+                renderer->DrawCell(fc + kOwnShieldFigureRow * kFigureColumns, kFigureColumns, 0, top,
+                                   FigureSurface(character), figureWidth, figureHeight);
             if (hopping) {
                 if (shared)
-                    renderer->DrawSprite(48 + f, tokenX, tokenY, kMarkerAndHopTexture);
+                    renderer->DrawSprite(kSharedShieldHopRow * kSpriteColumns + f, tokenX, tokenY,
+                                         kMarkerTexture);
                 else
-                    renderer->DrawSprite(8 * (character - 6) + f, tokenX, tokenY, kShieldHopTexture);
+                    renderer->DrawSprite(OwnHopRow(character) * kSpriteColumns + f, tokenX, tokenY,
+                                         kShieldHopTexture);
             } else {
-                renderer->DrawSprite(8 * form + f, tokenX, tokenY,
-                                     shared ? kSharedShieldTokens : character + 7);
+                renderer->DrawSprite(form * kSpriteColumns + f, tokenX, tokenY,
+                                     shared ? kSharedShieldTokenTexture : character + kOwnShieldTokenOffset);
             }
             return;
         }
     }
 
-    renderer->DrawCell(fc, 2, 0, top, FigureSurface(character), figureWidth, figureHeight);
+    renderer->DrawCell(fc, kFigureColumns, 0, top, FigureSurface(character), figureWidth, figureHeight);
     if (hopping) {
         if (shared)
-            renderer->DrawSprite(16 + 8 * character + f, tokenX, tokenY, kMarkerAndHopTexture);
+            renderer->DrawSprite((kFirstHopRow + character) * kSpriteColumns + f, tokenX, tokenY,
+                                 kMarkerTexture);
         else
-            renderer->DrawSprite(8 * (character - 6) + f, tokenX, tokenY, kHopTexture);
+            renderer->DrawSprite(OwnHopRow(character) * kSpriteColumns + f, tokenX, tokenY, kHopTexture);
         return;
     }
-    renderer->DrawSprite(8 * form + f, tokenX, tokenY, character);
+    renderer->DrawSprite(form * kSpriteColumns + f, tokenX, tokenY, character);
 
     if (hasWon) {
         renderer->DrawCell(0, 1, 280, 145, kBannerSurface, 240, 191);
         renderer->DrawCell(character, 1, 338, 196, kNameSurface, 132, 23);
-        renderer->DrawSprite(8, 373, 275, character);  // form-1 row, standing
+        renderer->DrawSprite(1 * kSpriteColumns, 373, 275, character);  // form-1 row, standing
     }
 }
 

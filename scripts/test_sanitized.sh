@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Every test once more under AddressSanitizer, UndefinedBehaviorSanitizer and
-# LeakSanitizer in build-asan/, then a bounded libFuzzer run of the fuzz
-# target in build-fuzz/ (clang), seeded from the replay scripts.
+# Every test once more, built by clang, under AddressSanitizer,
+# UndefinedBehaviorSanitizer and LeakSanitizer in build-asan/, then a bounded
+# libFuzzer run of the fuzz target in build-fuzz/ (clang), seeded from the
+# replay scripts.
 #   TW_FUZZ_RUNS   inputs for the libFuzzer run (default 200)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,16 +10,28 @@ cd "$(dirname "$0")/.."
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
+clangxx="$(command -v clang++ || command -v clang++-14 || true)"
+clangc="$(command -v clang || command -v clang-14 || true)"
+# The sanitized build is the clang build of the whole suite, so the tests
+# compile under both compilers; without clang it falls back to the default one.
+compilers=()
+if [ -n "$clangxx" ] && [ -n "$clangc" ]; then
+  compilers=(-DCMAKE_C_COMPILER="$clangc" -DCMAKE_CXX_COMPILER="$clangxx")
+fi
+# A tree configured with another compiler is configured afresh.
+if [ -f build-asan/CMakeCache.txt ] && [ -n "$clangxx" ] &&
+   ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=$clangxx\$" build-asan/CMakeCache.txt; then
+  rm -rf build-asan
+fi
 if [ ! -f build-asan/build.ninja ]; then
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_SANITIZE=address,undefined >/dev/null
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${compilers[@]}" \
+    -DTW_SANITIZE=address,undefined -DBUILD_TESTING=ON >/dev/null
 fi
 cmake --build build-asan
 # The real-window tests leave leak checking to the headless ones (tests/xvfb/lib.sh says why).
 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 
 runs="${TW_FUZZ_RUNS:-200}"
-clangxx="$(command -v clang++ || command -v clang++-14 || true)"
-clangc="$(command -v clang || command -v clang-14 || true)"
 if [ -z "$clangxx" ] || [ -z "$clangc" ]; then
   echo "test_sanitized: no clang, so no libFuzzer run (the fuzz target's plain runner ran above)" >&2
   exit 0

@@ -9,7 +9,7 @@
 #include "control/game_state.h"
 #include "platform/headless/headless.h"
 #include "platform/mmsystem.h"
-#include "rules/random.h"
+#include "rules/random/tape.h"
 #include "sound/sounds.h"
 #include "tests/game_run.h"
 

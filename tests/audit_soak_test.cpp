@@ -6,7 +6,7 @@
 
 #include "control/game_state.h"
 #include "platform/headless/headless.h"
-#include "rules/random.h"
+#include "rules/random/tape.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "control/game_state.h"
+#include "graphics/d3d_context.h"
+#include "graphics/image_catalogue.h"
 #include "platform/headless/headless.h"
 #include "tests/game_run.h"
 
@@ -78,7 +80,7 @@ TEST_P(StartUpFailure, ReportsTheStepAndNeverRunsTheLoop) {
     run.steps.push_back([] { ADD_FAILURE() << "the frame loop ran after a failed set-up"; });
     headless::Reset();
     ResetGameState();
-    headless::FailNext(c.point);
+    headless::FailNext(c.point, kSurfaceBitmap[kSurfaceSlots - 1]);  // the load set-up reports
     headless::SetIdleHook(&GameRun::OnIdle, &run);
     EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT), 0);
     headless::SetIdleHook(nullptr, nullptr);
@@ -93,6 +95,10 @@ TEST_P(StartUpFailure, ReportsTheStepAndNeverRunsTheLoop) {
     }
     EXPECT_EQ(boxes.back().caption, "DXTrace");
     EXPECT_EQ(boxes.back().text, c.errorText);
+    // The report names the source as it lies in the tree, never the folder it was built in.
+    const std::string& report = headless::TraceReport();
+    EXPECT_EQ(report.rfind("File: control/winmain.cpp\nLine: ", 0), 0u) << report;
+    EXPECT_NE(report.find(std::string("\n") + c.errorText), std::string::npos) << report;
     EXPECT_EQ(headless::FramesSlept(), 0);
     EXPECT_EQ(headless::PresentCount(), 0);
     EXPECT_TRUE(headless::WindowExists());  // created visible, it stays until exit

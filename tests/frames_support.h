@@ -10,7 +10,7 @@
 
 #include "control/game_state.h"
 #include "graphics/draw_log.h"
-#include "rules/random.h"
+#include "rules/random/tape.h"
 #include "tests/game_run.h"
 #include "tests/key_letters.h"
 #include "tests/screens_draw_calls.h"

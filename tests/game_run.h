@@ -8,7 +8,7 @@
 
 #include "control/game_state.h"
 #include "platform/headless/headless.h"
-#include "rules/random.h"
+#include "rules/random/tape.h"
 
 struct GameRun {
     std::vector<std::function<void()>> steps;

@@ -47,8 +47,8 @@ int Lines(const std::string& text) {
 }
 
 struct BadCall {
-    const char* arguments;
-    const char* script;
+    std::string arguments;
+    std::string script;
     const char* stderrHas;  // the part of the one line that matters
 };
 
@@ -64,16 +64,22 @@ TEST(ReplayDriver, BadScriptsAndArgumentsExitTwoWithOneLine) {
         {"", "", "no script given"},
         {"a.txt b.txt", "", "one script only"},
         {"does-not-exist.txt", "", "cannot read 'does-not-exist.txt'"},
+        {".", "", "'.' is a folder, not a file"},
+        {"/dev/zero", "", "'/dev/zero' is longer than 16777216 bytes"},
+        {"-", std::string(16u << 20, '#') + "x", "standard input is longer than 16777216 bytes"},
+        {"-", "frame\nkey 1 #" + std::string(5000, ' ') + "\n", "line 2: longer than 4096 characters"},
+        // What an error echoes is cut short, so a huge path is no huge line.
+        {std::string(3000, 'p'), "", "cannot read 'pppppppppppppppppppppppppppppppp...'"},
+        {"--seed 0x1" + std::string(2000, '0') + " -", "", "got '0x100000000000000000000000000000..."},
     };
     for (const auto& c : cases) {
         Outcome o = Drive(c.arguments, c.script);
-        SCOPED_TRACE(std::string("arguments '") + c.arguments + "'");
+        SCOPED_TRACE("arguments '" + c.arguments.substr(0, 40) + "'");
         EXPECT_EQ(o.status, 2);
         EXPECT_NE(o.err.find(c.stderrHas), std::string::npos) << o.err;
         EXPECT_TRUE(o.out.empty()) << "no trace for a script that did not run";
-        // The message is one line; a usage line may follow an argument error.
-        EXPECT_GE(Lines(o.err), 1);
-        EXPECT_LE(Lines(o.err), 2);
+        EXPECT_EQ(Lines(o.err), 1) << o.err;
+        EXPECT_LT(o.err.size(), 300u);
     }
 }
 

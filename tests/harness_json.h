@@ -18,33 +18,53 @@ struct Value {
     std::vector<Value> items;                            // Array
     std::vector<std::pair<std::string, Value>> members;  // Object, in order
 
-    const Value* Member(std::string_view name) const {
-        for (const auto& [key, value] : members)
-            if (key == name)
-                return &value;
-        return nullptr;
-    }
-    bool operator==(const Value& o) const {
-        if (kind != o.kind)
-            return false;
-        switch (kind) {
-            case Null:
-                return true;
-            case Bool:
-                return boolean == o.boolean;
-            case Number:
-                return number == o.number;
-            case String:
-                return text == o.text;
-            case Array:
-                return items == o.items;
-            case Object:
-                return members == o.members;
-        }
-        return false;
-    }
+    // Declared here and defined below, once Value is complete: the pair
+    // above needs a complete Value, and clang instantiates these early.
+    Value();
+    Value(const Value&);
+    Value(Value&&) noexcept;
+    Value& operator=(const Value&);
+    Value& operator=(Value&&) noexcept;
+    ~Value();
+
+    const Value* Member(std::string_view name) const;
+    bool operator==(const Value& o) const;
     long long Int() const { return static_cast<long long>(number); }
 };
+
+inline Value::Value() = default;
+inline Value::Value(const Value&) = default;
+inline Value::Value(Value&&) noexcept = default;
+inline Value& Value::operator=(const Value&) = default;
+inline Value& Value::operator=(Value&&) noexcept = default;
+inline Value::~Value() = default;
+
+inline const Value* Value::Member(std::string_view name) const {
+    for (const auto& [key, value] : members)
+        if (key == name)
+            return &value;
+    return nullptr;
+}
+
+inline bool Value::operator==(const Value& o) const {
+    if (kind != o.kind)
+        return false;
+    switch (kind) {
+        case Null:
+            return true;
+        case Bool:
+            return boolean == o.boolean;
+        case Number:
+            return number == o.number;
+        case String:
+            return text == o.text;
+        case Array:
+            return items == o.items;
+        case Object:
+            return members == o.members;
+    }
+    return false;
+}
 
 class Parser {
 public:

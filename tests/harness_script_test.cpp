@@ -37,6 +37,14 @@ TEST(ScriptNumbers, DecimalAndHexWithinTheirRange) {
         {"4294967296", 0xFFFFFFFFu, false, 0},
         {"99999999999999999999999", ~0ull, false, 0},
         {"18446744073709551615", ~0ull, true, ~0ull},
+        // A first digit above the maximum itself: the range check must not wrap.
+        {"4", 4, true, 4},
+        {"5", 4, false, 0},
+        {"9", 4, false, 0},
+        {"0x5", 4, false, 0},
+        {"0xF", 4, false, 0},
+        {"1", 0, false, 0},
+        {"0", 0, true, 0},
     };
     for (const auto& c : cases) {
         uint64_t value = 12345;
@@ -68,23 +76,22 @@ TEST(Script, EveryCommandWithItsArguments) {
         << error;
     ASSERT_EQ(s.commands.size(), 10u);
     const auto& c = s.commands;
-    EXPECT_EQ(c[0].kind, Command::Key);
-    EXPECT_EQ(c[0].value, 0x20u);
+    using harness::Input;
+    EXPECT_EQ(c[0].kind, Command::Play);
+    EXPECT_EQ(c[0].input, Input::KeyDown(0x20));
     EXPECT_EQ(c[0].line, 3);
-    EXPECT_EQ(c[1].kind, Command::SysKey);
-    EXPECT_EQ(c[1].value, 115u);
-    EXPECT_EQ(c[2].kind, Command::Focus);
-    EXPECT_EQ(c[3].kind, Command::Close);
-    EXPECT_EQ(c[4].kind, Command::Frame);
-    EXPECT_EQ(c[4].value, 1u);
-    EXPECT_EQ(c[5].value, 16u);
+    EXPECT_EQ(c[1].input, Input::AltKey(115));
+    EXPECT_EQ(c[2].input, Input::FocusGain());
+    EXPECT_EQ(c[3].input, Input::CloseBox());
+    EXPECT_EQ(c[4].input, Input::Wait(1));
+    EXPECT_EQ(c[5].input, Input::Wait(16));
     EXPECT_EQ(c[6].kind, Command::Rolls);
     EXPECT_EQ(c[6].rolls, (std::vector<int>{0, 32767, 16}));
     EXPECT_EQ(c[7].kind, Command::Shot);
     EXPECT_EQ(c[7].file, "out/a.bmp");
     EXPECT_EQ(c[8].kind, Command::Fail);
     EXPECT_EQ(c[8].failPoint, headless::FailPoint::CheckDisplayMode);
-    EXPECT_EQ(c[9].value, 7u);
+    EXPECT_EQ(c[9].input, Input::KeyDown(7));
     EXPECT_EQ(c[9].line, 13);
 }
 
@@ -139,6 +146,17 @@ TEST(Script, BadLinesAreNamedWithWhatIsWrong) {
     }
 }
 
+TEST(Script, ALineLongerThanTheBoundIsRefusedWhateverItHolds) {
+    const std::string fits = "key 1 #" + std::string(harness::kMaxLineLength - 7, ' ');
+    harness::Script s;
+    std::string error;
+    EXPECT_TRUE(harness::ParseScript(fits, &s, &error)) << error;
+    for (const std::string& line : {fits + " ", "frame\n" + std::string(1 << 20, '\0')}) {
+        EXPECT_FALSE(harness::ParseScript(line, &s, &error));
+        EXPECT_NE(error.find("longer than 4096 characters"), std::string::npos) << error;
+    }
+}
+
 TEST(Script, WithANulByteTheLineIsStillNamed) {
     std::string text = "frame\nkey 1\0x\n";
     text[9] = '\0';
@@ -177,36 +195,46 @@ TEST(FuzzInput, AScriptEncodesToTheSameOperations) {
     std::vector<int> rolls, keys, sysKeys;
     int frames = 0, focus = 0, close = 0, fails = 0;
     fuzz::Op op;
-    std::vector<fuzz::Op::Kind> order;
+    std::vector<std::string> order;  // runs of one kind
     while (decoder.Next(&op)) {
-        if (order.empty() || order.back() != op.kind)
-            order.push_back(op.kind);
+        std::string kind;
         switch (op.kind) {
             case fuzz::Op::Rolls:
+                kind = "rolls";
                 rolls.insert(rolls.end(), op.rolls, op.rolls + op.rollCount);
                 break;
-            case fuzz::Op::Key:
-                keys.push_back(op.value);
-                break;
-            case fuzz::Op::SysKey:
-                sysKeys.push_back(op.value);
-                break;
-            case fuzz::Op::Frames:
-                frames += op.value;
-                break;
-            case fuzz::Op::Focus:
-                ++focus;
-                break;
-            case fuzz::Op::Close:
-                ++close;
-                break;
             case fuzz::Op::Fail:
+                kind = "fail";
                 ++fails;
                 EXPECT_EQ(op.failPoint, headless::FailPoint::CreateD3DDevice);
                 break;
+            case fuzz::Op::Play: {
+                std::string text = harness::FormatInput(op.input);  // "key 0x1B": "key"
+                kind = text.substr(0, text.find(' '));
+                switch (op.input.kind) {
+                    case harness::Input::Key:
+                        keys.push_back(static_cast<int>(op.input.value));
+                        break;
+                    case harness::Input::SysKey:
+                        sysKeys.push_back(static_cast<int>(op.input.value));
+                        break;
+                    case harness::Input::Frames:
+                        frames += static_cast<int>(op.input.value);
+                        break;
+                    case harness::Input::Focus:
+                        ++focus;
+                        break;
+                    case harness::Input::Close:
+                        ++close;
+                        break;
+                }
+                break;
+            }
             default:
                 ADD_FAILURE() << "unexpected operation " << op.kind;
         }
+        if (order.empty() || order.back() != kind)
+            order.push_back(kind);
     }
     EXPECT_EQ(rolls, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 32767}));
     EXPECT_EQ(keys, (std::vector<int>{0x1B}));
@@ -215,9 +243,8 @@ TEST(FuzzInput, AScriptEncodesToTheSameOperations) {
     EXPECT_EQ(focus, 1);
     EXPECT_EQ(close, 1);
     EXPECT_EQ(fails, 1);
-    using K = fuzz::Op::Kind;
-    EXPECT_EQ(order, (std::vector<K>{K::Rolls, K::Key, K::Frames, K::SysKey, K::Focus, K::Close, K::Fail,
-                                     K::Frames}));
+    EXPECT_EQ(order, (std::vector<std::string>{"rolls", "key", "frame", "syskey", "focus", "close", "fail",
+                                               "frame"}));
 }
 
 TEST(FuzzInput, EveryByteStringDecodesWithoutReadingPastItsEnd) {

@@ -12,6 +12,7 @@ using headless::FailPoint;
 using headless::LiveObjects;
 
 constexpr int kPicture = 170;
+constexpr int kOtherPicture = 171;
 
 class Display : public ::testing::Test {
 protected:
@@ -97,18 +98,20 @@ TEST_F(Display, TheGamesReleaseOrderLeavesNothing) {
 TEST_F(Display, APlannedFailureHitsItsStepOnceAndNoOther) {
     struct Case {
         FailPoint point;
-        bool object, mode, device, lastLoad;
+        int picture;  // the picture a LoadImages plan names
+        bool object, mode, device, load;
     };
     const Case cases[] = {
-        {FailPoint::CreateD3DObject, false, true, true, true},
-        {FailPoint::CheckDisplayMode, true, false, true, true},
-        {FailPoint::CreateD3DDevice, true, true, false, true},
-        {FailPoint::LoadImages, true, true, true, false},
+        {FailPoint::CreateD3DObject, 0, false, true, true, true},
+        {FailPoint::CheckDisplayMode, 0, true, false, true, true},
+        {FailPoint::CreateD3DDevice, 0, true, true, false, true},
+        {FailPoint::LoadImages, kPicture, true, true, true, false},
+        {FailPoint::LoadImages, kOtherPicture, true, true, true, true},  // another picture's load
     };
     for (const Case& c : cases) {
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (attempt == 0)
-                headless::FailNext(c.point);
+                headless::FailNext(c.point, c.picture);
             bool planned = attempt == 0;
             IDirect3D8* direct3d = Direct3DCreate8(D3D_SDK_VERSION);
             EXPECT_EQ(direct3d != nullptr, c.object || !planned);
@@ -127,7 +130,7 @@ TEST_F(Display, APlannedFailureHitsItsStepOnceAndNoOther) {
                 HRESULT loaded = D3DXLoadSurfaceFromResourceA(surface, nullptr, nullptr, nullptr,
                                                               MAKEINTRESOURCE(kPicture), nullptr,
                                                               D3DX_DEFAULT, 0, nullptr);
-                EXPECT_EQ(loaded == S_OK, c.lastLoad || !planned);
+                EXPECT_EQ(loaded == S_OK, c.load || !planned);
                 surface->Release();
                 device->Release();
             }

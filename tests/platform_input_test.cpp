@@ -3,68 +3,10 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/keymap.h"
 #include "platform/media.h"
 #include "tests/platform_bytes.h"
 
 namespace {
-
-struct KeyCase {
-    int scancode;  // USB HID keyboard usage, as SDL numbers its scancodes
-    int virtualKey;
-};
-
-void PrintTo(const KeyCase& c, std::ostream* out) {
-    *out << "scancode " << c.scancode;
-}
-
-class KeyMap : public ::testing::TestWithParam<KeyCase> {};
-
-TEST_P(KeyMap, GivesTheWindowsVirtualKey) {
-    EXPECT_EQ(platform::VirtualKeyFromScancode(GetParam().scancode), GetParam().virtualKey);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Keys, KeyMap,
-    ::testing::Values(KeyCase{4, 'A'}, KeyCase{29, 'Z'}, KeyCase{30, '1'}, KeyCase{38, '9'}, KeyCase{39, '0'},
-                      KeyCase{58, 0x70}, KeyCase{61, 0x73}, KeyCase{69, 0x7B},  // F1, F4, F12
-                      KeyCase{79, 0x27}, KeyCase{80, 0x25}, KeyCase{81, 0x28}, KeyCase{82, 0x26},  // arrows
-                      KeyCase{44, 0x20}, KeyCase{43, 0x09}, KeyCase{41, 0x1B}, KeyCase{40, 0x0D},
-                      KeyCase{88, 0x0D},                       // keypad Enter is Enter
-                      KeyCase{225, 0x10}, KeyCase{229, 0x10},  // either Shift
-                      KeyCase{224, 0x11}, KeyCase{226, 0x12}, KeyCase{98, 0x60}, KeyCase{97, 0x69},
-                      KeyCase{0, 0}, KeyCase{3, 0}, KeyCase{300, 0}, KeyCase{-1, 0}));
-
-struct PadCase {
-    int button;  // SDL game controller button number
-    int virtualKey;
-    bool repeats;
-};
-
-void PrintTo(const PadCase& c, std::ostream* out) {
-    *out << "button " << c.button;
-}
-
-class PadMap : public ::testing::TestWithParam<PadCase> {};
-
-TEST_P(PadMap, GivesTheKeyItStandsForAndNeverAQuit) {
-    EXPECT_EQ(platform::VirtualKeyFromGamepadButton(GetParam().button), GetParam().virtualKey);
-    EXPECT_EQ(platform::GamepadButtonRepeats(GetParam().button), GetParam().repeats);
-}
-
-INSTANTIATE_TEST_SUITE_P(Buttons, PadMap,
-                         ::testing::Values(PadCase{0, 0x20, false},  // south: Space
-                                           PadCase{2, 0x10, false},  // west: Shift
-                                           PadCase{6, 0x70, false},  // Start: the help
-                                           PadCase{11, 0x26, true},  // D-pad up
-                                           PadCase{12, 0x28, true},  // down
-                                           PadCase{13, 0x25, true},  // left
-                                           PadCase{14, 0x27, true},  // right
-                                           PadCase{1, 0, false},     // east: nothing, least of all Escape
-                                           PadCase{3, 0, false}, PadCase{4, 0, false},  // north, Back
-                                           PadCase{5, 0, false},                        // the guide button
-                                           PadCase{9, 0, false}, PadCase{10, 0, false}, PadCase{15, 0, false},
-                                           PadCase{-1, 0, false}));
 
 // A square icon image: a diagonal gradient, with the given pixels see-through.
 test_bytes::IconImage Image(int size, int bits, bool alphaChannel, uint32_t seed) {

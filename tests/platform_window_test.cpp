@@ -213,6 +213,90 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{"F4WithoutAlt", WM_KEYDOWN, VK_F4, {{WM_KEYDOWN, VK_F4}}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A flood fills the queue, then the user asks for the end: the request is
+// never turned away, and comes behind what the bounded queue kept.
+struct FloodCase {
+    const char* name;
+    Seen flood;
+    int floodCount;
+    Seen end;
+    size_t floodKept;        // flood messages the window procedure sees
+    std::vector<Seen> ends;  // what follows them
+    int code;                // the quit code, or -1 with the window still there
+    size_t dropped;
+};
+
+void PrintTo(const FloodCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Flood : public Pump, public ::testing::WithParamInterface<FloodCase> {};
+
+TEST_P(Flood, ARequestToEndIsNeverLostAndTheKeysWaitingAreBounded) {
+    const FloodCase& c = GetParam();
+    Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    seen.clear();
+    for (int i = 0; i < c.floodCount; ++i) headless::PostInput(c.flood.message, c.flood.wParam);
+    headless::PostInput(c.end.message, c.end.wParam);
+    EXPECT_EQ(Drain(), c.code);
+    std::vector<Seen> want(c.floodKept, c.flood);
+    want.insert(want.end(), c.ends.begin(), c.ends.end());
+    EXPECT_EQ(seen.size(), want.size());
+    EXPECT_TRUE(seen == want);
+    EXPECT_EQ(headless::DroppedInput(), c.dropped);
+}
+
+constexpr Seen kTab = {WM_KEYDOWN, VK_TAB};
+constexpr Seen kFocus = {WM_SETFOCUS, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, Flood,
+    ::testing::Values(
+        FloodCase{
+            "CloseBoxAfterTabs", kTab, 5000, {WM_CLOSE, 0}, 128, {{WM_CLOSE, 0}, {WM_DESTROY, 0}}, 7, 4872},
+        FloodCase{
+            "EscapeAfterTabs", kTab, 5000, {WM_KEYDOWN, VK_ESCAPE}, 128, {{WM_KEYDOWN, VK_ESCAPE}}, -1, 4872},
+        FloodCase{"AltF4AfterTabs",
+                  kTab,
+                  5000,
+                  {WM_SYSKEYDOWN, VK_F4},
+                  128,
+                  {{WM_SYSKEYDOWN, VK_F4}, {WM_CLOSE, 0}, {WM_DESTROY, 0}},
+                  7,
+                  4872},
+        FloodCase{"TabsUpToTheBound", kTab, 128, {WM_CLOSE, 0}, 128, {{WM_CLOSE, 0}, {WM_DESTROY, 0}}, 7, 0},
+        FloodCase{"OtherKeyAfterTabs", kTab, 300, {WM_KEYDOWN, VK_SPACE}, 128, {}, -1, 173},
+        // The whole queue full of focus gains: the close takes the place of the newest.
+        FloodCase{"CloseBoxAfterFocusStorm",
+                  kFocus,
+                  5000,
+                  {WM_CLOSE, 0},
+                  4095,
+                  {{WM_CLOSE, 0}, {WM_DESTROY, 0}},
+                  7,
+                  905}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Pump, KeysTakenMakeRoomForAsManyMore) {
+    Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    seen.clear();
+    for (int i = 0; i < 128; ++i) headless::PostInput(WM_KEYDOWN, VK_TAB);
+    MSG message;
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+        DispatchMessageA(&message);
+    }
+    for (int i = 0; i < 100; ++i) headless::PostInput(WM_KEYUP, VK_TAB);
+    headless::PostInput(WM_SETFOCUS);  // not a key: the bound leaves it alone
+    EXPECT_EQ(Drain(), -1);
+    ASSERT_EQ(seen.size(), 179u);
+    EXPECT_EQ(seen[127], kTab);
+    EXPECT_EQ(seen[128], (Seen{WM_KEYUP, VK_TAB}));
+    EXPECT_EQ(seen[177], (Seen{WM_KEYUP, VK_TAB}));
+    EXPECT_EQ(seen[178], kFocus);
+    EXPECT_EQ(headless::DroppedInput(), 50u);
+}
+
 TEST_F(Pump, PostCloseIsTheCloseBox) {
     Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     seen.clear();

@@ -60,7 +60,7 @@ TEST(PictureLayout, PlainCellsAreOneColour) {
     constexpr Case kCases[] = {
         {kPanels, 160, 96, 1, 4},     {kPanels, 160, 96, 1, 5}, {kNameStrips, 132, 23, 1, 4},
         {kNameStrips, 132, 23, 1, 5}, {kDuel, 50, 50, 3, 7},    {kDuel, 50, 50, 3, 8},
-        {kIcons, 16, 16, 4, 9},       {kIcons, 16, 16, 4, 10},  {kIcons, 16, 16, 4, 11},
+        {kIcons, 16, 16, 4, 10},      {kIcons, 16, 16, 4, 11},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE("bitmap " + std::to_string(c.id) + " cell " + std::to_string(c.cell));
@@ -72,6 +72,16 @@ TEST(PictureLayout, PlainCellsAreOneColour) {
             for (int x = x0; x < x0 + c.cellWidth; ++x) colours.insert(b.Colour(x, y));
         }
         EXPECT_EQ(colours.size(), 1u);
+    }
+    // Icon cell 9 holds the computer player's mark, on the panel's ground at its edges.
+    {
+        Bmp icons = LoadBitmap(kIcons);
+        ASSERT_TRUE(icons.ok) << icons.error;
+        std::set<uint32_t> colours;
+        for (int y = 32; y < 48; ++y)
+            for (int x = 16; x < 32; ++x) colours.insert(icons.Colour(x, y));
+        EXPECT_GE(colours.size(), 4u);
+        EXPECT_EQ(icons.Colour(16, 32), icons.Colour(0, 0));
     }
     // The empty panel is darker than a character's field; the fifth panel is orange.
     Bmp panels = LoadBitmap(kPanels);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "rules/dice.h"
-#include "rules/random.h"
+#include "rules/random/tape.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "rules/dice.h"
-#include "rules/random.h"
+#include "rules/random/tape.h"
 #include "rules_support.h"
 
 namespace {

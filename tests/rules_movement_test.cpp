@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32.h"
 #include "rules_support.h"
 
 namespace {
@@ -11,10 +12,6 @@ namespace {
 using rules_test::Draws;
 using rules_test::PlayerTest;
 using rules_test::TakeSounds;
-
-constexpr int kShift = 0x10;
-constexpr int kSpace = 0x20;
-constexpr int kRight = 0x27;
 
 struct Frame {
     bool over;
@@ -180,9 +177,9 @@ TEST_F(MovementTest, CarriedAcrossStartEarnsNothing) {
     SetUp();
     StandOn(37);
     player.items[0] = 8;
-    player.HandleKey(kShift);
-    player.HandleKey(kSpace);
-    player.HandleKey(kSpace);
+    player.HandleKey(VK_SHIFT);
+    player.HandleKey(VK_SPACE);
+    player.HandleKey(VK_SPACE);
     Faces({2, 2});
     Walk();
     EXPECT_EQ(player.square, 2);
@@ -202,10 +199,10 @@ TEST_F(MovementTest, HopTimerOnlyWhenWalkingPastTheRolledSquare) {
     player.form = 5;
     StandOn(10);
     Faces({2, 2});
-    player.HandleKey(kSpace);
-    player.HandleKey(kRight);
-    player.HandleKey(kRight);
-    player.HandleKey(kSpace);
+    player.HandleKey(VK_SPACE);
+    player.HandleKey(VK_RIGHT);
+    player.HandleKey(VK_RIGHT);
+    player.HandleKey(VK_SPACE);
     ASSERT_EQ(player.targetSquare, 16);
     const std::vector<Frame> frames = Walk();
     for (size_t i = 0; i + 1 < frames.size(); ++i) {
@@ -219,8 +216,8 @@ TEST_F(MovementTest, HopTimerOnlyWhenWalkingPastTheRolledSquare) {
     player.form = 5;
     StandOn(10);
     Faces({2, 2});
-    player.HandleKey(kSpace);
-    player.HandleKey(kSpace);
+    player.HandleKey(VK_SPACE);
+    player.HandleKey(VK_SPACE);
     for (const Frame& f : Walk()) EXPECT_EQ(f.hopTimer, 0);
 }
 
@@ -253,8 +250,8 @@ TEST_F(MovementTest, ADoubleKeepsTheTurnAndRestartsTheMusic) {
         for (int s = 27; s <= 39; ++s) player.board.kinds[s] = 0;
         player.form = c.form;
         Faces({c.a, c.b});
-        player.HandleKey(kSpace);
-        player.HandleKey(kSpace);
+        player.HandleKey(VK_SPACE);
+        player.HandleKey(VK_SPACE);
         bool over = false;
         ASSERT_GT(RunMove(&over), 0);
         EXPECT_EQ(over, c.turnOver);
@@ -272,7 +269,7 @@ TEST_F(MovementTest, ADoubleKeepsTheTurnAndRestartsTheMusic) {
         EXPECT_EQ(player.walkFrame, 0);
         // Waiting to roll again.
         Faces({1, 2});
-        player.HandleKey(kSpace);
+        player.HandleKey(VK_SPACE);
         EXPECT_EQ(player.chosenDestination, (26 + c.a + c.b + 3) % 40);
     }
 }
@@ -281,10 +278,10 @@ TEST_F(MovementTest, ItemEightJumpLandsInTheFrameItStarts) {
     StandOn(4);
     player.form = 1;
     player.items[0] = 8;
-    player.HandleKey(kShift);
-    player.HandleKey(kSpace);
-    for (int i = 0; i < 3; ++i) player.HandleKey(kRight);
-    player.HandleKey(kSpace);
+    player.HandleKey(VK_SHIFT);
+    player.HandleKey(VK_SPACE);
+    for (int i = 0; i < 3; ++i) player.HandleKey(VK_RIGHT);
+    player.HandleKey(VK_SPACE);
     ASSERT_EQ(player.targetSquare, 17);
     EXPECT_EQ(TakeSounds(), (std::vector<std::string>{"cue WarpCue"}));
     Faces({5});  // the Chance square gives 10 coins
@@ -304,8 +301,8 @@ TEST_F(MovementTest, TheEighthTrophyEndsTheGameForGood) {
     for (int t = 0; t < 8; ++t) player.trophies[t] = t != 6;
     StandOn(30);
     Faces({1, 3, 5});  // to square 34, whose trophy falls to a roll of 4 to 6
-    player.HandleKey(kSpace);
-    player.HandleKey(kSpace);
+    player.HandleKey(VK_SPACE);
+    player.HandleKey(VK_SPACE);
     bool over = true;
     ASSERT_GT(RunMove(&over), 0);
     EXPECT_FALSE(over);
@@ -316,7 +313,7 @@ TEST_F(MovementTest, TheEighthTrophyEndsTheGameForGood) {
     const Player before = player;
     for (int frame = 0; frame < 300; ++frame) {
         EXPECT_FALSE(player.Step());
-        for (int key : {kSpace, kShift, kRight, 0x25}) player.HandleKey(key);
+        for (int key : {VK_SPACE, VK_SHIFT, VK_RIGHT, VK_LEFT}) player.HandleKey(key);
     }
     rules_test::ExpectSameFields(player, before);
     EXPECT_EQ(draws.count, 0);
@@ -345,8 +342,8 @@ TEST_F(MovementTest, AGameDrivenToTheEighthTrophy) {
         Faces({move.a, move.b});
         if (move.trophyRoll)
             Faces({move.trophyRoll});
-        player.HandleKey(kSpace);
-        player.HandleKey(kSpace);
+        player.HandleKey(VK_SPACE);
+        player.HandleKey(VK_SPACE);
         bool over = false;
         ASSERT_GT(RunMove(&over), 0);
         EXPECT_EQ(player.square, move.square);
@@ -362,7 +359,7 @@ TEST_F(MovementTest, AGameDrivenToTheEighthTrophy) {
     }
     EXPECT_EQ(player.coins, 200);
     for (int frame = 0; frame < 100; ++frame) {
-        for (int key : {kSpace, kSpace, kShift, kRight}) EXPECT_EQ(player.HandleKey(key), 0);
+        for (int key : {VK_SPACE, VK_SPACE, VK_SHIFT, VK_RIGHT}) EXPECT_EQ(player.HandleKey(key), 0);
         EXPECT_FALSE(player.Step());
     }
     EXPECT_EQ(player.square, 39);

@@ -2,14 +2,10 @@
 
 #include <random>
 
+#include "platform/win32.h"
 #include "rules_support.h"
 
 namespace {
-
-constexpr int kShift = 0x10;
-constexpr int kSpace = 0x20;
-constexpr int kLeft = 0x25;
-constexpr int kRight = 0x27;
 
 uint32_t gameSeed = 0;
 uint32_t GameSeed() {
@@ -121,7 +117,8 @@ Outcome PlayGame(uint32_t seed, int playerCount, int frameLimit) {
     Player players[4];
     for (int i = 0; i < 4; ++i) players[i] = Player(i, i, nullptr, &dice, &duel);
     std::mt19937 keys(seed ^ 0x9e3779b9u);
-    const int keyTable[10] = {kSpace, kSpace, kSpace, kSpace, kSpace, kRight, kRight, kLeft, kShift, 0x26};
+    const int keyTable[10] = {VK_SPACE, VK_SPACE, VK_SPACE, VK_SPACE, VK_SPACE,
+                              VK_RIGHT, VK_RIGHT, VK_LEFT,  VK_SHIFT, VK_UP};
 
     Outcome out;
     int current = 0;

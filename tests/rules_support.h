@@ -11,7 +11,7 @@
 #include "platform/mmsystem.h"
 #include "rules/dice.h"
 #include "rules/player.h"
-#include "rules/random.h"
+#include "rules/random/tape.h"
 #include "sound/sounds.h"
 
 namespace rules_test {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32.h"
 #include "rules_support.h"
 
 namespace {
@@ -11,18 +12,11 @@ using rules_test::Draws;
 using rules_test::PlayerTest;
 using rules_test::TakeSounds;
 
-constexpr int kShift = 0x10;
-constexpr int kSpace = 0x20;
-constexpr int kLeft = 0x25;
-constexpr int kUp = 0x26;
-constexpr int kRight = 0x27;
-constexpr int kDown = 0x28;
-
 class TurnInputTest : public PlayerTest {
 protected:
     void Roll(int a, int b) {
         Faces({a, b});
-        EXPECT_EQ(player.HandleKey(kSpace), player.slot);
+        EXPECT_EQ(player.HandleKey(VK_SPACE), player.slot);
     }
     std::vector<int> UsedDestinations() const {
         std::vector<int> out;
@@ -52,9 +46,9 @@ struct CursorCase {
 };
 
 const CursorCase kCursorCases[] = {
-    {"form 4 right twice", Setup::Roll, 4, 3, 2, 5, 10, {kRight, kRight}, {11, 10}},
-    {"form 4 left on first", Setup::Roll, 4, 3, 2, 5, 10, {kLeft}, {11}},
-    {"free move left on first", Setup::Roll, 5, 10, 2, 2, 14, {kLeft}, {18}},
+    {"form 4 right twice", Setup::Roll, 4, 3, 2, 5, 10, {VK_RIGHT, VK_RIGHT}, {11, 10}},
+    {"form 4 left on first", Setup::Roll, 4, 3, 2, 5, 10, {VK_LEFT}, {11}},
+    {"free move left on first", Setup::Roll, 5, 10, 2, 2, 14, {VK_LEFT}, {18}},
     {"free move right round",
      Setup::Roll,
      5,
@@ -62,20 +56,28 @@ const CursorCase kCursorCases[] = {
      2,
      2,
      14,
-     {kRight, kRight, kRight, kRight, kRight},
+     {VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT},
      {15, 16, 17, 18, 14}},
-    {"thirteen destinations left on first", Setup::Roll, 3, 30, 6, 6, 2, {kLeft}, {14}},
-    {"thirteen destinations right on last", Setup::Roll, 3, 30, 6, 6, 14, {kRight}, {2}},
-    {"free move left from the middle", Setup::Roll, 5, 10, 2, 2, 16, {kLeft, kLeft, kLeft}, {15, 14, 18}},
-    {"single destination stays", Setup::Roll, 0, 0, 1, 3, 4, {kLeft, kRight}, {4, 4}},
-    {"warp left on first", Setup::Warp, 0, 0, 0, 0, 2, {kLeft}, {37}},
-    {"warp right on last", Setup::Warp, 0, 0, 0, 0, 37, {kRight}, {2}},
-    {"warp walk right", Setup::Warp, 0, 0, 0, 0, 2, {kRight, kRight, kLeft}, {7, 13, 7}},
-    {"menu of three right round", Setup::Menu, 0, 0, 3, 0, 0, {kRight, kRight, kRight}, {1, 2, 0}},
-    {"menu of three left on first", Setup::Menu, 0, 0, 3, 0, 0, {kLeft}, {2}},
-    {"menu of ten left on first", Setup::Menu, 0, 0, 10, 0, 0, {kLeft}, {9}},
-    {"menu of ten right on last", Setup::Menu, 0, 0, 10, 0, 9, {kRight}, {0}},
-    {"menu of one", Setup::Menu, 0, 0, 1, 0, 0, {kLeft, kRight}, {0, 0}},
+    {"thirteen destinations left on first", Setup::Roll, 3, 30, 6, 6, 2, {VK_LEFT}, {14}},
+    {"thirteen destinations right on last", Setup::Roll, 3, 30, 6, 6, 14, {VK_RIGHT}, {2}},
+    {"free move left from the middle",
+     Setup::Roll,
+     5,
+     10,
+     2,
+     2,
+     16,
+     {VK_LEFT, VK_LEFT, VK_LEFT},
+     {15, 14, 18}},
+    {"single destination stays", Setup::Roll, 0, 0, 1, 3, 4, {VK_LEFT, VK_RIGHT}, {4, 4}},
+    {"warp left on first", Setup::Warp, 0, 0, 0, 0, 2, {VK_LEFT}, {37}},
+    {"warp right on last", Setup::Warp, 0, 0, 0, 0, 37, {VK_RIGHT}, {2}},
+    {"warp walk right", Setup::Warp, 0, 0, 0, 0, 2, {VK_RIGHT, VK_RIGHT, VK_LEFT}, {7, 13, 7}},
+    {"menu of three right round", Setup::Menu, 0, 0, 3, 0, 0, {VK_RIGHT, VK_RIGHT, VK_RIGHT}, {1, 2, 0}},
+    {"menu of three left on first", Setup::Menu, 0, 0, 3, 0, 0, {VK_LEFT}, {2}},
+    {"menu of ten left on first", Setup::Menu, 0, 0, 10, 0, 0, {VK_LEFT}, {9}},
+    {"menu of ten right on last", Setup::Menu, 0, 0, 10, 0, 9, {VK_RIGHT}, {0}},
+    {"menu of one", Setup::Menu, 0, 0, 1, 0, 0, {VK_LEFT, VK_RIGHT}, {0, 0}},
 };
 
 TEST_F(TurnInputTest, CursorExamples) {
@@ -91,13 +93,13 @@ TEST_F(TurnInputTest, CursorExamples) {
                 break;
             case Setup::Warp:
                 player.items[0] = 8;
-                player.HandleKey(kShift);
-                player.HandleKey(kSpace);
+                player.HandleKey(VK_SHIFT);
+                player.HandleKey(VK_SPACE);
                 player.chosenDestination = c.start;
                 break;
             case Setup::Menu:
                 for (int i = 0; i < c.a; ++i) player.items[i] = 1 + i % 9;
-                player.HandleKey(kShift);
+                player.HandleKey(VK_SHIFT);
                 ASSERT_EQ(player.itemCursor, 0);
                 player.itemCursor = c.start;
                 break;
@@ -111,7 +113,7 @@ TEST_F(TurnInputTest, CursorExamples) {
 }
 
 TEST_F(TurnInputTest, CursorKeysBeforeTheRollChangeNothing) {
-    for (int key : {kLeft, kRight, kLeft, kUp, kDown}) {
+    for (int key : {VK_LEFT, VK_RIGHT, VK_LEFT, VK_UP, VK_DOWN}) {
         player.HandleKey(key);
         EXPECT_EQ(player.chosenDestination, -1);
         for (int d : player.destinations) EXPECT_EQ(d, -1);
@@ -123,27 +125,27 @@ TEST_F(TurnInputTest, OtherKeysDoNothingAndEveryKeyReturnsTheSlot) {
     player = Player(3, 1, nullptr, &dice, &duel);
     GiveItems({2});
     const Player before = player;
-    for (int key : {kUp, kDown, 0x41, 0x0D, 0x1B, 0x70, 0x09, 0}) {
+    for (int key : {VK_UP, VK_DOWN, int{'A'}, VK_RETURN, VK_ESCAPE, VK_F1, VK_TAB, 0}) {
         EXPECT_EQ(player.HandleKey(key), 3);
     }
     rules_test::ExpectSameFields(player, before);
-    EXPECT_EQ(player.HandleKey(kShift), 3);
-    EXPECT_EQ(player.HandleKey(kRight), 3);
-    EXPECT_EQ(player.HandleKey(kShift), 3);
+    EXPECT_EQ(player.HandleKey(VK_SHIFT), 3);
+    EXPECT_EQ(player.HandleKey(VK_RIGHT), 3);
+    EXPECT_EQ(player.HandleKey(VK_SHIFT), 3);
 }
 
 TEST_F(TurnInputTest, ShiftOpensOnlyBeforeTheRollWithItems) {
-    player.HandleKey(kShift);
+    player.HandleKey(VK_SHIFT);
     EXPECT_EQ(player.itemCursor, -1) << "empty inventory";
 
     GiveItems({5, 9, 2});
-    player.HandleKey(kShift);
+    player.HandleKey(VK_SHIFT);
     EXPECT_EQ(player.itemCursor, 0);
     const int menu[10] = {0, 1, 2, -1, -1, -1, -1, -1, -1, -1};
     for (int i = 0; i < 10; ++i) EXPECT_EQ(player.itemMenu[i], menu[i]) << i;
 
-    player.HandleKey(kRight);
-    player.HandleKey(kShift);
+    player.HandleKey(VK_RIGHT);
+    player.HandleKey(VK_SHIFT);
     EXPECT_EQ(player.itemCursor, -1) << "second Shift closes";
     for (int m : player.itemMenu) EXPECT_EQ(m, -1);
     EXPECT_EQ(player.items[0], 5);
@@ -151,7 +153,7 @@ TEST_F(TurnInputTest, ShiftOpensOnlyBeforeTheRollWithItems) {
     EXPECT_EQ(player.items[2], 2);
 
     Roll(1, 2);
-    player.HandleKey(kShift);
+    player.HandleKey(VK_SHIFT);
     EXPECT_EQ(player.itemCursor, -1) << "after the roll";
     EXPECT_EQ(player.form, 0);
 }
@@ -178,10 +180,10 @@ TEST_F(TurnInputTest, UsingAnItemKeepsTheInventoryPacked) {
         SetUp();
         int i = 0;
         for (int code : c.items) player.items[i++] = code;
-        player.HandleKey(kShift);
-        for (int k = 0; k < c.cursor; ++k) player.HandleKey(kRight);
+        player.HandleKey(VK_SHIFT);
+        for (int k = 0; k < c.cursor; ++k) player.HandleKey(VK_RIGHT);
         ASSERT_EQ(player.itemCursor, c.cursor);
-        player.HandleKey(kSpace);
+        player.HandleKey(VK_SPACE);
         SCOPED_TRACE(testing::Message() << "cursor " << c.cursor << " of " << c.items.size());
         for (int k = 0; k < 10; ++k) {
             const int expected = k < static_cast<int>(c.after.size()) ? c.after[k] : 0;
@@ -198,18 +200,18 @@ TEST_F(TurnInputTest, UsingAnItemKeepsTheInventoryPacked) {
 
 TEST_F(TurnInputTest, UsingTheOnlyItemLeavesShiftWithNothingToOpen) {
     GiveItems({6});
-    player.HandleKey(kShift);
-    player.HandleKey(kSpace);
+    player.HandleKey(VK_SHIFT);
+    player.HandleKey(VK_SPACE);
     EXPECT_EQ(player.items[0], 0);
-    player.HandleKey(kShift);
+    player.HandleKey(VK_SHIFT);
     EXPECT_EQ(player.itemCursor, -1);
 }
 
 TEST_F(TurnInputTest, SeveralItemsOneAfterAnother) {
     GiveItems({9, 2, 6});
     for (int i = 0; i < 3; ++i) {
-        player.HandleKey(kShift);
-        player.HandleKey(kSpace);
+        player.HandleKey(VK_SHIFT);
+        player.HandleKey(VK_SPACE);
     }
     EXPECT_EQ(player.shielded, 1);
     EXPECT_EQ(player.form, 6);
@@ -271,12 +273,12 @@ TEST_F(TurnInputTest, FreeMoveWrapsRoundTheBoard) {
 
 TEST_F(TurnInputTest, ItemSevenThenFormFourOffersTwoSquares) {
     GiveItems({7, 4});
-    player.HandleKey(kShift);
-    player.HandleKey(kSpace);
+    player.HandleKey(VK_SHIFT);
+    player.HandleKey(VK_SPACE);
     EXPECT_EQ(player.form, 3);
     EXPECT_EQ(player.freeMove, 1);
-    player.HandleKey(kShift);
-    player.HandleKey(kSpace);
+    player.HandleKey(VK_SHIFT);
+    player.HandleKey(VK_SPACE);
     EXPECT_EQ(player.form, 4);
     StandOn(0);
     Roll(2, 3);
@@ -285,8 +287,8 @@ TEST_F(TurnInputTest, ItemSevenThenFormFourOffersTwoSquares) {
 
 TEST_F(TurnInputTest, ItemSevenGivesAFreeMoveWithoutADouble) {
     GiveItems({7});
-    player.HandleKey(kShift);
-    player.HandleKey(kSpace);
+    player.HandleKey(VK_SHIFT);
+    player.HandleKey(VK_SPACE);
     Roll(1, 3);
     EXPECT_EQ(UsedDestinations(), (std::vector<int>{4, 5, 6, 7, 8}));
     EXPECT_EQ(player.extraTurn, 0);
@@ -294,10 +296,10 @@ TEST_F(TurnInputTest, ItemSevenGivesAFreeMoveWithoutADouble) {
 
 TEST_F(TurnInputTest, ItemSevenThenALowFormDoubleStillRollsAgain) {
     GiveItems({7, 1});
-    player.HandleKey(kShift);
-    player.HandleKey(kSpace);
-    player.HandleKey(kShift);
-    player.HandleKey(kSpace);
+    player.HandleKey(VK_SHIFT);
+    player.HandleKey(VK_SPACE);
+    player.HandleKey(VK_SHIFT);
+    player.HandleKey(VK_SPACE);
     ASSERT_EQ(player.form, 1);
     Roll(2, 2);
     EXPECT_EQ(player.extraTurn, 1);
@@ -308,42 +310,42 @@ TEST_F(TurnInputTest, SpaceConfirmsAndCanRetargetBeforeTheFirstStep) {
     player.form = 5;
     Roll(1, 1);
     EXPECT_EQ(player.targetSquare, 0);
-    player.HandleKey(kSpace);
+    player.HandleKey(VK_SPACE);
     EXPECT_EQ(player.targetSquare, 2);
-    player.HandleKey(kRight);
-    player.HandleKey(kRight);
-    player.HandleKey(kSpace);
+    player.HandleKey(VK_RIGHT);
+    player.HandleKey(VK_RIGHT);
+    player.HandleKey(VK_SPACE);
     EXPECT_EQ(player.targetSquare, 4);
     player.Step();
     ASSERT_NE(player.walkFrame, 0);
-    player.HandleKey(kRight);
+    player.HandleKey(VK_RIGHT);
     EXPECT_EQ(player.chosenDestination, 4) << "the cursor is fixed once the token walks";
-    player.HandleKey(kSpace);
+    player.HandleKey(VK_SPACE);
     EXPECT_EQ(player.targetSquare, 4);
-    player.HandleKey(kShift);
+    player.HandleKey(VK_SHIFT);
     EXPECT_EQ(player.itemCursor, -1);
 }
 
 TEST_F(TurnInputTest, EverySpaceInWarpModePlaysTheWarpCue) {
     GiveItems({8});
-    player.HandleKey(kShift);
-    player.HandleKey(kSpace);
+    player.HandleKey(VK_SHIFT);
+    player.HandleKey(VK_SPACE);
     EXPECT_TRUE(TakeSounds().empty()) << "the item itself is silent";
     EXPECT_EQ(UsedDestinations(), (std::vector<int>{2, 7, 13, 17, 22, 27, 32, 37}));
     EXPECT_EQ(player.chosenDestination, 2);
     EXPECT_EQ(player.warpMode, 1);
 
-    player.HandleKey(kShift);
+    player.HandleKey(VK_SHIFT);
     EXPECT_EQ(player.itemCursor, -1) << "Shift no longer opens the menu";
-    player.HandleKey(kRight);
-    player.HandleKey(kSpace);
+    player.HandleKey(VK_RIGHT);
+    player.HandleKey(VK_SPACE);
     EXPECT_EQ(TakeSounds(), (std::vector<std::string>{"cue WarpCue"}));
     EXPECT_EQ(player.targetSquare, 7);
-    player.HandleKey(kRight);
-    player.HandleKey(kSpace);
+    player.HandleKey(VK_RIGHT);
+    player.HandleKey(VK_SPACE);
     EXPECT_EQ(TakeSounds(), (std::vector<std::string>{"cue WarpCue"}));
     EXPECT_EQ(player.targetSquare, 13);
-    player.HandleKey(kLeft);
+    player.HandleKey(VK_LEFT);
     EXPECT_TRUE(TakeSounds().empty()) << "only Space warps";
 }
 
@@ -353,7 +355,7 @@ TEST_F(TurnInputTest, AWinnerIgnoresEveryKey) {
     GiveItems({3});
     Faces({2, 3});
     const Player before = player;
-    for (int key : {kSpace, kShift, kLeft, kRight, kSpace}) EXPECT_EQ(player.HandleKey(key), 2);
+    for (int key : {VK_SPACE, VK_SHIFT, VK_LEFT, VK_RIGHT, VK_SPACE}) EXPECT_EQ(player.HandleKey(key), 2);
     rules_test::ExpectSameFields(player, before);
     EXPECT_EQ(TapeSize(), 2) << "no dice rolled";
 }

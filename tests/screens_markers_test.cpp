@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "control/game_state.h"
-#include "rules/random.h"
+#include "rules/random/tape.h"
 #include "tests/screens_draw_calls.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "platform/display.h"
 #include "platform/media.h"
 #include "platform/mmsystem.h"
+#include "platform/unsupported.h"
 #include "platform/window_system.h"
 
 namespace {
@@ -28,10 +29,12 @@ struct State {
     int framesSlept = 0;
     std::vector<headless::SoundCall> sounds;
     std::vector<headless::Box> boxes;
+    std::string traceReport;
     std::vector<headless::WindowCall> windowCalls;
     std::vector<uint32_t> presented;
     int presentCount = 0;
-    bool planned[4] = {};
+    bool planned[platform::kSetupSteps] = {};
+    int plannedPicture = 0;
     bool display = true;
     bool audio = true;
     bool composition = true;
@@ -57,6 +60,10 @@ void PostInput(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void PostClose() {
     PostInput(WM_CLOSE);
+}
+
+size_t DroppedInput() {
+    return platform::DroppedMessages();
 }
 
 void SetIdleHook(IdleHook hook, void* user) {
@@ -88,6 +95,10 @@ const std::vector<Box>& Boxes() {
 }
 std::vector<Box> TakeBoxes() {
     return std::exchange(state.boxes, {});
+}
+
+const std::string& TraceReport() {
+    return state.traceReport;
 }
 
 const std::vector<WindowCall>& WindowCalls() {
@@ -136,7 +147,12 @@ bool FullScreen() {
     return platform::CurrentDeviceFullScreen();
 }
 
-void FailNext(FailPoint point) {
+void FailNext(FailPoint point, int picture) {
+    if (point == FailPoint::LoadImages) {
+        if (picture <= 0)
+            TW_UNSUPPORTED("a picture load refused without naming the picture");
+        state.plannedPicture = picture;
+    }
     state.planned[static_cast<int>(point)] = true;
 }
 void SetDisplayAvailable(bool available) {
@@ -197,8 +213,9 @@ void ShowBox(const std::string& caption, const std::string& text) {
     state.boxes.push_back({caption, text});
 }
 
-void ShowTrace(const std::string&, const std::string& message) {
+void ShowTrace(const std::string& report, const std::string& message) {
     state.boxes.push_back({"DXTrace", message});
+    state.traceReport = report;
 }
 
 void Pause(DWORD milliseconds) {
@@ -216,28 +233,15 @@ bool DisplayAvailable() {
     return state.display;
 }
 
-bool Refuses(SetupStep step) {
-    headless::FailPoint point = headless::FailPoint::CreateD3DObject;
-    switch (step) {
-        case SetupStep::CreateObject:
-            point = headless::FailPoint::CreateD3DObject;
-            break;
-        case SetupStep::CheckMode:
-            point = headless::FailPoint::CheckDisplayMode;
-            break;
-        case SetupStep::CreateDevice:
-            point = headless::FailPoint::CreateD3DDevice;
-            break;
-        case SetupStep::LoadLastPicture:
-            point = headless::FailPoint::LoadImages;
-            break;
-    }
-    bool& planned = state.planned[static_cast<int>(point)];
+bool Refuses(SetupStep step, int picture) {
+    bool& planned = state.planned[static_cast<int>(step)];
+    if (step == SetupStep::LoadImages && picture != state.plannedPicture)
+        return false;
     return std::exchange(planned, false);
 }
 
-bool CompositionOn() {
-    return state.composition;
+PixelSink& Pixels() {
+    return state.composition ? ComposedPixels() : NoPixels();
 }
 
 void DisplayModeSet(HWND, bool) {}

@@ -2,11 +2,13 @@
 // same platform calls either way; only tests and tools include this header.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/resources.h"
+#include "platform/setup_step.h"
 #include "platform/win32.h"
 
 namespace headless {
@@ -20,7 +22,8 @@ void Reset();
 // that ShowWindow(SW_SHOWDEFAULT) brings back. Later gains are scripted.
 
 // As in Windows, the WM_QUIT of PostQuitMessage is taken only once no other
-// message waits, and the queue holds at most 4096 messages.
+// message waits, and the queue holds at most 4096 messages, of which at most
+// 128 keys; a close, Escape or Alt+F4 always finds a place.
 
 // Queue a message as if it came from the user (a key, a focus gain, a close).
 // It is delivered to the main window through PeekMessageA in order.
@@ -28,6 +31,8 @@ void PostInput(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 // The window's close button: WM_CLOSE, which default processing turns into
 // DestroyWindow and WM_DESTROY.
 void PostClose();
+// Messages the full queue turned away since Reset.
+size_t DroppedInput();
 
 // Called each time PeekMessageA finds the queue empty, before it returns.
 // The hook may post input; when it does, PeekMessageA returns that message
@@ -59,6 +64,8 @@ struct Box {
 };
 const std::vector<Box>& Boxes();
 std::vector<Box> TakeBoxes();
+// The whole text of the last DXTraceA report, as its box would show it.
+const std::string& TraceReport();
 
 // Window-system calls whose order tests check.
 struct WindowCall {
@@ -82,21 +89,20 @@ int PresentCount();
 // True while the current device was created full screen.
 bool FullScreen();
 
-// Planned failures: the next matching call fails once.
-enum class FailPoint {
-    CreateD3DObject,   // Direct3DCreate8 returns null
-    CheckDisplayMode,  // CheckDeviceType fails
-    CreateD3DDevice,   // CreateDevice fails
-    LoadImages,        // the last picture load (surface from resource 170) fails
-};
-void FailNext(FailPoint point);
+// Planned failures: the next matching call fails once. A LoadImages plan
+// names the picture (resource number) whose next load fails, texture or
+// surface; the other steps take no picture.
+using FailPoint = platform::SetupStep;
+void FailNext(FailPoint point, int picture = 0);
 // No display at all: every Direct3DCreate8 returns null until Reset.
 void SetDisplayAvailable(bool available);
 // No audio device: sounds are recorded but never wait.
 void SetAudioAvailable(bool available);
-// Pixel work off: the calls still happen and are recorded, no pixels move.
-// Pictures made while it is off hold no pixels, and draw nothing even if it
-// is switched on again; the back buffer is always there.
+// Pixel work off (the display's pixels go to platform::NoPixels()): the
+// calls still happen and are recorded, no pixels move, pictures are checked
+// to be there but not decoded. Pictures made while it is off hold no pixels,
+// and draw nothing even if it is switched on again; the back buffer is
+// always there.
 void SetComposition(bool on);
 
 // Live display objects of each kind (those not yet released to zero).

@@ -1,10 +1,12 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/sdl/sdl_backend.h"
 #include "platform/win32.h"
+#include "platform/window_system.h"
 
 int main(int, char**) {
     // Normal priority throughout, so whatever the user sets in the environment wins.
@@ -22,6 +24,10 @@ int main(int, char**) {
     char commandLine[] = "";
     int result = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
 
+    if (size_t dropped = platform::DroppedMessages(); dropped != 0)
+        std::fprintf(stderr,
+                     "Tumblewick: %zu keys came faster than the game could take them and were dropped\n",
+                     dropped);
     platform::sdl::ShutDownAudio();
     platform::sdl::ShutDownVideo();
     SDL_Quit();

@@ -8,9 +8,9 @@
 
 #include "platform/backend.h"
 #include "platform/compositor.h"
-#include "platform/keymap.h"
 #include "platform/media.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_keymap.h"
 #include "platform/window_system.h"
 
 namespace platform::sdl {
@@ -381,11 +381,11 @@ uint64_t Milliseconds() {
 bool DisplayAvailable() {
     return EnsureVideo() && video.window != nullptr;
 }
-bool Refuses(SetupStep) {
+bool Refuses(SetupStep, int) {
     return false;
 }
-bool CompositionOn() {
-    return true;
+PixelSink& Pixels() {
+    return ComposedPixels();
 }
 
 void DisplayModeSet(HWND window, bool windowed) {

@@ -10,16 +10,16 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/keymap.h"
 #include "platform/media.h"
 #include "platform/mmsystem.h"
+#include "platform/web/web_keymap.h"
 #include "platform/window_system.h"
 
 // clang-format off
-EM_JS(int, tw_js_take_event, (int* code, int* flags), {
+EM_JS(int, tw_js_take_event, (char* code, int size, int* flags), {
     const e = Module.tw.takeEvent();
     if (!e) return 0;
-    HEAP32[code >> 2] = e.code || 0;
+    stringToUTF8(e.code || '', code, size);
     HEAP32[flags >> 2] = e.flags || 0;
     return e.type;
 });
@@ -61,29 +61,29 @@ std::vector<uint32_t> lastPresent;  // an unchanged frame is not drawn again
 }  // namespace
 
 void PumpEvents() {
-    int code = 0, flags = 0;
-    while (int type = tw_js_take_event(&code, &flags)) {
+    char code[32];
+    int flags = 0;
+    while (int type = tw_js_take_event(code, sizeof code, &flags)) {
         if (type == kFocusGained) {
             PostToQueue(nullptr, WM_SETFOCUS);
             continue;
         }
-        // The page sends the key's USB usage, so the desktop's own table gives the code.
-        int key = VirtualKeyFromScancode(code);
-        if (key == 0 || (type != kKeyDown && type != kKeyUp))
+        const web::KeyRow* row = web::FindKeyRow(code);
+        if (row == nullptr || (type != kKeyDown && type != kKeyUp))
             continue;
         bool down = type == kKeyDown;
         bool alt = (flags & kAlt) != 0;
         UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
         // Packed as on the desktop: repeat count 1, the scancode, Alt, whether the key was down before.
-        LPARAM lParam = 1 | (static_cast<LPARAM>(code & 0xFF) << 16);
+        LPARAM lParam = 1 | (static_cast<LPARAM>(row->usage & 0xFF) << 16);
         if (alt)
             lParam |= LPARAM{1} << 29;
         if ((flags & kRepeat) || !down)
             lParam |= LPARAM{1} << 30;
         if (!down)
             lParam |= LPARAM{1} << 31;
-        PostToQueue(nullptr, message, static_cast<WPARAM>(key), lParam);
-        tw_js_key_posted(static_cast<int>(message), key);
+        PostToQueue(nullptr, message, static_cast<WPARAM>(row->key), lParam);
+        tw_js_key_posted(static_cast<int>(message), row->key);
     }
 }
 
@@ -133,12 +133,12 @@ bool DisplayAvailable() {
     return tw_js_display_available() != 0;
 }
 
-bool Refuses(SetupStep step) {
-    return web::PlannedRefusal(step);
+bool Refuses(SetupStep step, int picture) {
+    return web::PlannedRefusal(step, picture);
 }
 
-bool CompositionOn() {
-    return true;
+PixelSink& Pixels() {
+    return ComposedPixels();
 }
 
 void DisplayModeSet(HWND, bool windowed) {

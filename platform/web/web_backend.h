@@ -6,7 +6,8 @@
 
 namespace platform::web {
 
-// A set-up step the page planned to refuse; always false for players.
-bool PlannedRefusal(SetupStep step);
+// A set-up step the page planned to refuse (for LoadImages, the load of one
+// picture); always false for players.
+bool PlannedRefusal(SetupStep step, int picture);
 
 }  // namespace platform::web

@@ -3,7 +3,7 @@
 
 namespace platform::web {
 
-bool PlannedRefusal(SetupStep) {
+bool PlannedRefusal(SetupStep, int) {
     return false;
 }
 

@@ -173,8 +173,10 @@ void Arm(Pic& p, int sx, int sy, int dx, int dy, char sleeve, char hand) {
     }
 }
 
-// What each form adds, in the same place on every character: a cape on the back (1), a sword in the hand
-// (2), wings (3), a propeller on top (4), springs under the feet (5), a crown and sparkles (6).
+// What each form adds, in the same place on every character, each the picture of its form's emblem: a
+// leaf cloak and a sprout on the head (1, Sprout), a burning blade in the hand (2, Flame), springs under
+// the feet (3, Spring), feathered wings (4, Breeze), a comet circling the head (5, Comet), a star over
+// the head and sparkles (6, Star).
 constexpr int kSpringHeight = 3;
 
 void Cape(Pic& back, const CastMember& c, int lift, int squash, int phase, bool big) {
@@ -184,23 +186,25 @@ void Cape(Pic& back, const CastMember& c, int lift, int squash, int phase, bool 
     for (int y = top; y <= bottom; ++y) {
         const int out = (y - top) * flare / (bottom - top > 0 ? bottom - top : 1);
         const int x0 = c.backX - out;
-        back.Put(x0, y, 'R');
-        back.Span(x0 + 1, y, c.shoulderX - x0 - 1, 'r');
+        back.Put(x0, y, 'D');
+        back.Span(x0 + 1, y, c.shoulderX - x0 - 1, (y - top) % 3 == 2 ? 'G' : 'g');
     }
 }
 
 // The clasp that shows the cape is worn, across the shoulders in front.
 void Collar(Pic& front, const CastMember& c, int lift, int squash) {
-    front.Span(c.backX + 1, c.backY - lift + squash, c.shoulderX - c.backX + 1, 'r');
-    front.Put(c.shoulderX + 1, c.backY - lift + squash, 'y');
+    front.Span(c.backX + 1, c.backY - lift + squash, c.shoulderX - c.backX + 1, 'g');
+    front.Put(c.shoulderX + 1, c.backY - lift + squash, 'l');
 }
 
 void Sword(Pic& front, int hx, int hy, bool big) {
     const int x = hx + 1;
     front.Put(x, hy + 1, 'N');
     front.Span(x - 1, hy - 1, 3, 'Y');
+    // The blade is fire: orange at the guard, a pale heart, a yellow tongue at the tip.
     const int length = big ? 6 : 4;
-    for (int i = 0; i < length; ++i) front.Put(x, hy - 2 - i, i == length - 1 ? 'W' : 'w');
+    for (int i = 0; i < length; ++i) front.Put(x, hy - 2 - i, i == length - 1 ? 'y' : i % 2 ? 'f' : 'o');
+    front.Put(x + 1, hy - 3, 'o');
 }
 
 // There is no room behind a figure, so its near wing folds over the back.
@@ -225,18 +229,18 @@ void Wings(Pic& over, const CastMember& c, int lift, bool up) {
     over.Stamp(c.backX + 3 - w, y, map);
 }
 
-void Propeller(Pic& top, const CastMember& c, int lift, int phase, bool big) {
-    const int y = c.topY - lift;
-    top.Put(c.topX, y - 1, 'H');
-    if (big)
-        top.Put(c.topX, y - 2, 'H');
-    const int by = y - (big ? 3 : 2);
-    const int half = phase == 0 ? (big ? 4 : 3) : 1;
-    for (int i = 1; i <= half; ++i) {
-        top.Put(c.topX - i, by, 'r');
-        top.Put(c.topX + i, by, 'b');
-    }
-    top.Put(c.topX, by, 'y');
+// A comet circling the head: a pale head with a violet tail behind it, on the other side each frame.
+void Comet(Pic& top, const CastMember& c, int lift, int phase, bool big) {
+    const int y = c.topY - lift - (big ? 3 : 2);
+    const int dir = phase == 0 ? 1 : -1;
+    const int hx = c.topX + dir * (big ? 2 : 1);
+    top.Put(hx, y, 'w');
+    top.Put(hx + dir, y, 'w');
+    top.Put(hx, y + 1, 'b');
+    top.Put(hx + dir, y + 1, 'W');
+    const int tail = big ? 4 : 3;
+    for (int i = 1; i <= tail; ++i) top.Put(hx - dir * i, y + (i > 2 ? 1 : 0), i < tail ? 'v' : 'V');
+    top.Put(hx - dir, y + 1, 'V');
 }
 
 void Springs(Pic& under, const CastMember& c, const Motion& m, int height) {
@@ -248,14 +252,24 @@ void Springs(Pic& under, const CastMember& c, const Motion& m, int height) {
     }
 }
 
-const char* const kCrown[] = {
-    "y.y.y",  //
-    "yymyy",  //
-    "YYYYY",  //
+const char* const kStarHat[] = {
+    "..y..",  //
+    "yyfyy",  //
+    ".yyy.",  //
+    ".Y.Y.",  //
 };
 
-void Crown(Pic& top, const CastMember& c, int lift) {
-    top.Stamp(c.topX - 2, c.topY - lift - 2, PixelMap{kCrown, 3});
+void StarHat(Pic& top, const CastMember& c, int lift) {
+    top.Stamp(c.topX - 2, c.topY - lift - 3, PixelMap{kStarHat, 4});
+}
+
+// The sprout of form 1: two leaves on a stem.
+void Sprout(Pic& top, const CastMember& c, int lift) {
+    const int y = c.topY - lift;
+    top.Put(c.topX, y - 1, 'G');
+    top.Put(c.topX - 1, y - 2, 'g');
+    top.Put(c.topX + 1, y - 2, 'l');
+    top.Put(c.topX, y - 2, 'G');
 }
 
 void Sparkles(Pic& p, int phase, bool big) {
@@ -342,12 +356,12 @@ Pic Assemble(const Build& b) {
     const CastMember& c = CastMemberOf(b.character);
     Motion m = MotionOf(b.pose);
     const int form = b.form;
-    const int springs = form == 5 ? (b.pose == Pose::kHopUp     ? 4
+    const int springs = form == 3 ? (b.pose == Pose::kHopUp     ? 4
                                      : b.pose == Pose::kHopDown ? 1
                                                                 : kSpringHeight)
                                   : 0;
     m.lift += springs;
-    if (!b.big && form == 5)
+    if (!b.big && form == 3)
         m.lift -= 1;
     // Token figures get spare rows above, so one thrown high keeps its outline and is let down instead.
     constexpr int kHeadroom = 4;
@@ -388,12 +402,14 @@ Pic Assemble(const Build& b) {
         Sword(extra, c.shoulderX + m.handDx, sy + m.handDy, b.big);
     // The token is the panel figure grown, and has no more room behind it than the panel has: both
     // fold the near wing over the back.
-    if (form == 3)
-        Wings(extra, c, m.lift - m.squash, wingsUp);
+    if (form == 1)
+        Sprout(extra, c, m.lift - m.squash);
     if (form == 4)
-        Propeller(extra, c, m.lift - m.squash, (b.pose == Pose::kStand ? 0 : 1) ^ m.phase, b.big);
+        Wings(extra, c, m.lift - m.squash, wingsUp);
+    if (form == 5)
+        Comet(extra, c, m.lift - m.squash, (b.pose == Pose::kStand ? 0 : 1) ^ m.phase, b.big);
     if (form == 6)
-        Crown(extra, c, m.lift - m.squash);
+        StarHat(extra, c, m.lift - m.squash);
     pic.Lay(extra, Pic::Ring::kEverywhere);
     return pic;
 }

@@ -9,7 +9,6 @@ namespace {
 
 constexpr Rgb kDieTop = {36, 64, 196};
 constexpr Rgb kDieBottom = {90, 214, 236};
-constexpr int kPayout[7] = {0, 1, 5, 10, 20, 50, 100};
 
 // Pip places on a 3 x 3 grid, by face.
 constexpr const char* kPips[6] = {
@@ -46,27 +45,29 @@ void DrawDieFace(Image& img, int x, int y, int w, int h, int value) {
     }
 }
 
+// A card says only which face the opponent turned: what it brings depends on the form and the hidden
+// die, so the payouts are told on the duel's help page, never promised here.
 void DrawDuelCard(Image& img, int x, int y, int face) {
     if (face == 7) {
-        // The double six: two sixes and a trophy slipping away.
+        // The double six: two sixes.
         RoundPlate(img, x, y, 50, 50, 4, pal::kDarkRed);
-        DrawDieFace(img, x + 3, y + 3, 21, 21, 6);
-        DrawDieFace(img, x + 26, y + 3, 21, 21, 6);
-        DrawTrophyIcon(img, x + 6, y + 28, 0);
-        DrawText(img, x + 25, y + 33, "-1", pal::kWhite);
-        img.Line(x + 5, y + 44, x + 21, y + 28, pal::kWhite);
+        DrawDieFace(img, x + 4, y + 10, 20, 28, 6);
+        DrawDieFace(img, x + 26, y + 10, 20, 28, 6);
         return;
     }
     constexpr Rgb kHeads[6] = {pal::kGrey, pal::kGrass, pal::kWater, pal::kPurple, pal::kOrange, pal::kRed};
     RoundPlate(img, x, y, 50, 50, 4, pal::kPaper);
-    img.Fill(x + 3, y + 3, 44, 24, kHeads[face - 1]);
-    img.Frame(x + 3, y + 3, 44, 24, pal::kInk);
+    img.Fill(x + 3, y + 3, 44, 30, kHeads[face - 1]);
+    img.Frame(x + 3, y + 3, 44, 30, pal::kInk);
     char text[8];
     std::snprintf(text, sizeof text, "%d", face);
-    DrawTextOutlined(img, x + 25 - TextWidth(text, 3) / 2, y + 5, text, pal::kWhite, pal::kInk, 3);
-    DrawCoinIcon(img, x + 3, y + 30);
-    std::snprintf(text, sizeof text, "%d", kPayout[face]);
-    DrawText(img, x + 35 - TextWidth(text, 1) / 2 + 3, y + 34, text, pal::kInk);
+    DrawTextOutlined(img, x + 25 - TextWidth(text, 3) / 2, y + 8, text, pal::kWhite, pal::kInk, 3);
+    // The face again as pips, in a row under the numeral.
+    const int gap = 6, left = x + 25 - (face * gap - 2) / 2;
+    for (int k = 0; k < face; ++k) {
+        img.Fill(left + k * gap, y + 38, 4, 4, kHeads[face - 1]);
+        img.Frame(left + k * gap, y + 38, 4, 4, pal::kInk);
+    }
 }
 
 Image DrawDiceFaces() {

@@ -71,6 +71,8 @@ Image PageDice() {
     y = ControlLine(img, y, shift, 1,
                     "Before rolling: open your items. Left and Right pick one, Space uses it, Shift closes "
                     "the row again. You may use several items before one roll.");
+    const char* c[] = {"C"};
+    y = ControlLine(img, y, c, 1, "Instead of Space when picking: the computer plays that character.");
     y = ControlLine(img, y, tab, 1, "Switch between full screen and a window.");
     y = ControlLine(img, y, esc, 1, "Quit the game.");
     y = ControlLine(img, y, f1, 1,
@@ -209,11 +211,11 @@ Image PageSquares() {
 // The duel outcomes by card and form: the hidden die values that pay, and what they pay.
 Image PageDuel() {
     Image img = Sheet("The duel", pal::kOrange);
-    int y =
-        DrawWrapped(img, kLeft, 44, kTextW,
-                    "A card is turned and a hidden die is rolled. By your form, these hidden dice pay the "
-                    "card's coins; \"0\": nothing happens; every other roll brings the penalty.",
-                    kText);
+    int y = DrawWrapped(
+        img, kLeft, 46, kTextW,
+        "A card is turned and a hidden die rolled. In the card's row and your form's column: these "
+        "hidden dice pay the card's coins, \"0\" means nothing happens, any other brings the penalty.",
+        kText);
     const char* heads[5] = {"Plain Sprout", "Flame", "Spring Breeze", "Comet", "Star"};
     const char* cells[6][5] = {
         {"-", "3-5", "3-5", "3,5 (4: 0)", "1-5"},
@@ -223,27 +225,60 @@ Image PageDuel() {
         {"-", "1-2", "-", "-", "1-5"},
         {"-", "-", "-", "-", "1-5"},
     };
-    const int tableX = kLeft, colX = tableX + 56, colW = 88;
-    constexpr int kColumnForm[5] = {0, 2, 3, 5, 6};
-    y += 4;
+    constexpr int kPays[7] = {0, 1, 5, 10, 20, 50, 100};
+    const int tableX = kLeft, paysX = tableX + 54, colX = paysX + 46, colW = (kLeft + kTextW - colX) / 5;
+    // The forms of each column, shown by their emblems.
+    constexpr int kColumnForms[5][2] = {{1, 0}, {2, 0}, {3, 4}, {5, 0}, {6, 0}};
+    y += 6;
+    // Headers: dark plates with light lettering, so they read as the table's heads and not as cells.
+    const int headH = 30;
+    auto head = [&](int x, int w, const char* text) {
+        Plate(img, x, y, w, headH, pal::kNavy);
+        DrawTextCentred(img, x + w / 2, y + headH - 10, text, pal::kWhite);
+    };
+    head(tableX, 50, "card");
+    head(paysX, 42, "pays");
     for (int c = 0; c < 5; ++c) {
-        Plate(img, colX + c * colW, y, colW - 2, 18, pal::kFormTint[kColumnForm[c]]);
-        DrawTextCentred(img, colX + c * colW + colW / 2 - 1, y + 6, heads[c], pal::kInk);
-    }
-    y += 20;
-    for (int face = 1; face <= 6; ++face) {
-        const int ry = y + (face - 1) * 52;
-        DrawDuelCard(img, tableX, ry, face);
-        for (int c = 0; c < 5; ++c) {
-            img.Frame(colX + c * colW, ry, colW - 2, 50, pal::kTan);
-            DrawTextCentred(img, colX + c * colW + colW / 2 - 1, ry + 21, cells[face - 1][c], pal::kInk);
+        const int x = colX + c * colW;
+        head(x, colW - 2, heads[c]);
+        const int icons = (c == 0 || kColumnForms[c][1] != 0) ? 2 : 1;
+        int ix = x + (colW - 2) / 2 - (icons * 16 + (icons - 1) * 4) / 2;
+        if (c == 0) {
+            // Plain has no emblem: a blank tile of its colour stands before Sprout's.
+            img.Fill(ix - 1, y + 2, 18, 18, pal::kFormTint[0]);
+            img.Frame(ix - 1, y + 2, 18, 18, pal::kInk);
+            ix += 20;
+        }
+        for (int k = 0; k < 2; ++k) {
+            const int form = kColumnForms[c][k];
+            if (form == 0)
+                continue;
+            img.Fill(ix - 1, y + 2, 18, 18, pal::kFormTint[form]);
+            img.Frame(ix - 1, y + 2, 18, 18, pal::kInk);
+            DrawItemIcon(img, ix, y + 3, form);
+            ix += 20;
         }
     }
-    y += 6 * 52 + 2;
+    y += headH + 3;
+    const int rowH = 50;
+    for (int face = 1; face <= 6; ++face) {
+        const int ry = y + (face - 1) * rowH;
+        DrawDuelCard(img, tableX, ry, face);
+        Plate(img, paysX, ry, 42, rowH - 4, pal::kCream);
+        DrawCoinIcon(img, paysX + 3, ry + 4);
+        char pays[8];
+        std::snprintf(pays, sizeof pays, "%d", kPays[face]);
+        DrawText(img, paysX + 39 - TextWidth(pays), ry + 9, pays, pal::kInk);
+        for (int c = 0; c < 5; ++c) {
+            img.Frame(colX + c * colW, ry, colW - 2, rowH - 4, pal::kTan);
+            DrawTextCentred(img, colX + c * colW + colW / 2 - 1, ry + 17, cells[face - 1][c], pal::kInk);
+        }
+    }
+    y += 6 * rowH + 2;
     DrawDuelCard(img, tableX, y, 7);
     DrawWrapped(img, tableX + 58, y + 2, kTextW - 58,
-                "Card 6 and a third die of 6: the double six takes a random trophy, shield or not. "
-                "With a shield every other card pays its coins.",
+                "Card 6 and a third die of 6, the double six: a random trophy is lost, shield or not. With a "
+                "shield every other card pays its coins, whatever the form.",
                 kText);
     return img;
 }

@@ -2,8 +2,42 @@
 #include "resources/art/style.h"
 #include "resources/manifest.h"
 
+namespace {
+
+// At 16 pixels nothing drawn by formula survives: each pixel is placed by hand, the ink closed all
+// round, the star a clear five points, the flame two pixels on a wick.
+const char* const kIcon16[16] = {
+    ".......kk.......",  //
+    "......koyk......",  //
+    ".....koyyok.....",  //
+    "......kook......",  //
+    "..kkkkkkkkkkkk..",  //
+    ".kBBBBByyBBBBBk.",  //
+    ".kBBBByyyyBBBBk.",  //
+    ".kbyyyyyyyyyybk.",  //
+    ".kbbYyyyyyyYbbk.",  //
+    ".kcccyyyyyyccck.",  //
+    ".kccyyyYYyyycck.",  //
+    ".kcyyYYccYYyyck.",  //
+    ".klYYllllllYYlk.",  //
+    ".kllllllllllllk.",  //
+    ".kllllllllllllk.",  //
+    "..kkkkkkkkkkkk..",  //
+};
+
+}  // namespace
+
 // The game's die with its one star pip and a little flame on top, on a see-through ground.
 Image DrawIconPicture(int size) {
+    if (size == 16) {
+        Image img(16, 16, kCyan);
+        const Image::PaletteEntry palette[] = {
+            {'k', pal::kInk},     {'o', pal::kOrange},   {'Y', pal::kDarkGold}, {'y', pal::kGold},
+            {'B', {36, 64, 196}}, {'b', {54, 112, 208}}, {'c', {72, 164, 224}}, {'l', {90, 214, 236}},
+        };
+        img.Stamp(0, 0, kIcon16, 16, palette, 8);
+        return img;
+    }
     Image img(size, size, kCyan);
     const int top = size / 4, body = size - top;
     Image die(body, body, kCyan);

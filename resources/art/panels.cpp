@@ -77,6 +77,30 @@ Image DrawItemIcons() {
         const int cell = 12 + t;
         DrawTrophyIcon(img, (cell % 4) * 16, (cell / 4) * 16, t);
     }
+    // Cell 9: the mark of a seat the computer plays, a small screen with a face.
+    // clang-format off
+    constexpr const char* kComputerMark[16] = {
+        "................",
+        "..kkkkkkkkkkkk..",
+        ".kEEEEEEEEEEEEk.",
+        ".kEkkkkkkkkkkEk.",
+        ".kEkBBBBBBBBkEk.",
+        ".kEkBssBBssBkEk.",
+        ".kEkBssBBssBkEk.",
+        ".kEkBBBBBBBBkEk.",
+        ".kEkBsBBBBsBkEk.",
+        ".kEkBBssssBBkEk.",
+        ".kEkkkkkkkkkkEk.",
+        ".kEEEEEEEEEEEEk.",
+        "..kkkkkEEkkkkk..",
+        ".....kEEEEk.....",
+        "....kkkkkkkk....",
+        "................",
+    };
+    // clang-format on
+    constexpr Image::PaletteEntry kMarkColours[] = {
+        {'k', pal::kInk}, {'E', pal::kSilver}, {'B', pal::kNavy}, {'s', pal::kSky}};
+    img.Stamp(16, 32, kComputerMark, 16, kMarkColours, 4);
     return img;
 }
 

@@ -17,7 +17,16 @@ for n in 16 32 48 64 128 256; do
   [ -s "$png" ] || fail "missing icon $n"
   size=$(identify -format '%wx%h' "$png") || fail "unreadable icon $n"
   [ "$size" = "${n}x${n}" ] || fail "icon $n is $size"
+  # Packed, not stored: a flat-coloured icon squeezes to under half its raw n*n*4 bytes.
+  bytes=$(stat -c %s "$png")
+  [ "$bytes" -lt $(( n * n * 2 )) ] || fail "icon $n is $bytes bytes, not compressed"
 done
+# The 16 px icon is the one drawn for that size, not the 32 px one shrunk.
+sheet="$(mktemp -d)"
+trap 'rm -rf "$prefix" "$sheet"' EXIT
+"$build/tools/contact_sheet/contact_sheet" "$sheet" 1 >/dev/null
+diff16=$(compare -metric AE "$sheet/icon_16.png" "$prefix/share/icons/hicolor/16x16/apps/tumblewick.png" null: 2>&1 || true)
+[ "$diff16" = "0" ] || fail "the installed 16 px icon differs from the drawn one in $diff16 pixels"
 desktop="$prefix/share/applications/tumblewick.desktop"
 grep -qx 'Exec=tumblewick' "$desktop" || fail "desktop entry does not start the game"
 grep -qx 'Icon=tumblewick' "$desktop" || fail "desktop entry names another icon"

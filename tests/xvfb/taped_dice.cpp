@@ -1,6 +1,6 @@
 // Linked only into the test build of the game: its dice come from this tape,
 // so a real-window run can be compared with a headless replay of the same keys.
-#include "rules/random.h"
+#include "rules/random/tape.h"
 
 namespace {
 

@@ -1,17 +1,11 @@
 #include "tools/common/png.h"
 
-#include <algorithm>
+#include <zlib.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
-
-uint32_t Crc(const uint8_t* p, size_t n, uint32_t crc = 0xFFFFFFFFu) {
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return crc;
-}
 
 void Be32(std::vector<uint8_t>& out, uint32_t v) {
     for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
@@ -19,40 +13,58 @@ void Be32(std::vector<uint8_t>& out, uint32_t v) {
 
 void Chunk(std::vector<uint8_t>& out, const char* tag, const std::vector<uint8_t>& body) {
     Be32(out, static_cast<uint32_t>(body.size()));
-    std::vector<uint8_t> tagged(tag, tag + 4);
-    tagged.insert(tagged.end(), body.begin(), body.end());
-    out.insert(out.end(), tagged.begin(), tagged.end());
-    Be32(out, Crc(tagged.data(), tagged.size()) ^ 0xFFFFFFFFu);
+    const size_t start = out.size();
+    out.insert(out.end(), tag, tag + 4);
+    out.insert(out.end(), body.begin(), body.end());
+    Be32(out, static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+}
+
+int Paeth(int a, int b, int c) {
+    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return (pa <= pb && pa <= pc) ? a : pb <= pc ? b : c;
+}
+
+// One row under each of the five filters; the one whose bytes sum smallest as signed values is kept,
+// the usual rule of thumb for what deflate packs best.
+void FilterRow(const uint8_t* row, const uint8_t* above, long n, int bpp, std::vector<uint8_t>& raw) {
+    std::vector<uint8_t> best;
+    long bestScore = -1;
+    for (int type = 0; type < 5; ++type) {
+        std::vector<uint8_t> out(static_cast<size_t>(n) + 1);
+        out[0] = static_cast<uint8_t>(type);
+        long score = 0;
+        for (long i = 0; i < n; ++i) {
+            const int a = i >= bpp ? row[i - bpp] : 0, b = above ? above[i] : 0,
+                      c = (above && i >= bpp) ? above[i - bpp] : 0;
+            const int predict = type == 0   ? 0
+                                : type == 1 ? a
+                                : type == 2 ? b
+                                : type == 3 ? (a + b) / 2
+                                            : Paeth(a, b, c);
+            const uint8_t v = static_cast<uint8_t>(row[i] - predict);
+            out[static_cast<size_t>(i) + 1] = v;
+            score += v < 128 ? v : 256 - v;
+        }
+        if (bestScore < 0 || score < bestScore)
+            bestScore = score, best.swap(out);
+    }
+    raw.insert(raw.end(), best.begin(), best.end());
 }
 
 }  // namespace
 
-bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels,
-              int channels) {
+std::vector<uint8_t> EncodePng(int width, int height, const std::vector<uint8_t>& pixels, int channels) {
     const long rowBytes = static_cast<long>(width) * channels;
     std::vector<uint8_t> raw;
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);  // no filter
-        raw.insert(raw.end(), pixels.begin() + y * rowBytes, pixels.begin() + (y + 1) * rowBytes);
-    }
-    std::vector<uint8_t> z = {0x78, 0x01};
-    for (size_t at = 0; at < raw.size() || at == 0;) {
-        const size_t n = std::min<size_t>(65535, raw.size() - at);
-        const bool last = at + n == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(n & 0xFF), z.push_back(n >> 8);
-        z.push_back(~n & 0xFF), z.push_back((~n >> 8) & 0xFF);
-        z.insert(z.end(), raw.begin() + static_cast<long>(at), raw.begin() + static_cast<long>(at + n));
-        at += n;
-        if (last)
-            break;
-    }
-    uint32_t a = 1, b = 0;
-    for (uint8_t v : raw) {
-        a = (a + v) % 65521;
-        b = (b + a) % 65521;
-    }
-    Be32(z, (b << 16) | a);
+    raw.reserve(static_cast<size_t>((rowBytes + 1) * height));
+    for (int y = 0; y < height; ++y)
+        FilterRow(pixels.data() + y * rowBytes, y > 0 ? pixels.data() + (y - 1) * rowBytes : nullptr,
+                  rowBytes, channels, raw);
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
+        return {};
+    packed.resize(packedSize);
 
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> header;
@@ -61,8 +73,16 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     const uint8_t colourType = channels == 4 ? 6 : 2;
     header.insert(header.end(), {8, colourType, 0, 0, 0});
     Chunk(out, "IHDR", header);
-    Chunk(out, "IDAT", z);
+    Chunk(out, "IDAT", packed);
     Chunk(out, "IEND", {});
+    return out;
+}
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels,
+              int channels) {
+    const std::vector<uint8_t> out = EncodePng(width, height, pixels, channels);
+    if (out.empty())
+        return false;
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr)
         return false;

@@ -1,13 +1,16 @@
 // contact_sheet OUTPUT_DIR [SCALE]: every embedded picture as a PNG with its grid drawn over it
-// (textures twice: as stored, and over a checkerboard where cyan is see-through), then one line per sound.
+// (textures twice: as stored, and over a checkerboard where cyan is see-through), the icon's images,
+// then one line per sound. Anything else on the command line prints the usage and exits 2.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/resources.h"
 #include "resources/manifest.h"
+#include "tools/common/ico.h"
 #include "tools/common/png.h"
 
 namespace {
@@ -113,15 +116,46 @@ void ListWave(const WaveEntry& e) {
                 fact ? "  fact" : "");
 }
 
+int Usage(const char* self) {
+    std::fprintf(stderr,
+                 "usage: %s OUTPUT_DIR [SCALE]\n"
+                 "  writes every picture as OUTPUT_DIR/bitmap_ID.png (SCALE 1 to 16, default 1), the icon's\n"
+                 "  images as OUTPUT_DIR/icon_N.png, and lists every sound\n",
+                 self);
+    return 2;
+}
+
+// Every picture and the icon are written into dir at the given scale.
+void WriteIcons(const std::string& dir, int scale) {
+    ResourceBytes icon{};
+    if (!FindEmbeddedResource(kResourceIcon, kIconGroup, &icon))
+        return;
+    for (const IconImage& image : ReadIconImages(icon.data, icon.size)) {
+        const IconImage big = IconOfSize({image}, image.width * scale);
+        const std::string path = dir + "/icon_" + std::to_string(image.width) + ".png";
+        if (!WritePng(path, big.width, big.height, IconRgba(big), 4))
+            std::printf("cannot write %s\n", path.c_str());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR [SCALE]\n", argv[0]);
-        return 2;
-    }
+    // A name that looks like an option is never taken for the folder: --help would otherwise become one.
+    if (argc < 2 || argc > 3 || argv[1][0] == '-')
+        return Usage(argv[0]);
     const std::string dir = argv[1];
-    const int scale = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    int scale = 1;
+    if (argc == 3) {
+        char* end = nullptr;
+        const long s = std::strtol(argv[2], &end, 10);
+        if (end == argv[2] || *end != '\0' || s < 1 || s > 16)
+            return Usage(argv[0]);
+        scale = static_cast<int>(s);
+    }
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    WriteIcons(dir, scale);
     for (const BitmapEntry& e : AllBitmaps()) {
         Review(e, dir, scale, false);
         if (e.use == BitmapUse::kTexture)

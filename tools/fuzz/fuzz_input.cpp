@@ -15,9 +15,11 @@ enum : uint8_t {
     kFramesBig = 0xE0,  // 32 x (low bits + 1) frames
 };
 
-const int kGameKeys[32] = {0x20, 0x20, 0x20, 0x20, 0x25, 0x27, 0x27, 0x10, 0x10, 0x70, 0x26,
-                           0x28, 0x09, 0x20, 0x25, 0x27, 0x20, 0x20, 0x20, 0x27, 0x27, 0x27,
-                           0x10, 0x26, 0x28, 0x41, 0x0D, 0x20, 0x25, 0x20, 0x27, 0x20};
+// Weighted as players press them; 'A' and Return are keys nobody answers.
+const int kGameKeys[32] = {VK_SPACE, VK_SPACE, VK_SPACE,  VK_SPACE, VK_LEFT,  VK_RIGHT, VK_RIGHT, VK_SHIFT,
+                           VK_SHIFT, VK_F1,    VK_UP,     VK_DOWN,  VK_TAB,   VK_SPACE, VK_LEFT,  VK_RIGHT,
+                           VK_SPACE, VK_SPACE, VK_SPACE,  VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_SHIFT, VK_UP,
+                           VK_DOWN,  'A',      VK_RETURN, VK_SPACE, VK_LEFT,  VK_SPACE, VK_RIGHT, VK_SPACE};
 
 void Put(std::vector<uint8_t>& out, int byte) {
     out.push_back(static_cast<uint8_t>(byte));
@@ -37,16 +39,13 @@ bool Decoder::Next(Op* op) {
     *op = Op();
     switch (byte & 0xE0) {
         case kAnyKey:
-            op->kind = Op::Key;
-            op->value = Byte();
+            op->input = harness::Input::KeyDown(Byte());
             break;
         case kGameKey:
-            op->kind = Op::Key;
-            op->value = kGameKeys[low];
+            op->input = harness::Input::KeyDown(kGameKeys[low]);
             break;
         case kFrames:
-            op->kind = Op::Frames;
-            op->value = low + 1;
+            op->input = harness::Input::Wait(static_cast<uint32_t>(low + 1));
             break;
         case kUntilRest:
             op->kind = Op::UntilRest;
@@ -64,15 +63,14 @@ bool Decoder::Next(Op* op) {
             switch (low & 7) {
                 case 0:
                 case 4:
-                    op->kind = Op::Focus;
+                    op->input = harness::Input::FocusGain();
                     break;
                 case 1:
-                    op->kind = Op::Close;
+                    op->input = harness::Input::CloseBox();
                     break;
                 case 2:
                 case 5:
-                    op->kind = Op::SysKey;
-                    op->value = Byte();
+                    op->input = harness::Input::AltKey(Byte());
                     break;
                 default:
                     op->kind = Op::Fail;
@@ -80,14 +78,46 @@ bool Decoder::Next(Op* op) {
             }
             break;
         case kSpaceA:
-            op->kind = Op::Key;
-            op->value = 0x20;
+            op->input = harness::Input::KeyDown(VK_SPACE);
             break;
         default:
-            op->kind = Op::Frames;
-            op->value = 32 * (low + 1);
+            op->input = harness::Input::Wait(static_cast<uint32_t>(32 * (low + 1)));
     }
     return true;
+}
+
+void EncodeInput(std::vector<uint8_t>& out, const harness::Input& input) {
+    using harness::Input;
+    switch (input.kind) {
+        case Input::Key:
+            Put(out, kAnyKey);
+            Put(out, static_cast<int>(input.value));
+            break;
+        case Input::SysKey:
+            Put(out, kMisc | 2);
+            Put(out, static_cast<int>(input.value));
+            break;
+        case Input::Focus:
+            Put(out, kMisc | 0);
+            break;
+        case Input::Close:
+            Put(out, kMisc | 1);
+            break;
+        case Input::Frames: {
+            uint32_t left = input.value;
+            while (left >= 32 * 32) {
+                Put(out, kFramesBig | 31);
+                left -= 32 * 32;
+            }
+            if (left >= 32) {
+                Put(out, kFramesBig | static_cast<int>(left / 32 - 1));
+                left %= 32;
+            }
+            if (left > 0)
+                Put(out, kFrames | static_cast<int>(left - 1));
+            break;
+        }
+    }
 }
 
 std::vector<uint8_t> Encode(const harness::Script& script, uint8_t settings) {
@@ -96,34 +126,9 @@ std::vector<uint8_t> Encode(const harness::Script& script, uint8_t settings) {
     Put(out, settings);
     for (const Command& c : script.commands) {
         switch (c.kind) {
-            case Command::Key:
-                Put(out, kAnyKey);
-                Put(out, static_cast<int>(c.value));
+            case Command::Play:
+                EncodeInput(out, c.input);
                 break;
-            case Command::SysKey:
-                Put(out, kMisc | 2);
-                Put(out, static_cast<int>(c.value));
-                break;
-            case Command::Focus:
-                Put(out, kMisc | 0);
-                break;
-            case Command::Close:
-                Put(out, kMisc | 1);
-                break;
-            case Command::Frame: {
-                uint32_t left = c.value;
-                while (left >= 32 * 32) {
-                    Put(out, kFramesBig | 31);
-                    left -= 32 * 32;
-                }
-                if (left >= 32) {
-                    Put(out, kFramesBig | static_cast<int>(left / 32 - 1));
-                    left %= 32;
-                }
-                if (left > 0)
-                    Put(out, kFrames | static_cast<int>(left - 1));
-                break;
-            }
             case Command::Rolls:
                 for (size_t i = 0; i < c.rolls.size(); i += 8) {
                     size_t n = c.rolls.size() - i < 8 ? c.rolls.size() - i : 8;

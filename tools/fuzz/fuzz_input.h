@@ -9,13 +9,16 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "tools/harness/input.h"
 #include "tools/harness/script.h"
 
 namespace fuzz {
 
+// An input of the harness's vocabulary, or one of the fuzzer's own.
 struct Op {
-    enum Kind { Key, Frames, UntilRest, Rolls, Focus, Close, SysKey, Fail } kind;
-    int value = 0;  // key code, frame count
+    enum Kind { Play, UntilRest, Rolls, Fail } kind = Play;
+    harness::Input input;  // Play
+    int value = 0;         // UntilRest: at most this many frames
     int rolls[8] = {};
     int rollCount = 0;
     headless::FailPoint failPoint = headless::FailPoint::CreateD3DObject;
@@ -37,6 +40,8 @@ private:
     const uint8_t* end;
 };
 
+// The bytes that play one input, appended to `out`.
+void EncodeInput(std::vector<uint8_t>& out, const harness::Input& input);
 // The bytes that play the script's commands (shots are left out).
 std::vector<uint8_t> Encode(const harness::Script& script, uint8_t settings);
 

@@ -1,8 +1,9 @@
 #include "tools/fuzz/fuzz_run.h"
 
 #include "control/game_state.h"
-#include "rules/random.h"
+#include "rules/random/tape.h"
 #include "tools/fuzz/fuzz_input.h"
+#include "tools/harness/input.h"
 #include "tools/harness/session.h"
 
 namespace fuzz {
@@ -34,7 +35,7 @@ struct Run {
             return true;
         }
         if (op.kind == Op::Fail) {
-            headless::FailNext(op.failPoint);
+            harness::PlanFailure(op.failPoint);
             return true;
         }
         return false;
@@ -44,7 +45,7 @@ struct Run {
         if (stopping) {
             if (!quitPosted) {
                 quitPosted = true;
-                headless::PostInput(WM_KEYDOWN, VK_ESCAPE);
+                harness::Post(harness::Input::KeyDown(VK_ESCAPE));
             }
             return;
         }
@@ -65,33 +66,18 @@ struct Run {
                 hasPending = false;
             } else if (!decoder.Next(&op)) {
                 stopping = quitPosted = true;
-                headless::PostInput(WM_KEYDOWN, VK_ESCAPE);
+                harness::Post(harness::Input::KeyDown(VK_ESCAPE));
                 return;
             }
             if (!Immediate(op))
                 break;
         }
-        switch (op.kind) {
-            case Op::Key:
-                headless::PostInput(WM_KEYDOWN, static_cast<WPARAM>(op.value));
-                return;
-            case Op::SysKey:
-                headless::PostInput(WM_SYSKEYDOWN, static_cast<WPARAM>(op.value), 1 | (1 << 29));
-                return;
-            case Op::Focus:
-                headless::PostInput(WM_SETFOCUS);
-                return;
-            case Op::Close:
-                headless::PostClose();
-                return;
-            case Op::Frames:
-                framesLeft = op.value - 1;
-                return;
-            case Op::UntilRest:
-                untilRest = op.value - 1;
-                return;
-            default:
-                return;
+        if (op.kind == Op::UntilRest) {
+            untilRest = op.value - 1;
+        } else if (op.input.kind == harness::Input::Frames) {
+            framesLeft = static_cast<int>(op.input.value) - 1;
+        } else {
+            harness::Post(op.input);
         }
     }
 

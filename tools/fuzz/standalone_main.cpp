@@ -24,29 +24,29 @@ constexpr const char* kUsage =
 
 using Bytes = std::vector<uint8_t>;
 
-bool ReadFile(const std::filesystem::path& path, std::string* text) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    std::ostringstream in;
-    in << file.rdbuf();
-    *text = in.str();
-    return true;
+// Fuzz inputs far longer than libFuzzer's -max_len would only play the same
+// capped number of frames.
+constexpr size_t kMaxInputBytes = 1u << 20;
+
+// One line on standard error, exit status 2.
+int Fail(const std::string& what) {
+    std::fprintf(stderr, "tumblewick-fuzz-run: %s\n", what.c_str());
+    return 2;
 }
 
 // A replay script becomes the bytes that play it; anything else is bytes.
-bool Load(const std::filesystem::path& path, Bytes* bytes) {
+bool Load(const std::filesystem::path& path, Bytes* bytes, std::string* error) {
     std::string text;
-    if (!ReadFile(path, &text))
+    bool script = path.extension() == ".txt";
+    if (!harness::ReadBounded(path.c_str(), script ? harness::kMaxScriptBytes : kMaxInputBytes, &text, error))
         return false;
-    if (path.extension() == ".txt") {
-        harness::Script script;
-        std::string error;
-        if (!harness::ParseScript(text, &script, &error)) {
-            std::fprintf(stderr, "tumblewick-fuzz-run: %s: %s\n", path.c_str(), error.c_str());
+    if (script) {
+        harness::Script parsed;
+        if (!harness::ParseScript(text, &parsed, error)) {
+            *error = harness::Quote(path.string()) + ": " + *error;
             return false;
         }
-        *bytes = fuzz::Encode(script, 0);
+        *bytes = fuzz::Encode(parsed, 0);
     } else {
         bytes->assign(text.begin(), text.end());
     }
@@ -112,41 +112,58 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         uint64_t n;
-        if ((arg == "--inputs" || arg == "--seed") && i + 1 < argc &&
-            harness::ParseNumber(argv[i + 1], 1ull << 40, &n)) {
+        if (arg == "--inputs" || arg == "--seed") {
+            uint64_t most = arg == "--inputs" ? 1ull << 40 : ~0ull;
+            std::string range = "0.." + std::to_string(most);
+            if (i + 1 >= argc)
+                return Fail(arg + " needs a number " + range);
+            if (!harness::ParseNumber(argv[++i], most, &n))
+                return Fail(arg + " takes a number " + range + " (decimal or 0x-hex), got " +
+                            harness::Quote(argv[i]));
             if (arg == "--inputs")
                 extra = static_cast<long long>(n);
             else
                 seed = n;
-            ++i;
-        } else if (arg == "--write-corpus" && i + 1 < argc) {
+        } else if (arg == "--write-corpus") {
+            if (i + 1 >= argc)
+                return Fail("--write-corpus needs a folder");
             corpusDir = argv[++i];
+        } else if (arg == "--help" || arg == "-h") {
+            std::printf("%s\n", kUsage);
+            return 0;
         } else if (!arg.empty() && arg[0] != '-') {
             paths.emplace_back(arg);
         } else {
-            std::fprintf(stderr, "tumblewick-fuzz-run: bad argument '%s'\n%s\n", arg.c_str(), kUsage);
-            return 2;
+            return Fail("unknown argument " + harness::Quote(arg) +
+                        " (tumblewick-fuzz-run --help lists them)");
         }
     }
+    if (paths.empty())
+        return Fail("no input given: name fuzz inputs, replay scripts or folders of them");
 
     std::vector<std::pair<std::string, Bytes>> inputs;
     for (const auto& path : paths) {
         std::vector<std::filesystem::path> files;
-        if (std::filesystem::is_directory(path)) {
-            for (const auto& entry : std::filesystem::directory_iterator(path)) {
-                if (entry.is_regular_file())
-                    files.push_back(entry.path());
+        std::error_code failed;
+        if (std::filesystem::is_directory(path, failed)) {
+            for (std::filesystem::directory_iterator it(path, failed), end; !failed && it != end;
+                 it.increment(failed)) {
+                if (it->is_regular_file(failed))
+                    files.push_back(it->path());
             }
+            if (failed)
+                return Fail("cannot list " + harness::Quote(path.string()) + ": " + failed.message());
+            if (files.empty())
+                return Fail("the folder " + harness::Quote(path.string()) + " holds no inputs");
             std::sort(files.begin(), files.end());
         } else {
             files.push_back(path);
         }
         for (const auto& file : files) {
             Bytes bytes;
-            if (!Load(file, &bytes)) {
-                std::fprintf(stderr, "tumblewick-fuzz-run: cannot use '%s'\n", file.c_str());
-                return 2;
-            }
+            std::string error;
+            if (!Load(file, &bytes, &error))
+                return Fail(error);
             inputs.emplace_back(file.string(), std::move(bytes));
         }
     }

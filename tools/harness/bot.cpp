@@ -34,23 +34,23 @@ uint32_t Bot::Random(uint32_t bound) {
     return bound ? static_cast<uint32_t>(z % bound) : 0;
 }
 
-void Bot::Push(Action::Kind kind, int key) {
+void Bot::Push(const Input& input) {
     if (count == 32)
         return;
-    queue[(head + count++) % 32] = {kind, key};
+    queue[(head + count++) % 32] = input;
 }
 
 void Bot::Pause() {
     int frames = static_cast<int>(Random(3));
-    for (int i = 0; i < frames; ++i) Push(Action::Frame);
+    for (int i = 0; i < frames; ++i) Push(Input::Wait());
 }
 
-Action Bot::Next() {
+Input Bot::Next() {
     if (count == 0)
         Plan();
     if (count == 0)
-        return {Action::Frame, 0};
-    Action a = queue[head];
+        return Input::Wait();
+    Input a = queue[head];
     head = (head + 1) % 32;
     --count;
     return a;
@@ -64,27 +64,27 @@ void Bot::Plan() {
         do key = static_cast<int>(Random(256));
         while (key == VK_ESCAPE || (key == VK_TAB && style.tabPerMille == 0));
         Pause();
-        Push(Action::Key, key);
+        Push(Input::KeyDown(key));
         return;
     }
     if (roll < (edge += static_cast<uint32_t>(style.helpPerMille))) {
         Pause();
-        Push(Action::Key, VK_F1);
+        Push(Input::KeyDown(VK_F1));
         return;
     }
     if (roll < (edge += static_cast<uint32_t>(style.focusPerMille))) {
-        Push(Action::Focus);
+        Push(Input::FocusGain());
         return;
     }
     if (roll < (edge += static_cast<uint32_t>(style.tabPerMille))) {
-        Push(Action::Key, VK_TAB);
+        Push(Input::KeyDown(VK_TAB));
         return;
     }
     if (roll < (edge += static_cast<uint32_t>(style.sysKeyPerMille))) {
         int key;
         do key = static_cast<int>(Random(256));
         while (key == VK_F4);
-        Push(Action::SysKey, key);
+        Push(Input::AltKey(key));
         return;
     }
     if (helpOpen) {
@@ -94,7 +94,7 @@ void Bot::Plan() {
     } else if (playerCount > 0) {
         PlanTurn();
     } else {
-        Push(Action::Frame);
+        Push(Input::Wait());
     }
 }
 
@@ -102,11 +102,11 @@ void Bot::PlanHelp() {
     Pause();
     uint32_t r = Random(10);
     if (helpScreen.page == 0 && r < 6) {
-        Push(Action::Key, VK_SPACE);
+        Push(Input::KeyDown(VK_SPACE));
     } else if (r < 8) {
-        Push(Action::Key, VK_DOWN);
+        Push(Input::KeyDown(VK_DOWN));
     } else {
-        Push(Action::Key, VK_UP);
+        Push(Input::KeyDown(VK_UP));
     }
 }
 
@@ -117,25 +117,25 @@ void Bot::PlanSelection() {
     int cursor = characterSelect.cursor;
     Pause();
     if (cursor == target) {
-        Push(Action::Key, VK_SPACE);
+        Push(Input::KeyDown(VK_SPACE));
         return;
     }
     int right = (target - cursor + 11) % 11;
     bool goRight = right <= 5;
     if (Random(8) == 0)
         goRight = !goRight;  // overshoots and wrong turns happen
-    Push(Action::Key, goRight ? VK_RIGHT : VK_LEFT);
+    Push(Input::KeyDown(goRight ? VK_RIGHT : VK_LEFT));
 }
 
 void Bot::PlanTurn() {
     const Player& p = players[currentPlayer];
     bool moving = p.targetSquare != p.square || p.walkFrame != 0;
     if (p.hasWon || moving) {
-        Push(Action::Frame);
+        Push(Input::Wait());
         // Keys that the moving token or the winner must ignore.
         if (Random(40) == 0) {
             static const int kIdleKeys[] = {VK_LEFT, VK_RIGHT, VK_SHIFT, VK_UP, VK_DOWN, VK_SPACE};
-            Push(Action::Key, kIdleKeys[Random(6)]);
+            Push(Input::KeyDown(kIdleKeys[Random(6)]));
         }
         return;
     }
@@ -163,27 +163,27 @@ void Bot::PlanTurn() {
     switch (situation) {
         case 1: {  // item menu open
             if (intentClose) {
-                Push(Action::Key, VK_SHIFT);
+                Push(Input::KeyDown(VK_SHIFT));
             } else if (p.itemCursor != intentTarget) {
-                Push(Action::Key, Random(4) == 0 ? VK_LEFT : VK_RIGHT);
+                Push(Input::KeyDown(Random(4) == 0 ? VK_LEFT : VK_RIGHT));
             } else {
-                Push(Action::Key, VK_SPACE);
+                Push(Input::KeyDown(VK_SPACE));
             }
             return;
         }
         case 2: {  // choosing a destination
             if (p.chosenDestination != p.destinations[intentTarget]) {
-                Push(Action::Key, Random(4) == 0 ? VK_LEFT : VK_RIGHT);
+                Push(Input::KeyDown(Random(4) == 0 ? VK_LEFT : VK_RIGHT));
             } else {
-                Push(Action::Key, VK_SPACE);
+                Push(Input::KeyDown(VK_SPACE));
             }
             return;
         }
         default:  // waiting to roll
             if (p.items[0] != 0 && Random(100) < static_cast<uint32_t>(style.itemPercent)) {
-                Push(Action::Key, VK_SHIFT);
+                Push(Input::KeyDown(VK_SHIFT));
             } else {
-                Push(Action::Key, VK_SPACE);
+                Push(Input::KeyDown(VK_SPACE));
             }
     }
 }

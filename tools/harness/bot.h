@@ -6,12 +6,9 @@
 
 #include <cstdint>
 
-namespace harness {
+#include "tools/harness/input.h"
 
-struct Action {
-    enum Kind { Frame, Key, SysKey, Focus } kind;
-    int key;
-};
+namespace harness {
 
 struct BotStyle {
     int players = 4;            // 1..4: how the selection is ended
@@ -26,12 +23,12 @@ struct BotStyle {
 class Bot {
 public:
     Bot(uint64_t seed, const BotStyle& style);
-    Action Next();  // called each time the game's queue is empty
+    Input Next();  // called each time the game's queue is empty: a key, an Alt key, a focus gain or one frame
     uint32_t Random(uint32_t bound);
 
 private:
     void Plan();
-    void Push(Action::Kind kind, int key = 0);
+    void Push(const Input& input);
     void Pause();  // a few frames between presses, as a person would leave
     void PlanSelection();
     void PlanHelp();
@@ -39,7 +36,7 @@ private:
 
     uint64_t state;
     BotStyle style;
-    Action queue[32];
+    Input queue[32];
     int head = 0, count = 0;
     int figures[4];  // the figures the bot means to pick
     // What the bot is aiming at in the present situation; chosen afresh

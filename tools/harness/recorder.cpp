@@ -1,6 +1,6 @@
 #include "tools/harness/recorder.h"
 
-#include "rules/random.h"
+#include "rules/random/tape.h"
 
 namespace harness {
 
@@ -9,29 +9,13 @@ void Recorder::Clear() {
     rolls.clear();
 }
 
-void Recorder::Add(const Action& action) {
-    Command c;
-    switch (action.kind) {
-        case Action::Frame:
-            if (!commands.empty() && commands.back().kind == Command::Frame) {
-                ++commands.back().value;
-                return;
-            }
-            c.kind = Command::Frame;
-            c.value = 1;
-            break;
-        case Action::Key:
-            c.kind = Command::Key;
-            c.value = static_cast<uint32_t>(action.key);
-            break;
-        case Action::SysKey:
-            c.kind = Command::SysKey;
-            c.value = static_cast<uint32_t>(action.key);
-            break;
-        case Action::Focus:
-            c.kind = Command::Focus;
-            break;
+void Recorder::Add(const Input& input) {
+    if (input.kind == Input::Frames && !commands.empty() && commands.back().input.kind == Input::Frames) {
+        commands.back().input.value += input.value;
+        return;
     }
+    Command c;
+    c.input = input;
     commands.push_back(c);
 }
 

@@ -15,7 +15,7 @@ namespace harness {
 class Recorder {
 public:
     void Clear();
-    void Add(const Action& action);
+    void Add(const Input& input);
     void AddRoll(int value) { rolls.push_back(value); }
     // The script text; `header` lines become comments at the top.
     std::string Script(const std::string& header, uint32_t seed) const;

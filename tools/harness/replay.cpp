@@ -2,20 +2,22 @@
 
 #include "control/game_state.h"
 #include "graphics/draw_log.h"
-#include "rules/random.h"
+#include "rules/random/tape.h"
 #include "tools/harness/trace.h"
 
 namespace harness {
 namespace {
 
-// Repeat count 1 with the Alt context bit, as a key pressed with Alt arrives.
-constexpr LPARAM kAltKeyData = 1 | (1 << 29);
+// Messages posted together at most: well inside the queue's bound, so that
+// none is ever refused; a longer stretch follows in parts.
+constexpr size_t kMaxStretch = 128;
 
 struct Run {
     const Script* script;
     const std::function<void(const std::string&)>* emit;
     ReplayResult* result;
     size_t next = 0;
+    size_t startupEnd = 0;  // the `fail` lines before this index were start-up's
     uint32_t framesLeft = 0;
     bool entered = false;     // the frame loop has asked for input at least once
     bool scriptOver = false;  // we asked the game to stop
@@ -42,11 +44,11 @@ struct Run {
                 if (!pixels)
                     pixels = headless::PresentedFrame();
                 if (!WriteBmp(c.file.c_str(), pixels))
-                    Error(c, "cannot write '" + c.file + "'");
+                    Error(c, "cannot write " + Quote(c.file));
                 break;
             }
             case Command::Fail:
-                headless::FailNext(c.failPoint);
+                PlanFailure(c.failPoint);
                 break;
             default:
                 break;
@@ -69,7 +71,9 @@ struct Run {
         log.Clear();
     }
 
-    // The queue is empty: post the next message, or let one frame be drawn.
+    // The queue is empty: post the next stretch of messages at once, as keys
+    // pressed between two frames wait together in a real queue (a quit from
+    // Escape or the close box is taken only after them), or let one frame be drawn.
     void Idle() {
         entered = true;
         if (framesLeft > 0) {
@@ -77,29 +81,26 @@ struct Run {
             return;
         }
         const auto& commands = script->commands;
+        size_t posted = 0;
         while (next < commands.size()) {
-            const Command& c = commands[next++];
-            switch (c.kind) {
-                case Command::Key:
-                    headless::PostInput(WM_KEYDOWN, c.value);
-                    return;
-                case Command::SysKey:
-                    headless::PostInput(WM_SYSKEYDOWN, c.value, kAltKeyData);
-                    return;
-                case Command::Focus:
-                    headless::PostInput(WM_SETFOCUS);
-                    return;
-                case Command::Close:
-                    headless::PostClose();
-                    return;
-                case Command::Frame:
-                    framesLeft = c.value - 1;
-                    return;
-                default:
+            const Command& c = commands[next];
+            bool message = c.kind == Command::Play && c.input.IsMessage();
+            if (posted > 0 && (!message || posted == kMaxStretch))
+                return;  // the rest once these are handled
+            ++next;
+            if (c.kind != Command::Play) {
+                if (!(c.kind == Command::Fail && next <= startupEnd))
                     Immediate(c);
+                continue;
             }
+            if (!message) {
+                framesLeft = c.input.value - 1;
+                return;
+            }
+            Post(c.input);
+            ++posted;
         }
-        if (!scriptOver) {
+        if (posted == 0 && !scriptOver) {
             scriptOver = true;
             PostQuitMessage(0);
         }
@@ -137,9 +138,18 @@ ReplayResult RunReplay(const Script& script, const SessionOptions& options,
     run->result = &result;
 
     BeginSession(options);
-    // Failures, rolls and shots before the first message or frame apply to start-up.
+    // Failures, rolls and shots before the first message or frame apply to
+    // start-up. So does every failure before the first key or frame: a focus,
+    // close or Alt key can only arrive once the window exists.
     while (run->next < script.commands.size() && run->IsImmediate(script.commands[run->next])) {
         run->Immediate(script.commands[run->next++]);
+    }
+    for (const Command& c : script.commands) {
+        if (c.kind == Command::Play && (c.input.kind == Input::Key || c.input.kind == Input::Frames))
+            break;
+        ++run->startupEnd;
+        if (c.kind == Command::Fail && run->startupEnd > run->next)
+            run->Immediate(c);
     }
     SetRandomObserver(&OnRandom, run);
     renderer.SetDrawLog(&run->log);

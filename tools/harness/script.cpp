@@ -1,6 +1,10 @@
 #include "tools/harness/script.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace harness {
 namespace {
@@ -9,27 +13,6 @@ constexpr uint32_t kMaxFrames = 0x7FFFFFFF;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// A word as it may appear in a one-line message: short, printable.
-std::string Quote(std::string_view word) {
-    std::string out = "'";
-    size_t shown = 0;
-    for (char c : word) {
-        if (shown++ == 32) {
-            out += "...";
-            break;
-        }
-        unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u >= 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", u);
-            out += hex;
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
 }
 
 std::vector<std::string_view> SplitWords(std::string_view line) {
@@ -80,6 +63,75 @@ struct LineParser {
 
 }  // namespace
 
+std::string Quote(std::string_view word) {
+    std::string out = "'";
+    size_t shown = 0;
+    for (char c : word) {
+        if (shown++ == 32) {
+            out += "...";
+            break;
+        }
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+bool ReadBounded(const char* path, size_t limit, std::string* text, std::string* error) {
+    bool standardInput = std::strcmp(path, "-") == 0;
+    std::FILE* file = standardInput ? stdin : std::fopen(path, "rb");
+    if (!file) {
+        *error = "cannot read " + Quote(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat info;
+    if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+        if (!standardInput)
+            std::fclose(file);
+        *error = Quote(path) + " is a folder, not a file";
+        return false;
+    }
+    text->clear();
+    char buffer[1 << 16];
+    bool tooLong = false, failed = false;
+    for (;;) {
+        size_t want = sizeof buffer;
+        if (limit + 1 - text->size() < want)
+            want = limit + 1 - text->size();  // one byte past the limit tells
+        size_t got = std::fread(buffer, 1, want, file);
+        text->append(buffer, got);
+        if (text->size() > limit) {
+            tooLong = true;
+            break;
+        }
+        if (got < want) {
+            failed = std::ferror(file) != 0;
+            break;
+        }
+    }
+    int readErrno = errno;
+    if (!standardInput)
+        std::fclose(file);
+    if (tooLong) {
+        text->clear();
+        *error = (standardInput ? std::string("standard input") : Quote(path)) + " is longer than " +
+                 std::to_string(limit) + " bytes";
+        return false;
+    }
+    if (failed) {
+        text->clear();
+        *error = "cannot read " + Quote(path) + ": " + std::strerror(readErrno);
+        return false;
+    }
+    return true;
+}
+
 bool ParseNumber(std::string_view word, uint64_t max, uint64_t* value) {
     int base = 10;
     if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
@@ -100,7 +152,9 @@ bool ParseNumber(std::string_view word, uint64_t max, uint64_t* value) {
         } else {
             return false;
         }
-        if (result > (max - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base))
+        // A digit beyond the maximum itself must not wrap the check below.
+        if (static_cast<uint64_t>(digit) > max ||
+            result > (max - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base))
             return false;
         result = result * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
     }
@@ -144,6 +198,11 @@ bool ParseScript(std::string_view text, Script* script, std::string* error) {
         std::string_view line = text.substr(start, end - start);
         start = end + 1;
         ++number;
+        if (line.size() > kMaxLineLength) {
+            *error = "line " + std::to_string(number) + ": longer than " + std::to_string(kMaxLineLength) +
+                     " characters";
+            return false;
+        }
         size_t hash = line.find('#');
         if (hash != std::string_view::npos)
             line = line.substr(0, hash);
@@ -156,22 +215,21 @@ bool ParseScript(std::string_view text, Script* script, std::string* error) {
         c.line = number;
         uint64_t n = 0;
         if (name == "key" || name == "syskey") {
-            c.kind = name == "key" ? Command::Key : Command::SysKey;
+            c.input.kind = name == "key" ? Input::Key : Input::SysKey;
             if (!p.Arguments(1, 1) || !p.Number(1, 0, 255, "the key code", &n))
                 return false;
-            c.value = static_cast<uint32_t>(n);
+            c.input.value = static_cast<uint32_t>(n);
         } else if (name == "focus" || name == "close") {
-            c.kind = name == "focus" ? Command::Focus : Command::Close;
+            c.input = name == "focus" ? Input::FocusGain() : Input::CloseBox();
             if (!p.Arguments(0, 0))
                 return false;
         } else if (name == "frame") {
-            c.kind = Command::Frame;
             if (!p.Arguments(0, 1))
                 return false;
             n = 1;
             if (p.words.size() == 2 && !p.Number(1, 1, kMaxFrames, "the frame count", &n))
                 return false;
-            c.value = static_cast<uint32_t>(n);
+            c.input = Input::Wait(static_cast<uint32_t>(n));
         } else if (name == "rolls") {
             c.kind = Command::Rolls;
             if (p.words.size() < 2)
@@ -202,19 +260,27 @@ bool ParseScript(std::string_view text, Script* script, std::string* error) {
     return true;
 }
 
-std::string FormatCommand(const Command& command) {
+std::string FormatInput(const Input& input) {
     char number[16];
-    switch (command.kind) {
-        case Command::Key:
-        case Command::SysKey:
-            std::snprintf(number, sizeof number, "0x%02X", command.value);
-            return std::string(command.kind == Command::Key ? "key " : "syskey ") + number;
-        case Command::Focus:
+    switch (input.kind) {
+        case Input::Key:
+        case Input::SysKey:
+            std::snprintf(number, sizeof number, "0x%02X", input.value);
+            return std::string(input.kind == Input::Key ? "key " : "syskey ") + number;
+        case Input::Focus:
             return "focus";
-        case Command::Close:
+        case Input::Close:
             return "close";
-        case Command::Frame:
-            return command.value == 1 ? "frame" : "frame " + std::to_string(command.value);
+        case Input::Frames:
+            return input.value == 1 ? "frame" : "frame " + std::to_string(input.value);
+    }
+    return "";
+}
+
+std::string FormatCommand(const Command& command) {
+    switch (command.kind) {
+        case Command::Play:
+            return FormatInput(command.input);
         case Command::Rolls: {
             std::string out = "rolls";
             for (int r : command.rolls) out += " " + std::to_string(r);

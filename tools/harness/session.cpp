@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "control/game_state.h"
-#include "rules/random.h"
+#include "graphics/d3d_context.h"
+#include "graphics/image_catalogue.h"
+#include "rules/random/tape.h"
 
 namespace harness {
 namespace {
@@ -24,6 +26,10 @@ void Put32(unsigned char* p, uint32_t v) {
 }
 
 }  // namespace
+
+void PlanFailure(headless::FailPoint point) {
+    headless::FailNext(point, kSurfaceBitmap[kSurfaceSlots - 1]);
+}
 
 void BeginSession(const SessionOptions& options) {
     headless::Reset();

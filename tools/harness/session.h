@@ -16,6 +16,10 @@ struct SessionOptions {
     bool composition = true;  // false: the calls happen, no pixels move
 };
 
+// Plans a set-up step to fail once. LoadImages refuses the game's last
+// picture load, the only one whose result the game's set-up reports.
+void PlanFailure(headless::FailPoint point);
+
 // Reset everything and apply the options; hooks are cleared.
 void BeginSession(const SessionOptions& options);
 // Runs WinMain as the platform's main would; returns its result.

@@ -1,7 +1,7 @@
 #include "tools/harness/sim_game.h"
 
 #include "control/game_state.h"
-#include "rules/random.h"
+#include "rules/random/tape.h"
 #include "tools/harness/session.h"
 
 namespace harness {
@@ -95,33 +95,23 @@ void SimGame::Idle() {
     if (stopping) {
         if (!escapePosted) {
             escapePosted = true;
-            headless::PostInput(WM_KEYDOWN, VK_ESCAPE);
+            Post(Input::KeyDown(VK_ESCAPE));
         }
         return;
     }
-    Action a = bot.Next();
+    Input a = bot.Next();
     if (recording)
         recorder.Add(a);
-    switch (a.kind) {
-        case Action::Frame: {
-            // What the frame is about to change.
-            beforePlayer = currentPlayer;
-            const Player& p = players[currentPlayer];
-            beforeChosen = p.chosenDestination;
-            beforeTarget = p.targetSquare;
-            beforeTrophies = Count(p.trophies, 8);
-            return;
-        }
-        case Action::Key:
-            headless::PostInput(WM_KEYDOWN, static_cast<WPARAM>(a.key));
-            return;
-        case Action::SysKey:
-            headless::PostInput(WM_SYSKEYDOWN, static_cast<WPARAM>(a.key), 1 | (1 << 29));
-            return;
-        case Action::Focus:
-            headless::PostInput(WM_SETFOCUS);
-            return;
+    if (a.kind == Input::Frames) {
+        // What the frame is about to change.
+        beforePlayer = currentPlayer;
+        const Player& p = players[currentPlayer];
+        beforeChosen = p.chosenDestination;
+        beforeTarget = p.targetSquare;
+        beforeTrophies = Count(p.trophies, 8);
+        return;
     }
+    Post(a);
 }
 
 void SimGame::FrameDrawn() {

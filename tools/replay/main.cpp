@@ -3,20 +3,21 @@
 // prints what happened after every frame as JSON Lines.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
 
 #include "tools/harness/replay.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: tumblewick-replay [--seed N] [--no-audio] SCRIPT  (SCRIPT may be -)";
+constexpr const char* kUsage = "usage: tumblewick-replay [--seed N] [--no-audio] SCRIPT|-";
 
-int Usage(const std::string& what) {
-    std::fprintf(stderr, "tumblewick-replay: %s\n%s\n", what.c_str(), kUsage);
+// One line on standard error, exit status 2.
+int Fail(const std::string& what) {
+    std::fprintf(stderr, "tumblewick-replay: %s\n", what.c_str());
     return 2;
+}
+int Usage(const std::string& what) {
+    return Fail(what + " (" + kUsage + ")");
 }
 
 }  // namespace
@@ -31,7 +32,8 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc)
                 return Usage("--seed needs a number");
             if (!harness::ParseNumber(argv[++i], 0xFFFFFFFFu, &seed)) {
-                return Usage(std::string("--seed takes a number 0..4294967295, got '") + argv[i] + "'");
+                return Usage("--seed takes a number 0..4294967295 (decimal or 0x-hex), got " +
+                             harness::Quote(argv[i]));
             }
             options.seeded = true;
             options.seed = static_cast<uint32_t>(seed);
@@ -41,7 +43,7 @@ int main(int argc, char** argv) {
             std::printf("%s\n", kUsage);
             return 0;
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-            return Usage("unknown option '" + arg + "'");
+            return Usage("unknown option " + harness::Quote(arg));
         } else if (path) {
             return Usage("one script only");
         } else {
@@ -51,26 +53,16 @@ int main(int argc, char** argv) {
     if (!path)
         return Usage("no script given");
 
-    std::string text;
-    if (std::strcmp(path, "-") == 0) {
-        std::ostringstream in;
-        in << std::cin.rdbuf();
-        text = in.str();
-    } else {
-        std::ifstream file(path, std::ios::binary);
-        if (!file)
-            return Usage(std::string("cannot read '") + path + "'");
-        std::ostringstream in;
-        in << file.rdbuf();
-        text = in.str();
-    }
+    std::string text, error;
+    if (!harness::ReadBounded(path, harness::kMaxScriptBytes, &text, &error))
+        return Fail(error);
+    std::string shown = std::strcmp(path, "-") == 0 ? "standard input" : harness::Quote(path);
 
     harness::Script script;
-    std::string error;
     if (!harness::ParseScript(text, &script, &error)) {
-        std::fprintf(stderr, "tumblewick-replay: %s: %s\n", path, error.c_str());
-        return 2;
+        return Fail(shown + ": " + error);
     }
+    text = std::string();
 
     harness::ReplayResult result = harness::RunReplay(script, options, [](const std::string& line) {
         std::fwrite(line.data(), 1, line.size(), stdout);
@@ -79,8 +71,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (!result.errors.empty()) {
         // The game ran; a command it could not carry out is still a bad line.
-        std::fprintf(stderr, "tumblewick-replay: %s: %s\n", path, result.errors.front().c_str());
-        return 2;
+        return Fail(shown + ": " + result.errors.front());
     }
     return 0;
 }

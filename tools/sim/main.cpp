@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -12,17 +13,20 @@
 
 #include "tools/harness/script.h"
 #include "tools/harness/sim_game.h"
+#include "tools/sim/versus.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: tumblewick-sim [--games N] [--players K] [--seed S] [--max-frames F]\n"
     "                      [--jobs J] [--failure-script FILE] [--script-game G FILE] [--tab] [--pixels] "
-    "[--quiet] [--verbose]\n"
+    "[--quiet] [--verbose] [--allow-unfinished]\n"
+    "  --games 1..2^40 (default 100), --max-frames 1..2^40 per game (default 200000)\n"
     "  --players 0 mixes one to four players game by game (default 4)\n"
-    "  --jobs J plays the games in J processes (default 1)\n"
+    "  --jobs J plays the games in 1..256 processes (default 1)\n"
     "  --failure-script FILE writes the game that broke an invariant as a replay script\n"
     "  --script-game G FILE writes game G (counted from 0) as a replay script\n"
+    "  --allow-unfinished exits 0 even when games reach --max-frames without a winner\n"
     "  --tab lets the bot switch the display now and then (slow)\n"
     "  --verbose prints one line per game\n"
     "  --pixels composes every frame's pixels (slow; off, the calls still happen)";
@@ -36,7 +40,7 @@ struct Config {
     const char* failureScript = nullptr;
     long long scriptGame = -1;  // --script-game G FILE: write that game down, however it ends
     const char* scriptGameFile = nullptr;
-    bool tab = false, pixels = false, quiet = false, verbose = false;
+    bool tab = false, pixels = false, quiet = false, verbose = false, allowUnfinished = false;
 };
 
 // What a job hands back to the parent through its pipe.
@@ -47,7 +51,17 @@ struct JobReport {
     uint32_t seed = 0;
     char violation[240] = {};
     long peakKilobytes = 0, firstGameKilobytes = 0, lastKilobytes = 0;
+    bool gameUnwritten = false, failureUnwritten = false;  // --script-game, --failure-script
 };
+
+// Writes a whole file; false when any part of it could not be.
+bool WriteText(const char* path, const char* mode, const std::string& text) {
+    std::FILE* f = std::fopen(path, mode);
+    if (!f)
+        return false;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
 
 uint64_t Mix(uint64_t x) {
     x += 0x9E3779B97F4A7C15ull;
@@ -93,10 +107,8 @@ JobReport RunJob(const Config& config, int job) {
             std::string text =
                 game.Script("tumblewick-sim --seed " + std::to_string(config.seed) + ": game " +
                             std::to_string(g) + ", " + std::to_string(out.frames) + " frames");
-            if (std::FILE* f = std::fopen(config.scriptGameFile, "w")) {
-                std::fwrite(text.data(), 1, text.size(), f);
-                std::fclose(f);
-            }
+            if (!WriteText(config.scriptGameFile, "w", text))
+                report.gameUnwritten = true;
         }
         if (config.verbose) {
             std::printf("game %lld: %d players, %lld frames, %s\n", g, o.style.players, out.frames,
@@ -119,10 +131,8 @@ JobReport RunJob(const Config& config, int job) {
                               report.violation);
                 std::string text = game.Script(header);
                 // The first job to fail writes the file; "x": never over another's.
-                if (std::FILE* f = std::fopen(config.failureScript, "wx")) {
-                    std::fwrite(text.data(), 1, text.size(), f);
-                    std::fclose(f);
-                }
+                if (!WriteText(config.failureScript, "wx", text) && errno != EEXIST)
+                    report.failureUnwritten = true;
             }
             break;
         }
@@ -132,17 +142,35 @@ JobReport RunJob(const Config& config, int job) {
     return report;
 }
 
-bool ParseArgument(int argc, char** argv, int* i, uint64_t max, uint64_t* value) {
+// One line on standard error, exit status 2.
+int Fail(const std::string& what) {
+    std::fprintf(stderr, "tumblewick-sim: %s (tumblewick-sim --help lists the options)\n", what.c_str());
+    return 2;
+}
+
+// The number after option argv[*i], least..most; false with its one line printed.
+bool ParseArgument(int argc, char** argv, int* i, uint64_t least, uint64_t most, uint64_t* value) {
+    std::string option = argv[*i];
+    std::string range = std::to_string(least) + ".." + std::to_string(most);
     if (*i + 1 >= argc) {
-        std::fprintf(stderr, "tumblewick-sim: %s needs a number\n%s\n", argv[*i], kUsage);
+        Fail(option + " needs a number " + range);
         return false;
     }
     ++*i;
-    if (!harness::ParseNumber(argv[*i], max, value)) {
-        std::fprintf(stderr, "tumblewick-sim: %s takes a number up to %llu, got '%s'\n%s\n", argv[*i - 1],
-                     static_cast<unsigned long long>(max), argv[*i], kUsage);
+    if (!harness::ParseNumber(argv[*i], most, value) || *value < least) {
+        Fail(option + " takes a number " + range + " (decimal or 0x-hex), got " + harness::Quote(argv[*i]));
         return false;
     }
+    return true;
+}
+
+// A file the run will write: made (empty) now, so that a path that cannot be
+// written is refused before any game is played.
+bool Writable(const char* path) {
+    std::FILE* f = std::fopen(path, "w");
+    if (!f)
+        return false;
+    std::fclose(f);
     return true;
 }
 
@@ -196,38 +224,41 @@ void PrintStatistics(const Config& config, const harness::SimStats& s, double se
 
 int main(int argc, char** argv) {
     Config config;
+    if (argc > 1 && std::strcmp(argv[1], "--versus") == 0)
+        return versus::Main(argc, argv);  // computer players: tools/sim/versus.cpp
+    constexpr uint64_t kMany = 1ull << 40;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         uint64_t n = 0;
         if (arg == "--games") {
-            if (!ParseArgument(argc, argv, &i, 1ull << 40, &n))
+            if (!ParseArgument(argc, argv, &i, 1, kMany, &n))
                 return 2;
             config.games = static_cast<long long>(n);
         } else if (arg == "--players") {
-            if (!ParseArgument(argc, argv, &i, 4, &n))
+            if (!ParseArgument(argc, argv, &i, 0, 4, &n))
                 return 2;
             config.players = static_cast<int>(n);
         } else if (arg == "--seed") {
-            if (!ParseArgument(argc, argv, &i, ~0ull, &n))
+            if (!ParseArgument(argc, argv, &i, 0, ~0ull, &n))
                 return 2;
             config.seed = n;
         } else if (arg == "--max-frames") {
-            if (!ParseArgument(argc, argv, &i, 1ull << 40, &n) || n == 0)
+            if (!ParseArgument(argc, argv, &i, 1, kMany, &n))
                 return 2;
             config.maxFrames = static_cast<long long>(n);
         } else if (arg == "--jobs") {
-            if (!ParseArgument(argc, argv, &i, 256, &n) || n == 0)
+            if (!ParseArgument(argc, argv, &i, 1, 256, &n))
                 return 2;
             config.jobs = static_cast<int>(n);
         } else if (arg == "--failure-script") {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "tumblewick-sim: --failure-script needs a file\n%s\n", kUsage);
-                return 2;
-            }
+            if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0)
+                return Fail("--failure-script needs a file");
             config.failureScript = argv[++i];
         } else if (arg == "--script-game") {
-            if (!ParseArgument(argc, argv, &i, 1ull << 40, &n) || i + 1 >= argc)
+            if (!ParseArgument(argc, argv, &i, 0, kMany - 1, &n))
                 return 2;
+            if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0)
+                return Fail("--script-game " + std::to_string(n) + " needs a file after the game number");
             config.scriptGame = static_cast<long long>(n);
             config.scriptGameFile = argv[++i];
         } else if (arg == "--tab") {
@@ -238,18 +269,31 @@ int main(int argc, char** argv) {
             config.quiet = true;
         } else if (arg == "--verbose") {
             config.verbose = true;
+        } else if (arg == "--allow-unfinished") {
+            config.allowUnfinished = true;
         } else if (arg == "--help" || arg == "-h") {
             std::printf("%s\n", kUsage);
             return 0;
         } else {
-            std::fprintf(stderr, "tumblewick-sim: unknown argument '%s'\n%s\n", argv[i], kUsage);
-            return 2;
+            return Fail("unknown argument " + harness::Quote(arg));
         }
     }
+    if (config.scriptGame >= config.games) {
+        return Fail("--script-game takes a game 0.." + std::to_string(config.games - 1) + " of --games " +
+                    std::to_string(config.games) + ", got " + std::to_string(config.scriptGame));
+    }
     if (config.jobs > config.games)
-        config.jobs = config.games > 0 ? static_cast<int>(config.games) : 1;
-    if (config.failureScript)
+        config.jobs = static_cast<int>(config.games);
+    if (config.scriptGameFile && !Writable(config.scriptGameFile))
+        return Fail("cannot write --script-game file " + harness::Quote(config.scriptGameFile) + ": " +
+                    std::strerror(errno));
+    if (config.failureScript) {
+        // Made now to prove it can be written, then removed: it exists only when a game broke.
+        if (!Writable(config.failureScript))
+            return Fail("cannot write --failure-script file " + harness::Quote(config.failureScript) + ": " +
+                        std::strerror(errno));
         std::remove(config.failureScript);
+    }
 
     auto start = std::chrono::steady_clock::now();
     std::vector<JobReport> reports;
@@ -304,10 +348,15 @@ int main(int argc, char** argv) {
 
     harness::SimStats total;
     const JobReport* failure = nullptr;
+    const char* unwritten = nullptr;
     for (const JobReport& r : reports) {
         total.Add(r.stats);
         if (r.broken && (!failure || r.game < failure->game))
             failure = &r;
+        if (r.gameUnwritten)
+            unwritten = config.scriptGameFile;
+        if (r.failureUnwritten)
+            unwritten = config.failureScript;
     }
     if (!config.quiet || failure)
         PrintStatistics(config, total, seconds, reports.front());
@@ -316,8 +365,21 @@ int main(int argc, char** argv) {
             stderr, "tumblewick-sim: invariant broken: %s (seed %llu, game %lld, frame %lld, game seed %u)\n",
             failure->violation, static_cast<unsigned long long>(config.seed), failure->game, failure->frame,
             failure->seed);
-        if (config.failureScript)
+        if (config.failureScript && !unwritten)
             std::fprintf(stderr, "tumblewick-sim: the game is in %s\n", config.failureScript);
+    }
+    if (unwritten) {
+        std::fprintf(stderr, "tumblewick-sim: could not write %s\n", harness::Quote(unwritten).c_str());
+        return 1;
+    }
+    if (failure)
+        return 1;
+    long long unfinished = total.games - total.finished;
+    if (unfinished > 0 && !config.allowUnfinished) {
+        std::fprintf(stderr,
+                     "tumblewick-sim: %lld of %lld games reached --max-frames %lld without a winner "
+                     "(--allow-unfinished accepts that)\n",
+                     unfinished, total.games, config.maxFrames);
         return 1;
     }
     return 0;

@@ -1,6 +1,7 @@
 // The page around the game: the canvas, the keys, the focus, full screen, the
 // dialog and Web Audio. The game (tumblewick.js, WebAssembly) asks for them
-// through Module.tw; platform/web/web_backend.cpp is the other side.
+// through Module.tw; platform/web/web_backend.cpp is the other side, and
+// platform/web/web_keymap.cpp turns KeyboardEvent.code into the game's keys.
 (function () {
   'use strict';
 
@@ -11,24 +12,6 @@
   const box = document.getElementById('box');
   const context = canvas.getContext('2d', { alpha: false });
   const image = context ? context.createImageData(640, 480) : null;
-
-  // KeyboardEvent.code to the USB usage the desktop reads as its scancode;
-  // the game's own table (platform/keymap.cpp) makes the virtual-key code.
-  const usages = {
-    Enter: 40, Escape: 41, Backspace: 42, Tab: 43, Space: 44, Minus: 45, Equal: 46,
-    BracketLeft: 47, BracketRight: 48, Backslash: 49, Semicolon: 51, Quote: 52, Backquote: 53,
-    Comma: 54, Period: 55, Slash: 56, CapsLock: 57, ScrollLock: 71, Pause: 72, Insert: 73,
-    Home: 74, PageUp: 75, Delete: 76, End: 77, PageDown: 78, ArrowRight: 79, ArrowLeft: 80,
-    ArrowDown: 81, ArrowUp: 82, NumLock: 83, NumpadDivide: 84, NumpadMultiply: 85,
-    NumpadSubtract: 86, NumpadAdd: 87, NumpadEnter: 88, Numpad0: 98, NumpadDecimal: 99,
-    IntlBackslash: 100, ContextMenu: 101, ControlLeft: 224, ShiftLeft: 225, AltLeft: 226,
-    MetaLeft: 227, ControlRight: 228, ShiftRight: 229, AltRight: 230, MetaRight: 231,
-  };
-  for (let i = 0; i < 26; ++i) usages['Key' + String.fromCharCode(65 + i)] = 4 + i;
-  for (let i = 1; i <= 9; ++i) usages['Digit' + i] = 29 + i;
-  usages.Digit0 = 39;
-  for (let i = 1; i <= 12; ++i) usages['F' + i] = 57 + i;
-  for (let i = 1; i <= 9; ++i) usages['Numpad' + i] = 88 + i;
 
   // Keys whose browser meaning (scrolling, moving the focus, help) must never
   // happen while the game has them.
@@ -112,8 +95,6 @@
     startAudio();
     if (ended || box.open) return;  // the dialog or the end panel has the keys
     if (kept.has(event.code)) event.preventDefault();
-    const usage = usages[event.code];
-    if (usage === undefined) return;
     if (event.code === 'Escape') {
       // In full screen Escape only leaves it, as browsers do; the game goes on
       // in the page, and a second Escape there ends it.
@@ -125,15 +106,14 @@
     }
     let flags = event.altKey ? kAlt : 0;
     if (event.repeat) flags |= kRepeat;
-    events.push({ type: kKeyDown, code: usage, flags });
+    events.push({ type: kKeyDown, code: event.code, flags });  // the game's table knows the codes
   }
 
   function onKeyUp(event) {
     if (event.code === 'Escape') escapeHeld = false;
     if (ended || box.open) return;
     if (kept.has(event.code)) event.preventDefault();
-    const usage = usages[event.code];
-    if (usage !== undefined) events.push({ type: kKeyUp, code: usage, flags: event.altKey ? kAlt : 0 });
+    events.push({ type: kKeyUp, code: event.code, flags: event.altKey ? kAlt : 0 });
   }
 
   window.addEventListener('keydown', onKeyDown, true);
@@ -291,7 +271,8 @@
     for (const value of (params.get('rolls') || '').split(',').filter((v) => v !== ''))
       Module._tw_web_tape(Number(value));
     const steps = ['CreateD3DObject', 'CheckDisplayMode', 'CreateD3DDevice', 'LoadImages'];
-    if (params.has('fail')) Module._tw_web_plan_failure(steps.indexOf(params.get('fail')));
+    if (params.has('fail'))
+      Module._tw_web_plan_failure(steps.indexOf(params.get('fail')), Number(params.get('picture') || 170));
     if (params.has('sounds-first')) loadSounds();
   }
 

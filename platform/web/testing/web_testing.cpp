@@ -1,7 +1,7 @@
 // The taped build: the browser tests hand it the generator's seed, a dice tape
 // and set-up failures before the game starts, as the replay driver does headless.
 #include "platform/web/web_backend.h"
-#include "rules/random.h"
+#include "rules/random/tape.h"
 
 namespace {
 
@@ -9,13 +9,16 @@ uint32_t seed = 0;
 uint32_t FixedSeed() {
     return seed;
 }
-bool planned[4] = {};
+bool planned[platform::kSetupSteps] = {};
+int plannedPicture = 0;
 
 }  // namespace
 
 namespace platform::web {
 
-bool PlannedRefusal(SetupStep step) {
+bool PlannedRefusal(SetupStep step, int picture) {
+    if (step == SetupStep::LoadImages && picture != plannedPicture)
+        return false;
     bool& refuse = planned[static_cast<int>(step)];
     bool result = refuse;
     refuse = false;
@@ -35,9 +38,13 @@ int tw_web_tape(int value) {
     return TapePush(value) ? 1 : 0;
 }
 
-// 0 CreateD3DObject, 1 CheckDisplayMode, 2 CreateD3DDevice, 3 LoadImages.
-void tw_web_plan_failure(int step) {
-    if (step >= 0 && step < 4)
-        planned[step] = true;
+// 0 CreateD3DObject, 1 CheckDisplayMode, 2 CreateD3DDevice, 3 LoadImages
+// (of the picture named).
+void tw_web_plan_failure(int step, int picture) {
+    if (step < 0 || step >= platform::kSetupSteps)
+        return;
+    planned[step] = true;
+    if (step == static_cast<int>(platform::SetupStep::LoadImages))
+        plannedPicture = picture;
 }
 }

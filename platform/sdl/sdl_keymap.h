@@ -1,5 +1,5 @@
-// Keys as the game knows them: Windows virtual-key codes, from the USB HID
-// usage numbers that SDL uses as scancodes.
+// Keys as the game knows them: Windows virtual-key codes, from SDL's
+// scancodes (the USB HID usage numbers) and game controller buttons.
 #pragma once
 
 namespace platform {

@@ -1,0 +1,43 @@
+// What a computer player thinks: the worth of a seat's position, and the
+// choices that raise it. Everything here is a pure function of a player's
+// record; it rolls no dice (chances are weighed, not drawn).
+#pragma once
+
+#include <cstdint>
+
+struct Player;
+
+namespace computer {
+
+// The part of a record that decides how well a player stands.
+struct Seat {
+    int square = 0;
+    int form = 0;
+    int coins = 200;
+    int trophies = 0;  // bit i: trophy i held
+    bool shielded = false;
+    bool freeMove = false;
+    int items[10] = {};  // packed from 0, as in the record
+};
+
+Seat SeatOf(const Player& player);
+
+// How well a seat stands, in thousandths of a trophy; all eight trophies are
+// worth far more than anything else.
+double Worth(const Seat& seat);
+// Worth plus what the next roll is expected to bring.
+double Outlook(const Seat& seat);
+// The expected outlook after the token reaches `square`: walking there from
+// the seat's square (the pass-start bonus included), or jumping (item 8).
+double LandingOutlook(const Seat& seat, int square, bool jump);
+// The expected outlook of rolling now: every pair of dice, the best
+// destination for each.
+double RollOutlook(const Seat& seat);
+
+// The destination to choose among the record's planned ones (a square from
+// `destinations`). `salt` settles ties.
+int ChooseDestination(const Player& player, uint32_t salt);
+// The inventory entry worth using before the roll, or -1 to roll now.
+int ChooseItem(const Player& player);
+
+}  // namespace computer
