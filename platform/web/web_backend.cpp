@@ -19,7 +19,7 @@
 EM_JS(int, tw_js_take_event, (char* code, int size, int* flags), {
     const e = Module.tw.takeEvent();
     if (!e) return 0;
-    stringToUTF8(e.code || '', code, size);
+    stringToUTF8(e.code || "", code, size);
     HEAP32[flags >> 2] = e.flags || 0;
     return e.type;
 });
@@ -32,6 +32,7 @@ EM_JS(void, tw_js_frame_done, (), { Module.tw.frameDone(); });
 EM_JS(int, tw_js_held, (), { return Module.tw.held() ? 1 : 0; });
 EM_JS(void, tw_js_full_screen, (int on), { Module.tw.setFullScreen(!!on); });
 EM_JS(void, tw_js_cursor, (int shown), { Module.tw.setCursor(!!shown); });
+EM_JS(void, tw_js_title, (const char* caption), { document.title = UTF8ToString(caption); });
 EM_JS(void, tw_js_show_box, (const char* caption, const char* text), {
     Module.tw.showBox(UTF8ToString(caption), UTF8ToString(text));
 });
@@ -104,6 +105,10 @@ void WindowShown(Window& window, int command) {
 }
 
 void WindowUpdated(Window&) {}
+
+void WindowRetitled(Window& window) {
+    tw_js_title(window.caption.c_str());
+}
 
 void CursorShown(BOOL, int displayCount) {
     tw_js_cursor(displayCount >= 0 ? 1 : 0);

@@ -349,20 +349,20 @@ constexpr Map kCoin = {
 };
 
 constexpr Map kEmblems[8] = {
-    {   // start: arrow pointing the way round
+    {   // start: arrow pointing the way tokens go from Start: left, along the bottom row
         "................",
         "................",
         ".......kk.......",
-        ".......kgk......",
-        ".......kggk.....",
-        "kkkkkkkkgggk....",
-        "kggggggggGggk...",
-        "kgggggggggGggk..",
-        "kGGGGGGGGgGggk..",
-        "kkkkkkkkgGggk...",
-        ".......kgGgk....",
-        ".......kGgk.....",
-        ".......kGk......",
+        "......kgk.......",
+        ".....kggk.......",
+        "....kgggkkkkkkkk",
+        "...kggGggggggggk",
+        "..kggGgggggggggk",
+        "..kggGgGGGGGGGGk",
+        "...kggGgkkkkkkkk",
+        "....kgGgk.......",
+        ".....kgGk.......",
+        "......kGk.......",
         ".......kk.......",
         "................",
         "................",
