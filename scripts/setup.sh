@@ -3,13 +3,15 @@
 #   --game   only what building and running the game needs (scripts/play.sh)
 set -euo pipefail
 
+# The game; then the tests, benchmarks, sanitizers, real-window and web tools.
 game=(cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev libenet-dev)
-tests=(googletest libgtest-dev libgmock-dev
-       libbenchmark-dev xvfb xdotool imagemagick x11-utils openbox desktop-file-utils clang libclang-rt-14-dev clang-format)
+tools=(googletest libgtest-dev libgmock-dev
+       libbenchmark-dev xvfb xdotool imagemagick x11-utils openbox desktop-file-utils clang libclang-rt-14-dev clang-format
+       emscripten node-acorn nodejs python3 chromium)
 
 packages=("${game[@]}")
 if [ "${1:-}" != "--game" ]; then
-  packages+=("${tests[@]}")
+  packages+=("${tools[@]}")
 fi
 
 missing=()
