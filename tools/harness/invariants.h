@@ -28,7 +28,8 @@ public:
     bool Check(Violation* violation);
 
 private:
-    int winner = -1;  // the slot that won, once someone has
+    int winner = -1;        // the slot that won, once someone has
+    size_t soundsSeen = 0;  // sounds already checked in the platform's record
 };
 
 }  // namespace harness
