@@ -1,5 +1,7 @@
 // A player's panel row and token, and the rows of slots nobody plays.
-#include "control/game_state.h"
+#include "screens/player_panel.h"
+
+#include "control/frame_keys.h"
 #include "graphics/image_catalogue.h"
 #include "graphics/renderer.h"
 #include "rules/player.h"
@@ -16,6 +18,8 @@ constexpr int kDigitColumns = 11;
 constexpr int kCoinSymbolCell = 10;
 constexpr int kIconColumns = 4;
 constexpr int kFirstTrophyIcon = 12;
+constexpr int kComputerMarkIcon = 9;  // a free cell of the icon sheet
+constexpr int kComputerMarkX = 140;
 constexpr int kCounterMax = 9999;  // four digit places; the record keeps the exact amount
 
 constexpr int kWalkColumn[6] = {0, 0, 1, 2, 1, 3};  // by walkFrame: cycle 0 1 2 1, 3 = vertical pose
@@ -49,6 +53,9 @@ void Player::Draw() {
         f += kFaceLeft;
 
     renderer->DrawCell(character, 1, 0, top, kPanelSurface, kPanelWidth, kPanelHeight);
+    if (computerSeats[slot])
+        renderer->DrawCell(kComputerMarkIcon, kIconColumns, kComputerMarkX, top + figureHeight, kIconSurface,
+                           kIconSize, kIconSize);
 
     const int shown = coins < 0 ? 0 : (coins > kCounterMax ? kCounterMax : coins);
     const int counterY = top + figureHeight;
@@ -125,7 +132,7 @@ void Player::Draw() {
     }
 }
 
-void DrawEmptyPanels() {
+void DrawEmptyPanels(Renderer* renderer, int playerCount) {
     for (int s = playerCount < 0 ? 0 : playerCount; s < 4; ++s)
-        renderer.DrawCell(kEmptyPanelCell, 1, 0, PanelTop(s), kPanelSurface, kPanelWidth, kPanelHeight);
+        renderer->DrawCell(kEmptyPanelCell, 1, 0, PanelTop(s), kPanelSurface, kPanelWidth, kPanelHeight);
 }

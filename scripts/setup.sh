@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev googletest libgtest-dev libgmock-dev
-          libbenchmark-dev zlib1g-dev xvfb xdotool imagemagick x11-utils openbox desktop-file-utils clang libclang-rt-14-dev clang-format)
+          libbenchmark-dev zlib1g-dev xvfb xdotool imagemagick x11-utils openbox desktop-file-utils clang libclang-rt-14-dev clang-format libenet-dev
+          emscripten node-acorn nodejs python3 chromium)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "control/game_state.h"
 #include "platform/headless/headless.h"
@@ -37,8 +38,8 @@ Player Fresh() {
     return Player(2, 7, &renderer, &dice, &duel);
 }
 
-TEST(Invariants, EachBrokenPlayerRuleIsReported) {
-    const Breakage cases[] = {
+const std::vector<Breakage>& PlayerBreakages() {
+    static const std::vector<Breakage> cases = {
         {"form too high", [](Player& p) { p.form = 7; }, "form 7 outside 0..6"},
         {"negative form", [](Player& p) { p.form = -1; }, "form -1"},
         {"coins below zero", [](Player& p) { p.coins = -1; }, "coins -1 below 0"},
@@ -106,6 +107,11 @@ TEST(Invariants, EachBrokenPlayerRuleIsReported) {
          "itemCursor 1 is on no item"},
         {"cell size changed", [](Player& p) { p.tokenWidth = 24; }, "cell sizes 24 x 29"},
     };
+    return cases;
+}
+
+TEST(Invariants, EachBrokenPlayerRuleIsReported) {
+    const auto& cases = PlayerBreakages();
     Violation v;
     Player sound = Fresh();
     ASSERT_TRUE(CheckPlayer(sound, &v)) << v.text;
@@ -240,6 +246,25 @@ TEST_F(GameInvariants, EverySoundIsOneOfTheGamesOwnPlayedAsItsKindPlays) {
         }
         // Each sound is checked once.
         EXPECT_TRUE(checker.Check(&v)) << v.text;
+    }
+}
+
+// The checker looks again at a record's holdings only when they changed:
+// whatever field breaks after frames that passed, it is still caught.
+TEST_F(GameInvariants, ARuleBrokenAfterSoundFramesIsCaught) {
+    for (int slot : {1, 3}) {  // the current player, and a slot nobody plays
+        for (const auto& c : PlayerBreakages()) {
+            SetUp();
+            Violation v;
+            for (int frame = 0; frame < 3; ++frame) {
+                for (Player& p : players) p.animTick = (p.animTick + 1) % 4;  // as every Draw does
+                ASSERT_TRUE(checker.Check(&v)) << v.text;
+            }
+            c.mutate(players[slot]);
+            EXPECT_FALSE(checker.Check(&v)) << c.what << " in slot " << slot;
+            EXPECT_NE(std::string(v.text).find(c.message), std::string::npos) << c.what << ": " << v.text;
+            EXPECT_FALSE(checker.Check(&v)) << c.what << " in slot " << slot << ", a frame later";
+        }
     }
 }
 

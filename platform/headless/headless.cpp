@@ -201,6 +201,8 @@ void WindowShown(Window& window, int command) {
     }
 }
 
+void WindowRetitled(Window&) {}
+
 void WindowUpdated(Window&) {
     state.windowCalls.push_back({headless::WindowCall::Update, 0});
 }

@@ -13,6 +13,12 @@ namespace platform::sdl {
 bool WindowManagerCanGoFullScreen(SDL_Window* window);
 // Moves SDL's events into the message queue and keeps the picture up.
 void Pump();
+// Before anything else: SIGTERM and SIGINT end the game, at once during
+// start-up, through a close once the frame loop looks at the queue.
+void CatchEndSignals();
+// Called at each look at the queue, which marks the frame loop as running:
+// true once for a signal that asks for the end.
+bool TakeEndSignal();
 // Ends sound and video before SDL goes.
 void ShutDownAudio();
 void ShutDownVideo();

@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/compositor.h"
 #include "platform/media.h"
+#include "platform/program.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_keymap.h"
 #include "platform/window_system.h"
@@ -236,6 +237,8 @@ void Pump() {
         video.minimizePending = false;
         SDL_MinimizeWindow(video.window);
     }
+    if (TakeEndSignal())
+        PostToQueue(video.handle, WM_CLOSE);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
@@ -247,7 +250,7 @@ void Pump() {
                 WindowEvent(event.window);
                 break;
             case SDL_QUIT:
-                // A signal or the session ending: close the window as its close box would.
+                // The session ending: close the window as its close box would.
                 PostToQueue(video.handle, WM_CLOSE);
                 break;
             case SDL_CONTROLLERDEVICEADDED:
@@ -351,6 +354,11 @@ void WindowShown(Window& window, int command) {
     }
 }
 
+void WindowRetitled(Window& window) {
+    if (window.native != nullptr)
+        SDL_SetWindowTitle(static_cast<SDL_Window*>(window.native), window.caption.c_str());
+}
+
 void WindowUpdated(Window&) {
     Redraw();
 }
@@ -385,6 +393,17 @@ bool Refuses(SetupStep, int) {
     return false;
 }
 PixelSink& Pixels() {
+    // Frames replayed to catch up compose nothing; pictures are still made whole.
+    struct CatchingUp final : PixelSink {
+        void Make(PixelBuffer& b, int w, int h) override { ComposedPixels().Make(b, w, h); }
+        bool Picture(int id, PixelBuffer* out) override { return ComposedPixels().Picture(id, out); }
+        void Copy(const PixelBuffer&, const RECT&, PixelBuffer&, LONG, LONG) override {}
+        void Blend(const PixelBuffer&, const RECT&, PixelBuffer&, LONG, LONG) override {}
+        void Fill(PixelBuffer&, const RECT&, uint32_t) override {}
+    };
+    static CatchingUp catchingUp;
+    if (FastForward())
+        return catchingUp;
     return ComposedPixels();
 }
 
@@ -418,6 +437,8 @@ void DisplayModeSet(HWND window, bool windowed) {
 }
 
 void PresentFrame(HWND, const uint32_t* pixels, int width, int height) {
+    if (FastForward())
+        return;
     video.lastFrame.assign(pixels, pixels + static_cast<size_t>(width) * height);
     Draw(pixels, width, height);
 }

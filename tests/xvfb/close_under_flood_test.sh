@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # A close that comes behind a flood of Tabs is honoured: 4,000 Tabs typed as
-# fast as X takes them, Alt+F4 a second later (the window manager's close),
-# and the game ends with 0 within 15 s, having dropped the keys past its bound.
+# fast as X takes them, the close box a second later, and the game ends with
+# 0 within 15 s, having dropped the keys past its bound. The close goes to the
+# window itself: where the focus lies after such a flood is the window
+# manager's affair.
 game="$1"
+build="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 work="$(mktemp -d)"
@@ -16,7 +19,7 @@ sleep 1
 xdotool windowfocus --sync "$win" || fail "the window took no focus"
 xdotool key --delay 0 $(printf 'Tab %.0s' $(seq 4000))
 sleep 1
-xdotool key alt+F4
+"$build/tests/tw_close_window" "$win" || fail "the close could not be sent"
 start=$(date +%s%N)
 for _ in $(seq 1 300); do
   kill -0 "$pid" 2>/dev/null || break
@@ -31,4 +34,4 @@ status=0; wait "$pid" || status=$?
 [ "$status" = 0 ] || fail "exit status $status"
 [ "$took" -le 15000 ] || fail "the close was honoured only after $took ms"
 grep -q 'keys came faster than the game could take them' "$work/err.txt" || fail "no key was dropped: $(cat "$work/err.txt")"
-echo "closed $took ms after Alt+F4; $(grep -o '[0-9]* keys came' "$work/err.txt")"
+echo "closed $took ms after the close box; $(grep -o '[0-9]* keys came' "$work/err.txt")"

@@ -35,8 +35,8 @@ Run* run = nullptr;
 
 LRESULT Watch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_KEYDOWN && run->keepKeys)
-        run->outcome->keys.push_back(
-            {static_cast<int>(wParam), KeyFromSeat(), playerCount > 0 ? currentPlayer : -1});
+        run->outcome->keys.push_back({static_cast<int>(wParam), KeyFromSeat(),
+                                      playerCount > 0 ? currentPlayer : -1, run->outcome->frames});
     return WindowProc(window, message, wParam, lParam);
 }
 

@@ -20,8 +20,9 @@ struct Options {
 
 struct Key {
     int key;
-    bool fromSeat;  // pressed by a computer player, not the keyboard
-    int player;     // the current player when it arrived (-1 during the selection)
+    bool fromSeat;    // pressed by a computer player, not the keyboard
+    int player;       // the current player when it arrived (-1 during the selection)
+    long long frame;  // frames drawn before it arrived
 };
 
 struct Outcome {
