@@ -115,6 +115,7 @@ bool Play(const uint8_t* data, size_t size, harness::Violation* violation) {
     if (options.composition)
         run.maxFrames = kMaxComposedFramesPerInput;
     options.audio = (settings & kNoAudio) == 0;
+    headless::KeepDecodedPictures(true);  // every input starts the game: decode the pictures once
     harness::BeginSession(options);
     // Leading tape values and failures belong to start-up.
     while (run.decoder.Next(&run.pending)) {
