@@ -396,7 +396,9 @@ PixelSink& Pixels() {
     // Frames replayed to catch up compose nothing; pictures are still made whole.
     struct CatchingUp final : PixelSink {
         void Make(PixelBuffer& b, int w, int h) override { ComposedPixels().Make(b, w, h); }
-        bool Picture(int id, PixelBuffer* out) override { return ComposedPixels().Picture(id, out); }
+        std::shared_ptr<const PixelBuffer> Picture(int id, PictureUse use, uint32_t key) override {
+            return ComposedPixels().Picture(id, use, key);
+        }
         void Copy(const PixelBuffer&, const RECT&, PixelBuffer&, LONG, LONG) override {}
         void Blend(const PixelBuffer&, const RECT&, PixelBuffer&, LONG, LONG) override {}
         void Fill(PixelBuffer&, const RECT&, uint32_t) override {}

@@ -143,6 +143,7 @@ bool Play(const uint8_t* data, size_t size, harness::Violation* violation) {
     if (options.composition)
         run.maxFrames = kMaxComposedFramesPerInput;
     options.audio = (settings & kNoAudio) == 0;
+    headless::KeepDecodedPictures(true);  // every input starts the game: decode the pictures once
     harness::BeginSession(options);
     // Leading tape values belong to start-up, and so does every failure
     // before the first key or frame.
