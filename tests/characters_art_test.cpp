@@ -190,7 +190,11 @@ TEST(CharacterSheets, PosesAndFormsAreEachTheirOwnPicture) {
                 }
             }
         }
-        // Every form changes the standing figure by more than a stray pixel.
+        // Every form changes the standing figure by more than a stray pixel. The shared shield sheet is
+        // no figure (see SharedShieldRingsWhereverItsFourCharactersStand): a form shows there only where
+        // it changes the outline, and the player's own token shows it on every other frame.
+        if (s.id == 130)
+            continue;
         for (int a = 0; a < kSheetRows; ++a) {
             for (int b = a + 1; b < kSheetRows; ++b) {
                 EXPECT_GE(Difference(pic, 0, a, pic, 0, b), 12) << "forms " << a << " and " << b;
@@ -324,6 +328,51 @@ TEST(CharacterSheets, ShieldSheetsAreTheFiguresInGold) {
         }
     }
     EXPECT_GT(Difference(hops, 0, 0, shieldHops, 0, 0), 60);
+}
+
+// Characters 0 to 3 share one shield sheet, shown every other frame in place of the player's own
+// token. So that it never shows one character as another it is a gold ring with the ground showing
+// inside: every pixel any of the four tokens covers in the same cell lies on the ring or inside it,
+// and the ring is closed, so the inside is cut off from the cell's edge.
+TEST(CharacterSheets, SharedShieldRingsWhereverItsFourCharactersStand) {
+    const Picture shared = Load(130);
+    const Picture own[4] = {Load(129), Load(127), Load(132), Load(131)};
+    for (int row = 0; row < kSheetRows; ++row) {
+        for (int col = 0; col < kSheetColumns; ++col) {
+            // The ground reached from the cell's edge without crossing the ring.
+            std::vector<char> outside(kW * kH, 0);
+            std::vector<int> todo;
+            auto visit = [&](int x, int y) {
+                if (x < 0 || y < 0 || x >= kW || y >= kH || outside[y * kW + x] ||
+                    shared.Solid(col * kW + x, row * kH + y))
+                    return;
+                outside[y * kW + x] = 1;
+                todo.push_back(y * kW + x);
+            };
+            for (int x = 0; x < kW; ++x) visit(x, 0), visit(x, kH - 1);
+            for (int y = 0; y < kH; ++y) visit(0, y), visit(kW - 1, y);
+            while (!todo.empty()) {
+                const int at = todo.back();
+                todo.pop_back();
+                visit(at % kW + 1, at / kW), visit(at % kW - 1, at / kW), visit(at % kW, at / kW + 1),
+                    visit(at % kW, at / kW - 1);
+            }
+            int enclosed = 0;
+            for (int y = 0; y < kH; ++y) {
+                for (int x = 0; x < kW; ++x) {
+                    const bool hole = !outside[y * kW + x] && !shared.Solid(col * kW + x, row * kH + y);
+                    enclosed += hole;
+                    for (const Picture& p : own) {
+                        if (p.Solid(col * kW + x, row * kH + y)) {
+                            ASSERT_FALSE(outside[y * kW + x]) << "cell " << col << "," << row << " at " << x
+                                                              << "," << y << " lies outside the ring";
+                        }
+                    }
+                }
+            }
+            EXPECT_GT(enclosed, 40) << "cell " << col << "," << row << ": the ground does not show inside";
+        }
+    }
 }
 
 struct Strip {

@@ -1,6 +1,7 @@
 #include "resources/art/characters.h"
 
 #include <cstring>
+#include <vector>
 
 #include "resources/art/characters_cast.h"
 #include "resources/art/pictures.h"
@@ -423,15 +424,19 @@ Growth GrowthOf(int character, int form) {
 }
 
 // The finished picture: the panel figure as it is, or grown into a token.
-Pic Compose(const Build& b) {
+// Without the pale rim and the shadow, a token is only its inked figure, cut from the same rows.
+Pic Compose(const Build& b, bool rimAndShadow = true) {
     Pic pic = Assemble(b);
     if (b.big) {
         pic = Enlarge(pic, GrowthOf(b.character, b.form));
         pic.Outline('k');
-        pic.Rim('q');
-        const int top = pic.TopRow();
-        pic = pic.Rows(top < kTokenHeadroom ? top : kTokenHeadroom, kSheetCellHeight);
-        GroundShadow(pic);
+        Pic rimmed = pic;
+        rimmed.Rim('q');
+        const int top = rimmed.TopRow();
+        pic =
+            (rimAndShadow ? rimmed : pic).Rows(top < kTokenHeadroom ? top : kTokenHeadroom, kSheetCellHeight);
+        if (rimAndShadow)
+            GroundShadow(pic);
     }
     if (b.form == 6)
         Sparkles(pic, MotionOf(b.pose).phase, b.big);
@@ -457,16 +462,78 @@ Image BlankSheet() {
 
 constexpr Pose kTokenPoses[4] = {Pose::kStand, Pose::kStep, Pose::kStride, Pose::kVertical};
 
-// The figure's own picture for panels: drawn as the character or, for 0 to 3 shielded, the guardian.
+// The figure's own picture for panels: drawn as the character or, for 0 to 3 shielded, the shared one.
 int FigureOf(int character, bool shield) {
     return (shield && character < 4) ? kSharedShieldFigure : character;
+}
+
+// Characters 0 to 3 share one shield picture, and the game shows it every other frame in place of the
+// player's own. A figure there would stand for the wrong character three times in four, so the shared
+// picture is no figure: a gold ring round where any of the four stands in that form and pose, with the
+// ground showing through inside. The blink alternates the player's own token with a gold glow round
+// it, and nobody is ever shown as someone else.
+Pic SharedShield(int form, Pose pose, bool big) {
+    constexpr int kCharacters[4] = {0, 1, 2, 3};
+    Pic out = Compose({0, form, pose, big}).Blank();
+    const int w = out.width(), h = out.height();
+    std::vector<char> inside(static_cast<size_t>(w * h), 0), shadow(static_cast<size_t>(w * h), 0);
+    for (int c : kCharacters) {
+        const Pic bare = Compose({c, form, pose, big}, false), full = Compose({c, form, pose, big});
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                inside[static_cast<size_t>(y * w + x)] |= bare.At(x, y) != 0;
+                shadow[static_cast<size_t>(y * w + x)] |= full.At(x, y) == '_';
+            }
+        }
+    }
+    auto in = [&](const std::vector<char>& m, int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && m[static_cast<size_t>(y * w + x)] != 0;
+    };
+    // Peel the union: its outer layer is the ink, the next one the gold glow, the rest is see-through.
+    auto erode = [&](const std::vector<char>& m) {
+        std::vector<char> e(m.size(), 0);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                e[static_cast<size_t>(y * w + x)] =
+                    in(m, x, y) && in(m, x - 1, y) && in(m, x + 1, y) && in(m, x, y - 1) && in(m, x, y + 1);
+            }
+        }
+        return e;
+    };
+    const std::vector<char> once = erode(inside), twice = erode(once);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (in(inside, x, y) && !in(once, x, y)) {
+                out.SetRaw(x, y, 'k');
+            } else if (in(once, x, y) && !in(twice, x, y)) {
+                out.SetRaw(x, y, 'w');
+            } else if (!in(inside, x, y) && big && shadow[static_cast<size_t>(y * w + x)]) {
+                out.SetRaw(x, y, '_');
+            }
+        }
+    }
+    // A token's pale rim outside the ink, as every token has.
+    if (big) {
+        const Pic before = out;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                if ((before.At(x, y) == 0 || before.At(x, y) == '_') && !in(inside, x, y) &&
+                    (in(inside, x - 1, y) || in(inside, x + 1, y) || in(inside, x, y - 1) ||
+                     in(inside, x, y + 1)))
+                    out.SetRaw(x, y, 'w');
+            }
+        }
+    }
+    return out;
 }
 
 }  // namespace
 
 void DrawCharacterFigure(Image& image, int x, int y, int character, int form, int frame, bool shield) {
+    const Pose pose = frame == 0 ? Pose::kStand : Pose::kIdle;
+    const int who = FigureOf(character, shield);
     const Pic pic =
-        Compose({FigureOf(character, shield), form, frame == 0 ? Pose::kStand : Pose::kIdle, false});
+        who == kSharedShieldFigure ? SharedShield(form, pose, false) : Compose({who, form, pose, false});
     Paint(image, x, y, pic, false, shield);
 }
 
@@ -475,7 +542,9 @@ Image DrawTokenSheet(int character, bool shield) {
     const int who = FigureOf(character, shield);
     for (int form = 0; form < kSheetRows; ++form) {
         for (int col = 0; col < kSheetColumns; ++col) {
-            const Pic pic = Compose({who, form, kTokenPoses[col % 4], true});
+            const Pose pose = kTokenPoses[col % 4];
+            const Pic pic = who == kSharedShieldFigure ? SharedShield(form, pose, true)
+                                                       : Compose({who, form, pose, true});
             Paint(sheet, col * kSheetCellWidth, form * kSheetCellHeight, pic, col >= 4, shield);
         }
     }
@@ -507,7 +576,9 @@ void DrawHopRow(Image& sheet, int y, int character, bool shield) {
     const int who = FigureOf(character, shield);
     for (int col = 0; col < kSheetColumns; ++col) {
         const int form = (col / 2) % 2 == 0 ? 3 : 5;
-        const Pic pic = Compose({who, form, col % 2 == 0 ? Pose::kHopUp : Pose::kHopDown, true});
+        const Pose pose = col % 2 == 0 ? Pose::kHopUp : Pose::kHopDown;
+        const Pic pic =
+            who == kSharedShieldFigure ? SharedShield(form, pose, true) : Compose({who, form, pose, true});
         Paint(sheet, col * kSheetCellWidth, y, pic, col >= 4, shield);
     }
 }
