@@ -33,3 +33,31 @@ bool KeyFromSeat() {
 bool ComputerTurn() {
     return playerCount > 0 && currentPlayer >= 0 && currentPlayer < 4 && computerSeats[currentPlayer] != 0;
 }
+
+namespace {
+bool dispatchingShared = false;
+FrameKeySource* frameKeySource = nullptr;
+}  // namespace
+
+void DispatchSharedKey(int key) {
+    MSG message = {};
+    message.hwnd = mainWindow;
+    message.message = WM_KEYDOWN;
+    message.wParam = static_cast<WPARAM>(key);
+    message.lParam = 1;
+    dispatchingShared = true;
+    DispatchMessageA(&message);
+    dispatchingShared = false;
+}
+
+bool KeyIsShared() {
+    return dispatchingShared;
+}
+
+void SetFrameKeySource(FrameKeySource* source) {
+    frameKeySource = source;
+}
+
+FrameKeySource* CurrentFrameKeySource() {
+    return frameKeySource;
+}

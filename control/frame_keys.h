@@ -29,3 +29,34 @@ void DispatchSeatKey(int key);
 bool KeyFromSeat();
 // Play has begun and the player whose turn it is is a computer.
 bool ComputerTurn();
+
+// A key of a shared game, the same on every machine (net/): through the window
+// procedure straight to the current player or the selection, past Escape, F1,
+// Tab, the help pages and the keyboard's wait for a computer, which belong to
+// the machine they happen on.
+void DispatchSharedKey(int key);
+bool KeyIsShared();
+
+// Where the keys of a shared game come from. The frame loop asks it before
+// each frame, before the computer players; with none set nothing changes.
+class FrameKeySource {
+public:
+    enum Outcome {
+        Ready,  // this frame's keys are dispatched: draw it
+        Wait,   // they are not here yet: look at the queue again first
+    };
+    // Called with the queue empty, until it answers Ready; each Wait comes
+    // after a short wait of its own.
+    virtual Outcome BeforeFrame() = 0;
+    // A key of this machine (its keyboard or its computer players) that would
+    // reach a player or the selection: true when the source took it, to come
+    // back as a shared key in the frame the host gives it.
+    virtual bool TakeLocalKey(int key) = 0;
+
+protected:
+    ~FrameKeySource() = default;
+};
+
+// Null ends it. The source must outlive the frame loop.
+void SetFrameKeySource(FrameKeySource* source);
+FrameKeySource* CurrentFrameKeySource();

@@ -1,5 +1,6 @@
 #include "control/frame_keys.h"
 #include "control/game_state.h"
+#include "screens/player_panel.h"
 
 namespace {
 constexpr DWORD kFramePause = 75;
@@ -13,7 +14,7 @@ void RunFrame() {
         // Highest slot first, so player 1's token lies on top.
         for (int i = playerCount - 1; i >= 0; --i) players[i].Draw();
     }
-    DrawEmptyPanels();
+    DrawEmptyPanels(&renderer, playerCount);
     dice.Draw();
     duel.Draw();
     if (playerCount != 0) {
@@ -31,6 +32,7 @@ void RunFrame() {
 
 int RunLoop() {
     MSG message;
+    FrameKeySource* source = CurrentFrameKeySource();
     for (;;) {
         if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT)
@@ -39,6 +41,8 @@ int RunLoop() {
             DispatchMessageA(&message);
             continue;  // every waiting message before the next frame
         }
+        if (source != nullptr && source->BeforeFrame() == FrameKeySource::Wait)
+            continue;
         DispatchFrameKeys();
         RunFrame();
     }

@@ -19,8 +19,19 @@ void ToggleDisplayMode() {
 
 namespace {
 
+// The receivers every machine of a shared game runs alike.
+void DispatchToGame(int key) {
+    if (playerCount != 0) {
+        currentPlayer = players[currentPlayer].HandleKey(key) % playerCount;
+    } else if (selecting) {
+        HandleSelectionKey(key);
+    }
+}
+
 void DispatchKey(int key) {
-    if (key == VK_ESCAPE) {
+    if (KeyIsShared()) {
+        DispatchToGame(key);
+    } else if (key == VK_ESCAPE) {
         PostQuitMessage(0);
     } else if (key == VK_F1) {
         helpOpen = 1;
@@ -28,12 +39,12 @@ void DispatchKey(int key) {
         ToggleDisplayMode();
     } else if (helpOpen) {
         helpOpen = helpScreen.HandleKey(key);
-    } else if (playerCount != 0) {
-        if (ComputerTurn() && !KeyFromSeat())
-            return;  // the keyboard waits while the computer plays
-        currentPlayer = players[currentPlayer].HandleKey(key) % playerCount;
-    } else if (selecting) {
-        HandleSelectionKey(key);
+    } else if (playerCount != 0 && ComputerTurn() && !KeyFromSeat()) {
+        // the keyboard waits while the computer plays
+    } else if (CurrentFrameKeySource() != nullptr && CurrentFrameKeySource()->TakeLocalKey(key)) {
+        // it comes back as a shared key in the frame it belongs to
+    } else {
+        DispatchToGame(key);
     }
 }
 

@@ -27,6 +27,7 @@ constexpr int kShownAtCreation = -1;
 void WindowDestroyed(Window& window);
 void WindowShown(Window& window, int command);
 void WindowUpdated(Window& window);
+void WindowRetitled(Window& window);  // its caption changed
 void CursorShown(BOOL show, int displayCount);
 
 // Caption and text as UTF-8. Returns when the box is closed.

@@ -8,6 +8,7 @@
 
 #include "platform/backend.h"
 #include "platform/media.h"
+#include "platform/program.h"
 #include "platform/text.h"
 #include "platform/unsupported.h"
 
@@ -359,6 +360,15 @@ BOOL UpdateWindow(HWND handle) {
     return TRUE;
 }
 
+BOOL SetWindowTextA(HWND handle, LPCSTR text) {
+    Window* window = FindWindowRecord(handle);
+    if (window == nullptr)
+        return FALSE;
+    window->caption = Utf8FromWindows1252(text != nullptr ? text : "");
+    backend::WindowRetitled(*window);
+    return TRUE;
+}
+
 int ShowCursor(BOOL show) {
     cursorCount += show ? 1 : -1;
     backend::CursorShown(show, cursorCount);
@@ -423,6 +433,8 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
 }
 
 void Sleep(DWORD milliseconds) {
+    if (FastForward())
+        return;
     backend::Pause(milliseconds);
 }
 

@@ -105,6 +105,11 @@ void SetAudioAvailable(bool available);
 // always there.
 void SetComposition(bool on);
 
+// Decoded pictures kept for the process, across Reset, so a tool that
+// starts the game again and again decodes each picture once (a new
+// resource source still brings its own). Off by default.
+void KeepDecodedPictures(bool keep);
+
 // Live display objects of each kind (those not yet released to zero).
 struct LiveObjects {
     int direct3d, devices, surfaces, textures, sprites;  // a device's back buffer counts among the surfaces

@@ -4,11 +4,19 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/program.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/win32.h"
 #include "platform/window_system.h"
 
-int main(int, char**) {
+namespace {
+int RunGame() {
+    char commandLine[] = "";
+    return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
     // Normal priority throughout, so whatever the user sets in the environment wins.
     SDL_SetHint(SDL_HINT_APP_NAME, "Tumblewick");
     SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "Tumblewick");  // X11's WM_CLASS, matching the class name
@@ -23,8 +31,9 @@ int main(int, char**) {
     SDL_SetMainReady();
     SDL_Init(SDL_INIT_EVENTS);
 
-    char commandLine[] = "";
-    int result = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
+    // A program may read its command line and wrap the game (network play).
+    platform::ProgramHook hook = platform::CurrentProgramHook();
+    int result = hook != nullptr ? hook(argc, argv, &RunGame) : RunGame();
 
     if (size_t dropped = platform::DroppedMessages(); dropped != 0)
         std::fprintf(stderr,

@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/compositor.h"
 #include "platform/media.h"
+#include "platform/program.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_keymap.h"
 #include "platform/window_system.h"
@@ -383,6 +384,11 @@ void WindowShown(Window& window, int command) {
     }
 }
 
+void WindowRetitled(Window& window) {
+    if (window.native != nullptr)
+        SDL_SetWindowTitle(static_cast<SDL_Window*>(window.native), window.caption.c_str());
+}
+
 void WindowUpdated(Window&) {
     Redraw();
 }
@@ -417,6 +423,19 @@ bool Refuses(SetupStep, int) {
     return false;
 }
 PixelSink& Pixels() {
+    // Frames replayed to catch up compose nothing; pictures are still made whole.
+    struct CatchingUp final : PixelSink {
+        void Make(PixelBuffer& b, int w, int h) override { ComposedPixels().Make(b, w, h); }
+        std::shared_ptr<const PixelBuffer> Picture(int id, PictureUse use, uint32_t key) override {
+            return ComposedPixels().Picture(id, use, key);
+        }
+        void Copy(const PixelBuffer&, const RECT&, PixelBuffer&, LONG, LONG) override {}
+        void Blend(const PixelBuffer&, const RECT&, PixelBuffer&, LONG, LONG) override {}
+        void Fill(PixelBuffer&, const RECT&, uint32_t) override {}
+    };
+    static CatchingUp catchingUp;
+    if (FastForward())
+        return catchingUp;
     return ComposedPixels();
 }
 
@@ -450,6 +469,8 @@ void DisplayModeSet(HWND window, bool windowed) {
 }
 
 void PresentFrame(HWND, const uint32_t* pixels, int width, int height) {
+    if (FastForward())
+        return;
     video.lastFrame.assign(pixels, pixels + static_cast<size_t>(width) * height);
     Draw(pixels, width, height);
 }

@@ -34,32 +34,67 @@ Box SquareBox(int s) {
     }
 }
 
+// One colour family per kind of square, far apart in hue or lightness, so a square is known before its
+// emblem is read: Start green, the form squares pearl (each with its form's own colour behind the
+// emblem), thorns red, coins yellow, luck blue, duels purple, the leap teal, trophies navy with gold,
+// the item corners wood brown, the way back orange, the jump magenta.
 Rgb TileColour(int kind) {
     if (kind >= 1 && kind <= 6)
-        return pal::kFormTint[kind];
+        return {238, 238, 244};
     switch (kind) {
         case 0:
-            return {140, 210, 110};
+            return {96, 190, 96};
         case 7:
-            return {220, 120, 110};
+            return {222, 84, 72};
         case 8:
-            return {250, 236, 170};
+            return {248, 210, 70};
         case 9:
-            return {150, 190, 240};
+            return {96, 150, 232};
         case 10:
-            return {210, 170, 230};
+            return {168, 110, 214};
         case 11:
-            return {160, 224, 230};
+            return {64, 190, 180};
         case 20:
-            return {244, 176, 170};
+            return {176, 120, 76};
         case 21:
         case 22:
-            return {250, 200, 140};
+            return {240, 140, 60};
         case 23:
-            return {236, 170, 210};
+            return {226, 100, 180};
         default:  // trophy squares
-            return {252, 244, 214};
+            return {52, 60, 120};
     }
+}
+
+// Captions on the board are the very words the help page of the squares begins its lines with.
+const char* Caption(int kind) {
+    if (kind >= 1 && kind <= 6)
+        return kFormNames[kind];
+    switch (kind) {
+        case 7:
+            return "ouch";
+        case 8:
+            return "coin";
+        case 9:
+            return "luck";
+        case 10:
+            return "duel";
+        case 11:
+            return "+20";
+        case 21:
+            return "to 2";
+        case 22:
+            return "to 7";
+        case 23:
+            return "jump";
+        default:
+            return nullptr;
+    }
+}
+
+// Lettering that reads on the square: ink on light grounds, paper on the dark trophy squares.
+Rgb CaptionInk(int kind) {
+    return (kind >= 12 && kind <= 19) ? pal::kPaper : pal::kInk;
 }
 
 }  // namespace
@@ -75,9 +110,12 @@ namespace {
 // so a token never has to be told apart from a picture under it.
 constexpr int kStandX = 2, kStandY = 2, kStandW = 37, kStandH = 31;
 
-// The ground the tokens stand on: the square's own tint, paler, so every outline reads against it.
+// The ground the tokens stand on: the square's own colour, paler, so every outline reads against it and
+// the family still shows; a dark square is paled further.
 Rgb StandColour(Rgb tile) {
-    return Mix(tile, pal::kWhite, 80);
+    Rgb c = Mix(tile, pal::kWhite, 120);
+    for (int t = 140; c.r + c.g + c.b < 3 * 180 && t <= 256; t += 16) c = Mix(tile, pal::kWhite, t);
+    return c;
 }
 
 // The part of a square left for its pictures: under the stand on squares deeper than wide, right of
@@ -103,6 +141,7 @@ void DrawSquareFace(Image& img, int x, int y, int w, int h, int kind, int trophy
     Stand(img, x, y, tile);
     const Box f = IconField(x, y, w, h);
     const bool tall = h >= w;
+    const Rgb ink = CaptionInk(kind);
     // One 16 x 16 emblem with an optional caption below it, the pair centred in the field; a caption
     // too wide for the field is left out.
     auto place = [&](auto&& draw, const char* text) {
@@ -111,54 +150,61 @@ void DrawSquareFace(Image& img, int x, int y, int w, int h, int kind, int trophy
         const int top = f.y + (f.h - height) / 2;
         draw(f.x + (f.w - 16) / 2, top);
         if (fits)
-            DrawTextCentred(img, f.x + f.w / 2, top + 17, text, pal::kInk);
+            DrawTextCentred(img, f.x + f.w / 2, top + 17, text, ink);
     };
     if (trophySquare) {
         // The badge of the form that wins it without a roll.
         const int form = kind == 18 ? 0 : kind == 19 ? -1 : kind - 11;
         if (form > 0) {
-            // Trophy and badge side by side under the stand, one above the other beside it.
+            // Trophy and badge side by side under the stand, one above the other beside it; the badge
+            // sits on its form's colour, as on the form's own square.
             const int gap = 2;
             const int tx = tall ? f.x + (f.w - 32 - gap) / 2 : f.x + (f.w - 16) / 2;
             const int ty = tall ? f.y + (f.h - 16) / 2 : f.y + (f.h - 32 - gap) / 2;
             DrawTrophyIcon(img, tx, ty, trophy);
-            DrawItemIcon(img, tall ? tx + 16 + gap : tx, tall ? ty : ty + 16 + gap, form);
+            const int bx = tall ? tx + 16 + gap : tx, by = tall ? ty : ty + 16 + gap;
+            img.Fill(bx, by, 16, 16, pal::kFormTint[form]);
+            DrawItemIcon(img, bx, by, form);
         } else {
             place([&](int ix, int iy) { DrawTrophyIcon(img, ix, iy, trophy); }, form < 0 ? "free" : "4-6");
         }
         return;
     }
     if (kind >= 1 && kind <= 6) {
-        place([&](int ix, int iy) { DrawItemIcon(img, ix, iy, kind); }, kFormNames[kind]);
+        // The form's own colour behind its emblem, the same tile its panel figure stands on.
+        place(
+            [&](int ix, int iy) {
+                img.Fill(ix, iy, 16, 16, pal::kFormTint[kind]);
+                DrawItemIcon(img, ix, iy, kind);
+            },
+            Caption(kind));
         return;
     }
-    auto emblem = [&](Emblem e, const char* text) {
-        place([&](int ix, int iy) { DrawEmblem(img, ix, iy, e); }, text);
+    auto emblem = [&](Emblem e) {
+        place([&](int ix, int iy) { DrawEmblem(img, ix, iy, e); }, Caption(kind));
     };
     switch (kind) {
         case 7:
-            emblem(Emblem::kHazard, "ouch");
+            emblem(Emblem::kHazard);
             break;
         case 8:
-            place([&](int ix, int iy) { DrawCoinIcon(img, ix, iy); }, "coin");
+            place([&](int ix, int iy) { DrawCoinIcon(img, ix, iy); }, Caption(kind));
             break;
         case 9:
-            emblem(Emblem::kChance, nullptr);
+            emblem(Emblem::kChance);
             break;
         case 10:
-            emblem(Emblem::kDuel, "duel");
+            emblem(Emblem::kDuel);
             break;
         case 11:
-            emblem(Emblem::kShortcut, "+20");
+            emblem(Emblem::kShortcut);
             break;
         case 21:
-            emblem(Emblem::kBack, "to 2");
-            break;
         case 22:
-            emblem(Emblem::kBack, "to 7");
+            emblem(Emblem::kBack);
             break;
         case 23:
-            emblem(Emblem::kRandomJump, "jump");
+            emblem(Emblem::kRandomJump);
             break;
         default:
             break;
@@ -172,9 +218,9 @@ void DrawSquareTile(Image& img, int x, int y, int kind, int trophy) {
         DrawTrophyIcon(img, x + 2, y + 1, trophy, 2);
         const int form = kind == 19 || kind == 18 ? 0 : kind - 11;
         if (form > 0) {
-            img.Fill(x + 21, y + 21, 14, 14, TileColour(kind));
+            img.Fill(x + 21, y + 21, 14, 14, pal::kFormTint[form]);
             img.Frame(x + 20, y + 20, 16, 16, pal::kInk);
-            Image badge(16, 16, TileColour(kind));
+            Image badge(16, 16, pal::kFormTint[form]);
             DrawItemIcon(badge, 0, 0, form);
             for (int j = 0; j < 14; ++j) {
                 for (int i = 0; i < 14; ++i) img.Set(x + 21 + i, y + 21 + j, badge.At(i + 1, j + 1));
@@ -187,6 +233,7 @@ void DrawSquareTile(Image& img, int x, int y, int kind, int trophy) {
     } else if (kind == 20) {
         DrawEmblem(img, x + 2, y + 2, Emblem::kGift, 2);
     } else if (kind >= 1 && kind <= 6) {
+        img.Fill(x + 2, y + 2, 32, 32, pal::kFormTint[kind]);
         DrawItemIcon(img, x + 2, y + 2, kind, 2);
     } else {
         constexpr struct {
@@ -238,8 +285,11 @@ void DrawRegions(Image& img) {
     const int cx = 240, cy = 240;
     // Which land a point belongs to: 0 meadow, 1 wood, 2 highlands, 3 lake, with wavy borders.
     auto region = [&](int x, int y) {
-        const double wobble = 5.0 * std::sin((x + y) / 14.0) + 3.0 * std::sin((x - y) / 9.0);
-        const double dx = x - cx + wobble, dy = y - cy - wobble;
+        // Borders wander like the edge of a wood or a slope, never along a ruler.
+        const double along = 10.0 * std::sin((x + y) / 23.0) + 5.0 * std::sin((x - y) / 11.0 + 1.3),
+                     across = 10.0 * std::sin((x - y) / 21.0 + 0.7) + 5.0 * std::sin((x + y) / 13.0 + 2.1);
+        const double dx = x - cx + along + 2.0 * std::sin(y / 4.0),
+                     dy = y - cy + across + 2.0 * std::sin(x / 4.0);
         if (dy >= std::abs(dx))
             return 0;
         if (-dx >= std::abs(dy))
@@ -268,17 +318,32 @@ void DrawRegions(Image& img) {
             img.Set(x, y, c);
         }
     }
-    // A darker seam where two lands meet; the lake gets a sandy shore instead.
+    // Where two lands meet, no line: a sandy shore along the lake, and elsewhere a hedge of bushes on
+    // the grass side or a scatter of stones below the highlands, dotted along the border.
+    Scatter edge{7u};
     for (int y = 60; y < 419; ++y) {
         for (int x = 60; x < 419; ++x) {
             const int here = region(x, y), right = region(x + 1, y), below = region(x, y + 1);
             if (here == right && here == below)
                 continue;
             const bool shore = here == 3 || right == 3 || below == 3;
-            const Rgb seam = shore ? Rgb{232, 214, 160} : Darker(img.At(x, y), 50);
-            img.Set(x, y, seam);
-            if (shore)
-                img.Set(x + 1, y + 1, seam);
+            if (shore) {
+                const Rgb sand = {232, 214, 160};
+                img.Set(x, y, sand);
+                img.Set(x + 1, y + 1, sand);
+                continue;
+            }
+            if (edge.Next(9) != 0)
+                continue;
+            const bool stones = here == 2 || right == 2 || below == 2;
+            if (stones) {
+                img.Disc(x, y, 1, Darker(pal::kStone, 20));
+                img.Set(x, y - 1, Lighter(pal::kStone, 40));
+            } else {
+                img.Disc(x, y, 3, pal::kLeaf);
+                img.Disc(x - 1, y - 1, 1, Lighter(pal::kGrass, 30));
+                img.Set(x + 1, y + 2, pal::kPine);
+            }
         }
     }
     Scatter rng{20240611u};
@@ -296,6 +361,9 @@ void DrawRegions(Image& img) {
     for (int i = 0; i < 60; ++i) {
         const int x = 72 + rng.Next(150), y = 90 + rng.Next(310);
         if (cx - x < std::abs(y - cy) + 16)
+            continue;
+        // Nothing grows under the peaks along the top: the lowest foot of a mountain is at y 150.
+        if (y - 20 < 164)
             continue;
         Pine(img, x, y);
     }
@@ -337,7 +405,26 @@ void DrawRegions(Image& img) {
     Plate(img, 209, 209, 62, 62, pal::kStone);
     img.Fill(213, 213, 54, 54, pal::kInk);
     img.Fill(214, 214, 52, 52, Darker(pal::kStone, 40));
-    DrawTextCentred(img, cx, cy - 4, "duel", Lighter(pal::kStone, 40));
+    // The duel's emblem carved into the well where its card turns up: the emblem at twice its size in
+    // stone, light on the upper edges and dark in the cuts.
+    {
+        Image carving(32, 32, kCyan);
+        DrawEmblem(carving, 0, 0, Emblem::kDuel, 2);
+        const Rgb well = Darker(pal::kStone, 40);
+        for (int j = 0; j < 32; ++j) {
+            for (int i = 0; i < 32; ++i) {
+                const Rgb c = carving.At(i, j);
+                if (c == kCyan)
+                    continue;
+                const int lum = (77 * c.r + 150 * c.g + 29 * c.b) >> 8;
+                img.Set(224 + i, 224 + j, lum < 80 ? Darker(well, 40) : Mix(well, pal::kStone, 160));
+            }
+        }
+        img.HLine(214, 214, 52, Darker(well, 30));
+        img.VLine(214, 214, 52, Darker(well, 30));
+        img.HLine(214, 265, 52, Lighter(well, 30));
+        img.VLine(265, 214, 52, Lighter(well, 30));
+    }
     // Name of the land, clear of the markers along the top row.
     RoundPlate(img, 170, 94, 140, 22, 4, pal::kPaper);
     DrawTextCentred(img, cx, 98, "Tumblewick", pal::kInk, 2);
@@ -358,12 +445,12 @@ void DrawStartCorner(Image& img, Box b) {
 }
 
 void DrawItemCorner(Image& img, Box b, int which) {
-    constexpr Rgb kGrounds[3] = {{244, 176, 170}, {236, 196, 150}, {176, 206, 240}};
-    Plate(img, b.x, b.y, b.w, b.h, kGrounds[which]);
-    Stand(img, b.x, b.y, kGrounds[which]);
+    const Rgb ground = TileColour(20);
+    Plate(img, b.x, b.y, b.w, b.h, ground);
+    Stand(img, b.x, b.y, ground);
     // Each corner has its own border of dots, so the three draw squares stay apart at a glance; the
     // stand stays plain.
-    constexpr Rgb kDots[3] = {pal::kGold, pal::kGrass, pal::kPurple};
+    constexpr Rgb kDots[3] = {pal::kGold, pal::kPaper, pal::kSky};
     auto dot = [&](int dx, int dy) {
         const bool onStand =
             dx >= kStandX && dx < kStandX + kStandW && dy >= kStandY && dy < kStandY + kStandH;
@@ -378,6 +465,60 @@ void DrawItemCorner(Image& img, Box b, int which) {
     }
     DrawEmblem(img, BesideStand(b), b.y + kStandY + (kStandH - 16) / 2, Emblem::kGift);
     DrawTextCentred(img, b.x + b.w / 2, b.y + 41, "ITEM", pal::kInk);
+}
+
+// Small numbers for the squares, three pixels wide, so the help's square numbers can be found.
+constexpr const char* kTinyDigits[10][5] = {
+    {"###", "#.#", "#.#", "#.#", "###"}, {".#.", "##.", ".#.", ".#.", "###"},
+    {"###", "..#", "###", "#..", "###"}, {"###", "..#", ".##", "..#", "###"},
+    {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"},
+    {"###", "#..", "###", "#.#", "###"}, {"###", "..#", "..#", ".#.", ".#."},
+    {"###", "#.#", "###", "#.#", "###"}, {"###", "#.#", "###", "..#", "###"},
+};
+
+int NumberTagWidth(int n) {
+    return (n >= 10 ? 7 : 3) + 4;
+}
+
+// A paper tag with the number, 9 pixels high, its top-left at (x, y).
+void NumberTag(Image& img, int x, int y, int n) {
+    const int w = NumberTagWidth(n);
+    img.Fill(x, y, w, 9, pal::kPaper);
+    img.Frame(x, y, w, 9, pal::kInk);
+    const int digits[2] = {n / 10, n % 10};
+    const int first = n >= 10 ? 0 : 1;
+    for (int d = first; d < 2; ++d) {
+        const int dx = x + 2 + (d - first) * 4;
+        for (int j = 0; j < 5; ++j) {
+            for (int i = 0; i < 3; ++i) {
+                if (kTinyDigits[digits[d]][j][i] == '#')
+                    img.Set(dx + i, y + 2 + j, pal::kInk);
+            }
+        }
+    }
+}
+
+// Each square's number on the inner field, against the square's inner edge and clear of its stand; the
+// corners carry theirs in their own bottom-right. Destination arrows stand in the middle of the same edge.
+void NumberSquares(Image& img) {
+    for (int s = 0; s < 40; ++s) {
+        const Box b = SquareBox(s);
+        const int w = NumberTagWidth(s);
+        int x = 0, y = 0;
+        if (s % 10 == 0) {
+            // In the corner's own bottom-right, under its emblem and clear of its lettering.
+            x = b.x + b.w - w - 3, y = b.y + b.h - 12;
+        } else if (s < 10) {
+            x = b.x + 1, y = 410;
+        } else if (s < 20) {
+            x = 61, y = b.y + 1;
+        } else if (s < 30) {
+            x = b.x + 1, y = 61;
+        } else {
+            x = 419 - w, y = b.y + 1;
+        }
+        NumberTag(img, x, y, s);
+    }
 }
 
 }  // namespace
@@ -395,5 +536,6 @@ Image DrawBoardPicture() {
             DrawSquareFace(img, b.x, b.y, b.w, b.h, kKinds[s], (s - 4) / 5);
         }
     }
+    NumberSquares(img);
     return img;
 }

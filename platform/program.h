@@ -1,0 +1,21 @@
+// What a program linked with a backend may do around the game: look at its
+// command line first and wrap the run, and have frames go by at once. With
+// no hook set the backend's main starts the game exactly as ever.
+#pragma once
+
+namespace platform {
+
+typedef int (*RunGameFunction)();
+// Returns the program's exit status; it calls runGame (WinMain) or not.
+typedef int (*ProgramHook)(int argc, char** argv, RunGameFunction runGame);
+// Set by a static object of the program, before main runs.
+void SetProgramHook(ProgramHook hook);
+ProgramHook CurrentProgramHook();
+
+// While on, frames cost nothing but the game's own work: no pause, no sound,
+// no pixels composed or shown. Turning it off starts the looped music the
+// game last asked for, so the machine sounds as if it had played all along.
+void SetFastForward(bool on);
+bool FastForward();
+
+}  // namespace platform
