@@ -18,6 +18,7 @@
 #include "platform/compositor.h"
 #include "platform/media.h"
 #include "rules/random.h"
+#include "screens/player_panel.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ void DrawFrame() {
     } else {
         for (int i = playerCount - 1; i >= 0; --i) players[i].Draw();
     }
-    DrawEmptyPanels();
+    DrawEmptyPanels(&renderer, playerCount);
     dice.Draw();
     duel.Draw();
     if (playerCount != 0)

@@ -1,6 +1,8 @@
 // Complete four-player games per second, headless, on one core: the real
 // start-up, frame loop, window procedure and key dispatch, driven by a bot,
-// with the pixel work switched off (the renderer's calls still happen).
+// with the pixel work switched off. Built twice: bench_rules plays the rules
+// build (its draw calls vanish), bench_games the full game (the renderer's
+// calls still happen, and a few games compose their pixels).
 #include <benchmark/benchmark.h>
 
 #include "bench/bot.h"
@@ -45,9 +47,11 @@ void Games(benchmark::State& state, bool composition) {
 void BM_GamesCompositionOff(benchmark::State& state) {
     Games(state, false);
 }
+#if !TW_NULL_RENDERER
 void BM_GamesCompositionOn(benchmark::State& state) {
     Games(state, true);
 }
+#endif
 
 // The baseline: the same bot and the same rules with no frame loop, no
 // window, no drawing: keys straight to the current player, one Step a "frame".
@@ -122,31 +126,46 @@ BENCHMARK(BM_GamesCompositionOff)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)
     ->ComputeStatistics("min", bench::Least);
+BENCHMARK(BM_RulesOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0)->ComputeStatistics("min", bench::Least);
+#if !TW_NULL_RENDERER
 // Seconds a game: a few games once are enough to see what the pixels cost.
 BENCHMARK(BM_GamesCompositionOn)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(1);
-BENCHMARK(BM_RulesOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0)->ComputeStatistics("min", bench::Least);
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
+#if !TW_NULL_RENDERER
     return bench::Main(argc, argv, [](const bench::Collector& c) {
         double off = c.Seconds("BM_GamesCompositionOff");
         double rules = c.Seconds("BM_RulesOnly");
         double on = c.Seconds("BM_GamesCompositionOn");
         if (off <= 0)
             return;
+        bench::Row("Games, full game, composition off (renderer calls happen)",
+                   bench::Format("%.0f games/s", 1.0 / off),
+                   rules > 0 ? bench::Format("rules alone %.0f games/s", 1.0 / rules) : "-",
+                   rules > 0 ? bench::Format("%.2f x rules alone", off / rules) : "-", "(for information)",
+                   "-");
+        if (on > 0)
+            bench::Row("Games, full game, composition on", bench::Format("%.2f games/s", 1.0 / on),
+                       bench::Format("composition off %.0f games/s", 1.0 / off),
+                       bench::Format("%.1f x composition off", on / off), "(for information)", "-");
+    });
+#else
+    return bench::Main(argc, argv, [](const bench::Collector& c) {
+        double off = c.Seconds("BM_GamesCompositionOff");
+        double rules = c.Seconds("BM_RulesOnly");
+        if (off <= 0)
+            return;
         double gamesPerSecond = 1.0 / off;
         std::string frames =
             bench::Format("%.0f frames/game", c.Counter("BM_GamesCompositionOff", "frames/game"));
         bench::Row(
-            "Rules throughput, composition off (" + frames + ")",
-            bench::Format("%.0f games/s", gamesPerSecond),
+            "Games, rules build, no pixels (" + frames + ")", bench::Format("%.0f games/s", gamesPerSecond),
             rules > 0 ? bench::Format("rules alone %.0f games/s", 1.0 / rules) : "-",
-            rules > 0 ? bench::Format("%.2f x rules alone", off / rules) : "-", ">= 500 games/s",
-            gamesPerSecond >= 500 ? "met" : bench::Format("%.0f%% of target", 100 * gamesPerSecond / 500));
-        if (on > 0)
-            bench::Row("Rules throughput, composition on", bench::Format("%.2f games/s", 1.0 / on),
-                       bench::Format("composition off %.0f games/s", gamesPerSecond),
-                       bench::Format("%.1f x composition off", on / off), "(for information)", "-");
+            rules > 0 ? bench::Format("%.2f x rules alone", off / rules) : "-", ">= 1000 games/s",
+            gamesPerSecond >= 1000 ? "met" : bench::Format("%.0f%% of target", 100 * gamesPerSecond / 1000));
     });
+#endif
 }

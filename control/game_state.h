@@ -33,8 +33,6 @@ int RunLoop();
 void RunFrame();
 LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void ToggleDisplayMode();
-void HandleSelectionKey(int key);  // control/character_select.cpp
-void DrawEmptyPanels();            // screens/player_panel.cpp
 
 // Back to the state before WinMain ran (display released, skipNextFocus 1),
 // so that tools and tests can start the game again in the same process.

@@ -1,5 +1,6 @@
 #include "control/frame_keys.h"
 #include "control/game_state.h"
+#include "screens/player_panel.h"
 
 namespace {
 constexpr DWORD kFramePause = 75;
@@ -13,7 +14,7 @@ void RunFrame() {
         // Highest slot first, so player 1's token lies on top.
         for (int i = playerCount - 1; i >= 0; --i) players[i].Draw();
     }
-    DrawEmptyPanels();
+    DrawEmptyPanels(&renderer, playerCount);
     dice.Draw();
     duel.Draw();
     if (playerCount != 0) {

@@ -36,6 +36,7 @@ void Renderer::SetWindow(HWND newWindow) {
     context.SetWindow(newWindow);
 }
 
+#if !TW_NULL_RENDERER
 // While a failed mode switch has left no display, every operation draws
 // nothing; the next good Init brings the picture back.
 
@@ -74,6 +75,8 @@ void Renderer::DrawSprite(int cell, int x, int y, int textureSlot) {
     context.GetSprite()->Draw(texture, &cut.source, nullptr, nullptr, 0.0f, &translation, 0xFFFFFFFF);
     context.GetDevice()->EndScene();
 }
+
+#endif
 
 void Renderer::Present() {
     if (!context.IsReady())

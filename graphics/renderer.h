@@ -2,8 +2,7 @@
 #pragma once
 
 #include "graphics/d3d_context.h"
-
-struct DrawLog;
+#include "graphics/draw_log.h"
 
 // Which part of a sprite cell shows and where: the cell's rectangle in its
 // sheet, cut at the screen's edges (the frame benchmark cuts the same way).
@@ -22,13 +21,27 @@ public:
     void SetWindow(HWND window);
     D3DContext& GetContext() { return context; }
 
+#if TW_NULL_RENDERER
+    // The rules build, for the simulator and the benchmarks: the draws reach
+    // nothing and cost nothing, so what only feeds them compiles away (the
+    // counters the records advance while drawing still advance). No draw
+    // log either: the traces that show draws play the full build.
+    HRESULT DrawBoard() {
+        return S_OK;
+    }
+    void DrawCell(int, int, int, int, int, int, int) {}
+    void DrawSprite(int, int, int, int) {}
+#else
     HRESULT DrawBoard();
     void DrawCell(int cell, int columns, int x, int y, int surfaceSlot, int cellWidth, int cellHeight);
     void DrawSprite(int cell, int x, int y, int textureSlot);
+#endif
     void Present();
 
     // Every drawing call is also appended here while a log is attached.
-    void SetDrawLog(DrawLog* log) { drawLog = log; }
+    void SetDrawLog(DrawLog* log) {
+        drawLog = log;
+    }
 
 private:
     HWND window;

@@ -1,6 +1,7 @@
 // A player's panel row and token, and the rows of slots nobody plays.
+#include "screens/player_panel.h"
+
 #include "control/frame_keys.h"
-#include "control/game_state.h"
 #include "graphics/image_catalogue.h"
 #include "graphics/renderer.h"
 #include "rules/player.h"
@@ -131,7 +132,7 @@ void Player::Draw() {
     }
 }
 
-void DrawEmptyPanels() {
+void DrawEmptyPanels(Renderer* renderer, int playerCount) {
     for (int s = playerCount < 0 ? 0 : playerCount; s < 4; ++s)
-        renderer.DrawCell(kEmptyPanelCell, 1, 0, PanelTop(s), kPanelSurface, kPanelWidth, kPanelHeight);
+        renderer->DrawCell(kEmptyPanelCell, 1, 0, PanelTop(s), kPanelSurface, kPanelWidth, kPanelHeight);
 }

@@ -13,9 +13,11 @@ quick=0
 [ "${1:-}" = "--quick" ] && quick=1
 
 build=build-bench
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target tumblewick bench_rules bench_frame bench_present floor_program \
-  screen_watch fast_play game_length >/dev/null
+# Link-time optimisation: the rules build's frame loop is small calls across files.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+  -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON >/dev/null
+cmake --build "$build" --target tumblewick bench_rules bench_games bench_frame bench_present floor_program \
+  screen_watch fast_play game_length tumblewick-sim >/dev/null
 bin="$root/$build/bench"
 game="$root/$build/tumblewick"
 floor="$bin/floor_program"
@@ -54,6 +56,39 @@ log "rules throughput (bench_rules, core $core)"
 taskset -c "$core" "$bin/bench_rules" $gb \
   | tee "$work/rules.txt" >&2
 grep -o '@row.*' "$work/rules.txt" >>"$rows" || true
+
+log "full game throughput (bench_games, core $core)"
+# shellcheck disable=SC2086
+taskset -c "$core" "$bin/bench_games" $gb \
+  | tee "$work/games.txt" >&2
+grep -o '@row.*' "$work/games.txt" >>"$rows" || true
+
+# The simulator: the rules build with the bot and every frame checked.
+sim="$root/$build/tools/sim/tumblewick-sim"
+rules_rate=$(grep -o '@row Games, rules build[^|]*|[0-9]* games/s' "$work/rules.txt" | grep -o '[0-9]* games/s$' | awk '{ print $1 }')
+sim_games=600
+[ "$quick" = 1 ] && sim_games=200
+sim_rate() { # JOBS [TASKSET CORES]: games/s over the whole run
+  "$@" | awk '/games\/s/ { for (i = 1; i <= NF; i++) if ($i == "games/s,") print $(i - 1) }'
+}
+log "simulator, one core ($sim_games games, core $core)"
+best=0
+for _ in 1 2 3; do
+  r=$(sim_rate taskset -c "$core" "$sim" --games "$sim_games" --players 4 --seed 1)
+  best=$(awk -v a="$r" -v b="$best" 'BEGIN { print (a > b) ? a : b }')
+done
+row "Simulator, invariants checked every frame (best of 3)" "$best games/s" \
+  "rules build without checks ${rules_rate:-?} games/s" \
+  "$(awk -v a="$best" -v b="${rules_rate:-0}" 'BEGIN { if (b > 0) printf "%.2f x", a / b; else print "-" }')" \
+  ">= 600 games/s" "$(awk -v a="$best" 'BEGIN { print (a >= 600) ? "met" : sprintf("%.0f%% of target", a / 6) }')"
+one=$best
+for jobs in 2 4 8 $(nproc); do
+  [ "$jobs" -gt "$(nproc)" ] && continue
+  r=$(sim_rate "$sim" --games $((sim_games * jobs)) --players 4 --seed 1 --jobs "$jobs")
+  row "Simulator, --jobs $jobs (machine shared)" "$r games/s" "one core $one games/s" \
+    "$(awk -v a="$r" -v b="$one" -v j="$jobs" 'BEGIN { printf "%.1f x (%.0f%% of linear)", a / b, 100 * a / b / j }')" \
+    "(for information)" "-"
+done
 
 # start_display WIDTHxHEIGHT: a private Xvfb with a black root and openbox;
 # sets DISPLAY and XVFB_PID.

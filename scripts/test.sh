@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: first once more under the sanitizers
-# with a bounded fuzz run (build-asan/, build-fuzz/), then the plain build,
-# whose CTest summary closes the output.
+# with a bounded fuzz run (build-asan/, build-fuzz/), then the web build in a
+# headless Chromium (build-web/), then the plain build, whose CTest summary
+# closes the output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 bash scripts/test_sanitized.sh
+bash scripts/test_web.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)"

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 
 #include "control/game_state.h"
@@ -69,83 +71,107 @@ protected:
     }
 };
 
-TEST_F(DispatchTest, SelectionKeysMoveTheCursorAndPick) {
-    Snapshot s = After(State::Selection, "RRR");
-    EXPECT_EQ(s.cursor, 3);
-    EXPECT_EQ(s.picksMade, 0);
-    EXPECT_EQ(s.picks0, 5);
+// What the keys leave behind; a field left out is not checked.
+struct Expected {
+    std::optional<int> playerCount = {}, selecting = {}, helpOpen = {}, page = {}, cursor = {},
+                       picksMade = {}, picks0 = {}, chosenDestination = {}, itemCursor = {}, die1 = {};
+};
+
+struct DispatchCase {
+    const char* name;
+    const char* before;  // selection keys before the state is entered
+    State state;
+    const char* keys;
+    Expected want;
+};
+
+void PrintTo(const DispatchCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
-TEST_F(DispatchTest, SelectionSpacePicksTheHighlightedFigure) {
-    Snapshot s = After(State::Selection, "LS");
-    EXPECT_EQ(s.cursor, 10);
-    EXPECT_EQ(s.picksMade, 1);
-    EXPECT_EQ(s.picks0, 12);
-    EXPECT_EQ(s.playerCount, 0);
-    EXPECT_EQ(s.selecting, 1);
+class Dispatch : public DispatchTest, public ::testing::WithParamInterface<DispatchCase> {};
+
+TEST_P(Dispatch, TheKeysReachTheirReceiver) {
+    const DispatchCase& c = GetParam();
+    if (*c.before)
+        run.steps.push_back(Keys(c.before));
+    const Snapshot s = After(c.state, c.keys);
+    struct Field {
+        const char* name;
+        const std::optional<int>& want;
+        int seen;
+    };
+    const Field fields[] = {
+        {"playerCount", c.want.playerCount, s.playerCount},
+        {"selecting", c.want.selecting, s.selecting},
+        {"helpOpen", c.want.helpOpen, s.helpOpen},
+        {"page", c.want.page, s.page},
+        {"cursor", c.want.cursor, s.cursor},
+        {"picksMade", c.want.picksMade, s.picksMade},
+        {"picks0", c.want.picks0, s.picks0},
+        {"chosenDestination", c.want.chosenDestination, s.chosenDestination},
+        {"itemCursor", c.want.itemCursor, s.itemCursor},
+        {"die1", c.want.die1, s.die1},
+    };
+    for (const Field& f : fields) {
+        if (f.want) {
+            EXPECT_EQ(f.seen, *f.want) << f.name;
+        }
+    }
 }
 
-// While the help is open every key but Escape, F1 and Tab goes to it.
-TEST_F(DispatchTest, HelpTakesTheKeysDuringTheSelection) {
-    Snapshot s = After(State::HelpInSelection, "RRHD");
-    EXPECT_EQ(s.helpOpen, 1);
-    EXPECT_EQ(s.page, 1);
-    EXPECT_EQ(s.cursor, 0);
-    EXPECT_EQ(s.picks0, 5);
-}
-
-TEST_F(DispatchTest, SpaceOnTheClosingPageReturnsToTheSelectionWithoutPicking) {
-    Snapshot s = After(State::HelpInSelection, "DUS");
-    EXPECT_EQ(s.helpOpen, 0);
-    EXPECT_EQ(s.page, 0);
-    EXPECT_EQ(s.picksMade, 0);
-    EXPECT_EQ(s.picks0, 5);
-}
-
-TEST_F(DispatchTest, F1WhileTheHelpIsOpenChangesNothing) {
-    Snapshot s = After(State::HelpInSelection, "DD1");
-    EXPECT_EQ(s.helpOpen, 1);
-    EXPECT_EQ(s.page, 2);
-}
-
-TEST_F(DispatchTest, PicksMadeBeforeTheHelpStay) {
-    run.steps.push_back(Keys("RS"));
-    Snapshot s = After(State::HelpInSelection, "S");
-    EXPECT_EQ(s.helpOpen, 0);
-    EXPECT_EQ(s.picksMade, 1);
-    EXPECT_EQ(s.picks0, 1);
-    EXPECT_EQ(s.cursor, 1);
-}
-
-TEST_F(DispatchTest, PlayKeysReachTheCurrentPlayer) {
-    Snapshot s = After(State::Play, "S");
-    EXPECT_EQ(s.die1, 3);
-    EXPECT_EQ(s.chosenDestination, 7);
-    EXPECT_EQ(s.picksMade, 2) << "the selection gets no keys once it has ended";
-}
-
-TEST_F(DispatchTest, ShiftOpensTheItemMenuOfTheCurrentPlayer) {
-    Snapshot s = After(State::Play, "H");
-    EXPECT_EQ(s.itemCursor, 0);
-}
-
-TEST_F(DispatchTest, HelpTakesTheKeysDuringPlay) {
-    Snapshot s = After(State::HelpInPlay, "DHS");
-    EXPECT_EQ(s.helpOpen, 1);
-    EXPECT_EQ(s.page, 1);
-    EXPECT_EQ(s.itemCursor, -1);
-    EXPECT_EQ(s.chosenDestination, -1);
-    EXPECT_EQ(s.die1, 6);
-}
-
-TEST_F(DispatchTest, AfterAWinKeysStillGoToTheWinnerWhoIgnoresThem) {
-    Snapshot s = After(State::Won, "HSRS");
-    EXPECT_EQ(s.helpOpen, 0);
-    EXPECT_EQ(s.itemCursor, -1);
-    EXPECT_EQ(s.chosenDestination, -1);
-    EXPECT_EQ(s.die1, 6);
-    EXPECT_EQ(s.picksMade, 2);
-}
+// While the help is open every key but Escape, F1 and Tab goes to it; once
+// the selection has ended it gets no keys; a winner ignores them.
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Dispatch,
+    ::testing::Values(
+        DispatchCase{"SelectionKeysMoveTheCursorAndPick",
+                     "",
+                     State::Selection,
+                     "RRR",
+                     {.cursor = 3, .picksMade = 0, .picks0 = 5}},
+        DispatchCase{"SelectionSpacePicksTheHighlightedFigure",
+                     "",
+                     State::Selection,
+                     "LS",
+                     {.playerCount = 0, .selecting = 1, .cursor = 10, .picksMade = 1, .picks0 = 12}},
+        DispatchCase{"HelpTakesTheKeysDuringTheSelection",
+                     "",
+                     State::HelpInSelection,
+                     "RRHD",
+                     {.helpOpen = 1, .page = 1, .cursor = 0, .picks0 = 5}},
+        DispatchCase{"SpaceOnTheClosingPageReturnsToTheSelectionWithoutPicking",
+                     "",
+                     State::HelpInSelection,
+                     "DUS",
+                     {.helpOpen = 0, .page = 0, .picksMade = 0, .picks0 = 5}},
+        DispatchCase{"F1WhileTheHelpIsOpenChangesNothing",
+                     "",
+                     State::HelpInSelection,
+                     "DD1",
+                     {.helpOpen = 1, .page = 2}},
+        DispatchCase{"PicksMadeBeforeTheHelpStay",
+                     "RS",
+                     State::HelpInSelection,
+                     "S",
+                     {.helpOpen = 0, .cursor = 1, .picksMade = 1, .picks0 = 1}},
+        DispatchCase{"PlayKeysReachTheCurrentPlayer",
+                     "",
+                     State::Play,
+                     "S",
+                     {.picksMade = 2, .chosenDestination = 7, .die1 = 3}},
+        DispatchCase{"ShiftOpensTheItemMenuOfTheCurrentPlayer", "", State::Play, "H", {.itemCursor = 0}},
+        DispatchCase{"HelpTakesTheKeysDuringPlay",
+                     "",
+                     State::HelpInPlay,
+                     "DHS",
+                     {.helpOpen = 1, .page = 1, .chosenDestination = -1, .itemCursor = -1, .die1 = 6}},
+        DispatchCase{"AfterAWinKeysStillGoToTheWinnerWhoIgnoresThem",
+                     "",
+                     State::Won,
+                     "HSRS",
+                     {.helpOpen = 0, .picksMade = 2, .chosenDestination = -1, .itemCursor = -1, .die1 = 6}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Escape ends the loop before the next frame in every state.
 TEST_F(DispatchTest, EscapeQuitsInEveryState) {

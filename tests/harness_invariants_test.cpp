@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "control/game_state.h"
+#include "platform/headless/headless.h"
+#include "platform/mmsystem.h"
+#include "sound/sounds.h"
 #include "tools/harness/invariants.h"
 
 namespace {
@@ -34,8 +38,8 @@ Player Fresh() {
     return Player(2, 7, &renderer, &dice, &duel);
 }
 
-TEST(Invariants, EachBrokenPlayerRuleIsReported) {
-    const Breakage cases[] = {
+const std::vector<Breakage>& PlayerBreakages() {
+    static const std::vector<Breakage> cases = {
         {"form too high", [](Player& p) { p.form = 7; }, "form 7 outside 0..6"},
         {"negative form", [](Player& p) { p.form = -1; }, "form -1"},
         {"coins below zero", [](Player& p) { p.coins = -1; }, "coins -1 below 0"},
@@ -103,6 +107,11 @@ TEST(Invariants, EachBrokenPlayerRuleIsReported) {
          "itemCursor 1 is on no item"},
         {"cell size changed", [](Player& p) { p.tokenWidth = 24; }, "cell sizes 24 x 29"},
     };
+    return cases;
+}
+
+TEST(Invariants, EachBrokenPlayerRuleIsReported) {
+    const auto& cases = PlayerBreakages();
     Violation v;
     Player sound = Fresh();
     ASSERT_TRUE(CheckPlayer(sound, &v)) << v.text;
@@ -210,6 +219,52 @@ TEST_F(GameInvariants, EachBrokenGameRuleIsReported) {
         Violation v;
         EXPECT_FALSE(checker.Check(&v)) << c.what;
         EXPECT_NE(std::string(v.text).find(c.message), std::string::npos) << c.what << ": " << v.text;
+    }
+}
+
+TEST_F(GameInvariants, EverySoundIsOneOfTheGamesOwnPlayedAsItsKindPlays) {
+    struct Case {
+        int id;
+        uint32_t flags;
+        const char* message;  // null: fine
+    } cases[] = {
+        {kCornerMusic, SND_RESOURCE | SND_ASYNC | SND_LOOP, nullptr},
+        {kTrophyCue, SND_RESOURCE, nullptr},
+        {120, SND_RESOURCE, "sound 120 played: no sound of the game"},
+        {154, SND_RESOURCE | SND_ASYNC | SND_LOOP, "sound 154 played: no sound of the game"},
+        {kCoinCue, SND_RESOURCE | SND_ASYNC, "cue CoinCue played with flags 0x40005"},
+        {kVictoryMusic, SND_RESOURCE | SND_ASYNC, "music VictoryMusic played with flags 0x40005"},
+    };
+    for (const auto& c : cases) {
+        headless::TakeSoundCalls();  // the sounds of the case before
+        SetUp();
+        PlaySoundA(MAKEINTRESOURCE(c.id), nullptr, c.flags);
+        Violation v;
+        EXPECT_EQ(checker.Check(&v), c.message == nullptr) << c.id << ": " << v.text;
+        if (c.message) {
+            EXPECT_NE(std::string(v.text).find(c.message), std::string::npos) << v.text;
+        }
+        // Each sound is checked once.
+        EXPECT_TRUE(checker.Check(&v)) << v.text;
+    }
+}
+
+// The checker looks again at a record's holdings only when they changed:
+// whatever field breaks after frames that passed, it is still caught.
+TEST_F(GameInvariants, ARuleBrokenAfterSoundFramesIsCaught) {
+    for (int slot : {1, 3}) {  // the current player, and a slot nobody plays
+        for (const auto& c : PlayerBreakages()) {
+            SetUp();
+            Violation v;
+            for (int frame = 0; frame < 3; ++frame) {
+                for (Player& p : players) p.animTick = (p.animTick + 1) % 4;  // as every Draw does
+                ASSERT_TRUE(checker.Check(&v)) << v.text;
+            }
+            c.mutate(players[slot]);
+            EXPECT_FALSE(checker.Check(&v)) << c.what << " in slot " << slot;
+            EXPECT_NE(std::string(v.text).find(c.message), std::string::npos) << c.what << ": " << v.text;
+            EXPECT_FALSE(checker.Check(&v)) << c.what << " in slot " << slot << ", a frame later";
+        }
     }
 }
 

@@ -30,7 +30,7 @@ TEST(PictureLayout, PanelRowsAndTheIconsOnThemShareOneGround) {
         const char* what;
         int y, width;  // inside the panel: the coin counter, the trophies and the items rows
     };
-    constexpr Row kRows[] = {{"coin counter", 24, 80}, {"trophies", 40, 128}, {"items", 56, 160}};
+    constexpr Row kRows[] = {{"coin counter", 24, 80}, {"items", 56, 160}};
     for (int code : kCharacters) {
         for (const Row& row : kRows) {
             int off = 0;
@@ -39,6 +39,34 @@ TEST(PictureLayout, PanelRowsAndTheIconsOnThemShareOneGround) {
             }
             EXPECT_EQ(off, 0) << "panel " << code << ", " << row.what << " row";
         }
+    }
+    // The trophies row shows eight places before any is won: in each 16 x 16 place the outline of
+    // that trophy, in one tone darker than the ground, where the trophy's icon has its ink; a won
+    // trophy's icon cell covers its place completely. Nothing else in the row leaves the ground.
+    for (int code : kCharacters) {
+        for (int t = 0; t < 8; ++t) {
+            int outline = 0, stray = 0;
+            std::set<uint32_t> tones;
+            for (int y = 0; y < 16; ++y) {
+                for (int x = 0; x < 16; ++x) {
+                    const uint32_t p = panels.Colour(16 * t + x, code * 96 + 40 + y);
+                    const bool ink =
+                        icons.Colour(((12 + t) % 4) * 16 + x, ((12 + t) / 4) * 16 + y) == 0x1C1626;
+                    if (p != ground) {
+                        tones.insert(p);
+                        outline += ink;
+                        stray += !ink;
+                    }
+                }
+            }
+            EXPECT_GT(outline, 20) << "panel " << code << ", trophy place " << t << " is empty";
+            EXPECT_EQ(stray, 0) << "panel " << code << ", trophy place " << t;
+            EXPECT_EQ(tones.size(), 1u) << "panel " << code << ", trophy place " << t;
+        }
+        int beyond = 0;
+        for (int y = 40; y < 56; ++y)
+            for (int x = 128; x < 160; ++x) beyond += panels.Colour(x, code * 96 + y) != ground;
+        EXPECT_EQ(beyond, 0) << "panel " << code << " beyond the eight places";
     }
     for (int cell = 0; cell < 11; ++cell) {
         EXPECT_EQ(digits.Colour(cell * 16, 0), ground) << "digit cell " << cell;
@@ -58,9 +86,9 @@ TEST(PictureLayout, PlainCellsAreOneColour) {
         int cell;
     };
     constexpr Case kCases[] = {
-        {kPanels, 160, 96, 1, 4},     {kPanels, 160, 96, 1, 5}, {kNameStrips, 132, 23, 1, 4},
-        {kNameStrips, 132, 23, 1, 5}, {kDuel, 50, 50, 3, 7},    {kDuel, 50, 50, 3, 8},
-        {kIcons, 16, 16, 4, 10},      {kIcons, 16, 16, 4, 11},
+        {kPanels, 160, 96, 1, 5}, {kNameStrips, 132, 23, 1, 4}, {kNameStrips, 132, 23, 1, 5},
+        {kDuel, 50, 50, 3, 7},    {kDuel, 50, 50, 3, 8},        {kIcons, 16, 16, 4, 10},
+        {kIcons, 16, 16, 4, 11},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE("bitmap " + std::to_string(c.id) + " cell " + std::to_string(c.cell));
@@ -86,6 +114,24 @@ TEST(PictureLayout, PlainCellsAreOneColour) {
     // The empty panel is darker than a character's field; the fifth panel is orange.
     Bmp panels = LoadBitmap(kPanels);
     ASSERT_TRUE(panels.ok) << panels.error;
+    // Empty panels stack four high during the selection: each is a tile in a darker gutter, so its edge
+    // rows and columns differ from its middle and the rows never run together into one block.
+    {
+        const int top = 4 * 96;
+        const uint32_t middle = panels.Colour(80, top + 48);
+        for (int x = 0; x < 160; ++x) {
+            EXPECT_NE(panels.Colour(x, top), middle) << "top edge at " << x;
+            EXPECT_NE(panels.Colour(x, top + 95), middle) << "bottom edge at " << x;
+        }
+        for (int y = top; y < top + 96; ++y) {
+            EXPECT_NE(panels.Colour(0, y), middle) << "left edge at " << y;
+            EXPECT_NE(panels.Colour(159, y), middle) << "right edge at " << y;
+        }
+        std::set<uint32_t> inside;
+        for (int y = top + 10; y < top + 86; ++y)
+            for (int x = 10; x < 150; ++x) inside.insert(panels.Colour(x, y));
+        EXPECT_EQ(inside.size(), 1u) << "the seat itself stays one plain colour";
+    }
     auto brightness = [](uint32_t c) { return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF); };
     EXPECT_LT(brightness(panels.Colour(0, 4 * 96)), brightness(panels.Colour(8, 30)));
     const uint32_t orange = panels.Colour(0, 5 * 96);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "control/game_state.h"
+#include "screens/player_panel.h"
 #include "tests/screens_draw_calls.h"
 
 namespace {
@@ -333,16 +334,13 @@ TEST_F(PanelTest, WinnerAddsBannerNameStripAndTokenEveryFrame) {
 }
 
 TEST_F(PanelTest, EmptyPanelsFillTheRowsNobodyPlays) {
-    const int saved = playerCount;
     for (int count = 0; count <= 4; ++count) {
         SCOPED_TRACE(count);
-        playerCount = count;
-        DrawEmptyPanels();
+        DrawEmptyPanels(&renderer, count);
         std::vector<DrawCall> expected;
         for (int s = count; s < 4; ++s) expected.push_back(Cell(4, 1, 0, 96 * (s + 1), 7, 160, 96));
         EXPECT_EQ(TakeCalls(), expected);
     }
-    playerCount = saved;
 }
 
 }  // namespace

@@ -218,9 +218,9 @@ void DrawSquareTile(Image& img, int x, int y, int kind, int trophy) {
         DrawTrophyIcon(img, x + 2, y + 1, trophy, 2);
         const int form = kind == 19 || kind == 18 ? 0 : kind - 11;
         if (form > 0) {
-            img.Fill(x + 21, y + 21, 14, 14, TileColour(kind));
+            img.Fill(x + 21, y + 21, 14, 14, pal::kFormTint[form]);
             img.Frame(x + 20, y + 20, 16, 16, pal::kInk);
-            Image badge(16, 16, TileColour(kind));
+            Image badge(16, 16, pal::kFormTint[form]);
             DrawItemIcon(badge, 0, 0, form);
             for (int j = 0; j < 14; ++j) {
                 for (int i = 0; i < 14; ++i) img.Set(x + 21 + i, y + 21 + j, badge.At(i + 1, j + 1));
@@ -233,6 +233,7 @@ void DrawSquareTile(Image& img, int x, int y, int kind, int trophy) {
     } else if (kind == 20) {
         DrawEmblem(img, x + 2, y + 2, Emblem::kGift, 2);
     } else if (kind >= 1 && kind <= 6) {
+        img.Fill(x + 2, y + 2, 32, 32, pal::kFormTint[kind]);
         DrawItemIcon(img, x + 2, y + 2, kind, 2);
     } else {
         constexpr struct {

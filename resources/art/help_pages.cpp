@@ -19,15 +19,21 @@ constexpr const char* kPageLabels[6] = {"Dice", "Items", "Board", "Duel", "Goal"
 
 void PageIcon(Image& img, int page, int x, int y);
 
-// Every page: a sheet of paper with a coloured title band.
+// Every page: a sheet of paper with a dark coloured title band. The title is white with a soft shadow in
+// the band's own darker tone: an ink rim all round would fill the small holes of e, a and g.
 Image Sheet(const char* title, Rgb band) {
     Image img(kPageW, kPageH, pal::kNavy);
     Plate(img, 6, 6, kPageW - 12, kPageH - 12, pal::kPaper);
     img.Fill(7, 7, kPageW - 14, 30, band);
     img.HLine(7, 37, kPageW - 14, pal::kInk);
-    DrawTextOutlined(img, kLeft, 14, title, pal::kWhite, pal::kInk, 2);
+    DrawText(img, kLeft + 1, 15, title, Darker(band, 60), 2);
+    DrawText(img, kLeft, 14, title, pal::kWhite, 2);
     return img;
 }
+
+// Title bands dark enough for white lettering at better than 4.5 : 1.
+constexpr Rgb kBandDice = {42, 70, 152}, kBandItems = pal::kPurple, kBandSquares = {40, 110, 56},
+              kBandDuel = {176, 72, 24}, kBandGoal = {150, 100, 20}, kBandBack = {24, 100, 100};
 
 // A key cap with its name, for the controls.
 int KeyCap(Image& img, int x, int y, const char* name) {
@@ -42,12 +48,12 @@ int KeyCap(Image& img, int x, int y, const char* name) {
 int ControlLine(Image& img, int y, const char* const* keys, int keyCount, const char* what) {
     int x = kLeft;
     for (int k = 0; k < keyCount; ++k) x = KeyCap(img, x, y, keys[k]) + 3;
-    const int textX = 150;
+    const int textX = 104;
     return std::max(y + 20, DrawWrapped(img, textX, y + 4, kPageW - kLeft - textX, what, kText) + 4);
 }
 
 Image PageDice() {
-    Image img = Sheet("Dice and keys", pal::kWater);
+    Image img = Sheet("Dice and keys", kBandDice);
     // The band of the six faces.
     for (int v = 1; v <= 6; ++v) DrawDieFace(img, kLeft + (v - 1) * 84 + 10, 46, 40, 48, v);
     int y = 104;
@@ -77,11 +83,11 @@ Image PageDice() {
     y = ControlLine(img, y, esc, 1, "Quit the game.");
     y = ControlLine(img, y, f1, 1,
                     "These pages. Up and Down turn them; Space on the Back page returns to the game.");
-    y += 4;
+    y += 2;
     img.HLine(kLeft, y, kTextW, pal::kTan);
-    y += 8;
-    DrawText(img, kLeft, y, "Doubles", kKey, 2);
-    y += 24;
+    y += 5;
+    DrawText(img, kLeft, y, "Doubles", kKey);
+    y += 13;
     y = DrawWrapped(
         img, kLeft, y, kTextW,
         "Both dice alike: after this move you roll again. In the hopping forms Spring and Comet a "
@@ -94,6 +100,21 @@ Image PageDice() {
         "In Breeze form you may also stop on the square just after the rolled one. Walking on from "
         "square 39 past Start pays 100 coins.",
         kText);
+    // A worked turn, with the dice as the band at the top of the screen shows them.
+    y += 4;
+    img.HLine(kLeft, y, kTextW, pal::kTan);
+    y += 5;
+    DrawText(img, kLeft, y, "A turn, worked through", kKey);
+    y += 13;
+    const int dieY = y;
+    DrawDieFace(img, kLeft, dieY, 30, 36, 3);
+    DrawDieFace(img, kLeft + 34, dieY, 30, 36, 4);
+    const int textX = kLeft + 76;
+    y = DrawWrapped(img, textX, y, kPageW - kLeft - textX,
+                    "On Start (square 0) you press Space and roll 3 and 4. An arrow points at square 7, "
+                    "seven on: press Space again and your token walks there and stops on a luck square. "
+                    "Had you rolled 4 and 4, a double, you would roll again after the move.",
+                    kText);
     return img;
 }
 
@@ -112,8 +133,8 @@ void PenaltyLadder(Image& img, int x, int y) {
     const char* falls[4] = {"becomes Sprout", "becomes Plain", "loses 100 coins",
                             "coins to 0, back to Start, loses a trophy"};
     for (int i = 0; i < 4; ++i) {
-        const int ry = y + i * 22;
-        Plate(img, x, ry, 150, 20, rungs[i].face);
+        const int ry = y + i * 21;
+        Plate(img, x, ry, 150, 19, rungs[i].face);
         DrawText(img, x + 6, ry + 6, rungs[i].text, pal::kInk);
         ThickLine(img, x + 156, ry + 10, x + 172, ry + 10, 2, pal::kInk);
         const int head[6] = {x + 172, ry + 5, x + 178, ry + 10, x + 172, ry + 15};
@@ -123,7 +144,7 @@ void PenaltyLadder(Image& img, int x, int y) {
 }
 
 Image PageItems() {
-    Image img = Sheet("Items", pal::kPurple);
+    Image img = Sheet("Items", kBandItems);
     struct Row {
         int item;
         const char* form;
@@ -135,10 +156,12 @@ Image PageItems() {
         {3, "form Spring", "hops: a double gives a free move. Duel: cards 1 to 4 pay."},
         {4, "form Breeze", "may stop one square past the roll. Duel: cards 1 to 4 pay."},
         {5, "form Comet", "hops: a double gives a free move. Duel: cards 1 to 4 pay, less often."},
-        {6, "form Star", "walks. Duel: every card pays unless the hidden die shows 6."},
+        {6, "form Star",
+         "walks. Duel: every card pays unless the hidden die shows 6 or a double six turns up."},
         {7, "form Spring", "and a free move on this turn's roll."},
         {8, "form kept", "jump straight to 2, 7, 13, 17, 22, 27, 32 or 37: pick with Left and Right."},
-        {9, "form kept", "cancels the next penalty, wins a trophy square, makes the next duel pay."},
+        {9, "form kept",
+         "cancels the next penalty, wins a trophy you lack, makes the next duel pay (not a double six)."},
     };
     int y = 46;
     for (const Row& r : rows) {
@@ -147,8 +170,9 @@ Image PageItems() {
         DrawText(img, kLeft + 42, y + 4, kItemNames[r.item], kKey);
         DrawText(img, kLeft + 42 + TextWidth(kItemNames[r.item]) + 8, y + 4, r.form, pal::kInk);
         DrawWrapped(img, kLeft + 42, y + 17, kTextW - 42, r.what, kText);
-        y += 35;
+        y += 34;
     }
+    y += 2;
     img.HLine(kLeft, y, kTextW, pal::kTan);
     DrawText(img, kLeft, y + 5, "The penalty", kKey, 2);
     DrawWrapped(img, kLeft + 150, y + 9, kTextW - 150, "A shield takes it instead, once.", kText);
@@ -162,26 +186,34 @@ void Tile(Image& img, int x, int y, int kind, int trophy) {
 }
 
 Image PageSquares() {
-    Image img = Sheet("The squares", pal::kGrass);
+    Image img = Sheet("The squares", kBandSquares);
     struct Row {
         int kinds[8];
         int count;
         const char* text;
     };
+    // Each line begins with the square's caption on the board, so a line and its square are found
+    // together; the numbers are those on the board's small tags.
     const Row rows[] = {
-        {{0}, 1, "Start: +100 coins for stopping here, as for walking past it."},
+        {{0, 20},
+         2,
+         "Start: +100 coins for stopping here, as for walking past it. Item (the other three corners): an "
+         "item, drawn by two dice."},
         {{1, 2, 3, 4, 5, 6}, 6, "Take the form shown: Sprout, Flame, Spring, Breeze, Comet, Star."},
-        {{8}, 1, "Coins: two dice worth."},
+        {{8}, 1, "coin: two dice worth of coins."},
         {{9},
          1,
-         "Chance, except in Plain form: a die of 4 gives a shield, 5 gives 10 coins, 6 an item from Seed to "
-         "Star charm."},
-        {{10}, 1, "Duel: a card is turned (page Duel)."},
-        {{11}, 1, "Leap 20 squares ahead to the far side; that square does nothing, Start pays nothing."},
-        {{7}, 1, "Thorns: the penalty (page Items)."},
-        {{21, 22}, 2, "Back to square 2 or 7 with the penalty; then that square counts."},
-        {{23}, 1, "Jump by a die to square 2, 7, 13, 17, 27 or 32, which then counts."},
-        {{20}, 1, "The three corners: an item, drawn by two dice."},
+         "luck, except in Plain form: a die of 4 gives a shield, 5 gives 10 coins, 6 an item from Seed to "
+         "Star charm; 1 to 3 nothing."},
+        {{10}, 1, "duel: a card is turned (page Duel)."},
+        {{11},
+         1,
+         "+20: leap 20 squares ahead to the far side; that square does nothing, Start pays nothing."},
+        {{7}, 1, "ouch: thorns, the penalty (page Items)."},
+        {{21, 22},
+         2,
+         "to 2, to 7: back to square 2 or 7 with the penalty; then the square you stand on counts."},
+        {{23}, 1, "jump: a die sends you to square 2, 7, 13, 17, 27 or 32, which then counts."},
     };
     int y = 44;
     for (const Row& r : rows) {
@@ -190,27 +222,33 @@ Image PageSquares() {
             Tile(img, x, y, r.kinds[k], 0);
             x += 37;
         }
-        DrawWrapped(img, x + 6, y + 7, kPageW - kLeft - x - 6, r.text, kText);
+        const int textX = x + 6, width = kPageW - kLeft - textX;
+        // One line centred on the tile, two lines filling it.
+        const bool twoLines = TextWidth(r.text) > width;
+        DrawWrapped(img, textX, y + (twoLines ? 7 : 13), width, r.text, kText);
         y += 37;
     }
     // Trophy squares: the badge names the form that wins without a roll.
+    y += 2;
     for (int t = 0; t < 8; ++t) {
         constexpr int kKindOfTrophy[8] = {12, 13, 15, 14, 16, 17, 18, 19};
         Tile(img, kLeft + t * 37, y, kKindOfTrophy[t], t);
     }
-    DrawWrapped(img, kLeft + 8 * 37 + 6, y + 2, kPageW - kLeft - 8 * 37 - 6 - kLeft,
-                "Trophy squares: in the form on the badge, or with a shield, the trophy is yours.", kText);
-    y += 39;
+    const int besideX = kLeft + 8 * 37 + 6;
+    DrawWrapped(img, besideX, y + 2, kPageW - kLeft - besideX,
+                "Trophy squares, in the order of the board: squares 4, 9, 14, 19, 24, 29, 34, 39.", kText);
+    y += 42;
     DrawWrapped(img, kLeft, y, kTextW,
-                "Otherwise a die of 4 to 6 wins it, 1 to 3 bring the penalty. Lantern: no badge. "
-                "Grand star: free.",
+                "In the form on the badge, or with a shield, the trophy is yours; otherwise a die of 4 to 6 "
+                "wins it, 1 to 3 bring the penalty. 4-6 (no badge): only the shield or the die. free: the "
+                "last trophy goes to all. A trophy you already hold: nothing happens, your shield stays.",
                 kText);
     return img;
 }
 
 // The duel outcomes by card and form: the hidden die values that pay, and what they pay.
 Image PageDuel() {
-    Image img = Sheet("The duel", pal::kOrange);
+    Image img = Sheet("The duel", kBandDuel);
     int y = DrawWrapped(
         img, kLeft, 46, kTextW,
         "A card is turned and a hidden die rolled. In the card's row and your form's column: these "
@@ -284,7 +322,7 @@ Image PageDuel() {
 }
 
 Image PageGoal() {
-    Image img = Sheet("The goal", pal::kGold);
+    Image img = Sheet("The goal", kBandGoal);
     int y =
         DrawWrapped(img, kLeft, 48, kTextW,
                     "Win all eight trophies. The first player to hold all eight wins the game: the victory "
@@ -300,7 +338,7 @@ Image PageGoal() {
         DrawTextCentred(img, x + 29, y + 42, kTrophyNames[t], pal::kInk);
         char square[16];
         std::snprintf(square, sizeof square, "square %d", kSquares[t]);
-        DrawTextCentred(img, x + 29, y + 55, square, pal::kBrown);
+        DrawTextCentred(img, x + 29, y + 55, square, pal::kDarkBrown);
         DrawTextCentred(img, x + 29, y + 68, kBy[t], kKey);
     }
     y += 96;
@@ -321,18 +359,45 @@ Image PageGoal() {
         "Each trophy waits on its own square. In the form named under it, or with a shield, it is "
         "yours at once; otherwise a die of 4 to 6 wins it and 1 to 3 bring the penalty. The "
         "Lantern goes only to a shield or the die; the Grand star to everyone who stops on it. "
-        "A shield is used up on a trophy square whose trophy you lack.",
+        "A shield is used up on a trophy square whose trophy you lack. On the square of a trophy "
+        "you already hold nothing happens at all, and a shield stays.",
         kText);
     y += 8;
-    DrawWrapped(img, kLeft, y, kTextW,
-                "Coins help against the penalty and come from duels, coin squares and Start; the trophies "
-                "alone decide the winner.",
-                kText);
+    y = DrawWrapped(
+        img, kLeft, y, kTextW,
+        "Coins help against the penalty and come from duels, coin squares and Start; the trophies "
+        "alone decide the winner.",
+        kText);
+    // How far a player has come, as the panel shows it: eight places, an outline until the trophy is won.
+    y += 8;
+    img.HLine(kLeft, y, kTextW, pal::kTan);
+    y += 5;
+    DrawText(img, kLeft, y, "Your eight places, in your panel", kKey);
+    y += 14;
+    Plate(img, kLeft, y, 8 * 16 * 2 + 8, 40, pal::kPanelField);
+    const bool held[8] = {true, false, true, true, false, false, false, true};
+    for (int t = 0; t < 8; ++t) {
+        const int x = kLeft + 4 + t * 32, ty = y + 4;
+        if (held[t]) {
+            DrawTrophyIcon(img, x, ty, t, 2);
+        } else {
+            Image place(16, 16, pal::kPanelField);
+            DrawTrophyPlace(place, 0, 0, t, pal::kPanelField);
+            for (int j = 0; j < 32; ++j) {
+                for (int i = 0; i < 32; ++i) {
+                    if (!(place.At(i / 2, j / 2) == pal::kPanelField))
+                        img.Set(x + i, ty + j, place.At(i / 2, j / 2));
+                }
+            }
+        }
+    }
+    DrawWrapped(img, kLeft + 8 * 32 + 18, y + 4, kPageW - kLeft - (kLeft + 8 * 32 + 18),
+                "Here four are won: Cup, Gem, Medal and Grand star. Four places wait.", kText);
     return img;
 }
 
 Image PageBack() {
-    Image img = Sheet("Back to the game", pal::kTeal);
+    Image img = Sheet("Back to the game", kBandBack);
     RoundPlate(img, 120, 70, 300, 60, 6, pal::kCream);
     KeyCap(img, 150, 91, "Space");
     DrawText(img, 214, 91, "back to the game", pal::kInk, 2);

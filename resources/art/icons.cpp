@@ -515,6 +515,17 @@ void DrawTrophyIcon(Image& img, int x, int y, int trophy, int scale) {
     if (trophy >= 0 && trophy <= 7)
         Draw(img, x, y, kTrophies[trophy], scale);
 }
+void DrawTrophyPlace(Image& img, int x, int y, int trophy, Rgb ground) {
+    Image icon(16, 16, kCyan);
+    DrawTrophyIcon(icon, 0, 0, trophy);
+    const Rgb line = Mix(ground, pal::kInk, 140);
+    for (int j = 0; j < 16; ++j) {
+        for (int i = 0; i < 16; ++i) {
+            if (icon.At(i, j) == pal::kInk)
+                img.Set(x + i, y + j, line);
+        }
+    }
+}
 void DrawCoinIcon(Image& img, int x, int y, int scale) {
     Draw(img, x, y, kCoin, scale);
 }

@@ -6,6 +6,8 @@
 
 void DrawItemIcon(Image& img, int x, int y, int item, int scale = 1);      // item 1..9
 void DrawTrophyIcon(Image& img, int x, int y, int trophy, int scale = 1);  // trophy 0..7
+// The place of a trophy not yet won: the trophy's outline alone, in a tone of the ground it lies on.
+void DrawTrophyPlace(Image& img, int x, int y, int trophy, Rgb ground);
 void DrawCoinIcon(Image& img, int x, int y, int scale = 1);
 
 enum class Emblem {

@@ -21,7 +21,12 @@ Image DrawPanelBackgrounds() {
     for (int code = 0; code < 13; ++code) {
         const int y = code * kPanelH;
         if (code == 4) {
-            img.Fill(0, y, kPanelW, kPanelH, pal::kPanelEmpty);
+            // A seat nobody has taken: a sunken tile in a darker gutter, so empty rows stacked one on
+            // another stay four seats and never merge into one block.
+            img.Fill(0, y, kPanelW, kPanelH, Darker(pal::kPanelEmpty, 36));
+            RoundPlate(img, 4, y + 4, kPanelW - 8, kPanelH - 8, 4, pal::kPanelEmpty,
+                       Darker(pal::kPanelEmpty, 40));
+            img.HLine(8, y + kPanelH - 6, kPanelW - 16, Lighter(pal::kPanelEmpty, 30));
             continue;
         }
         if (code == 5) {
@@ -34,6 +39,9 @@ Image DrawPanelBackgrounds() {
         img.Fill(0, y + 94, kPanelW, 2, pal::kPanelEmpty);
         if (IsCharacter(code))
             NameBand(img, y, kCharacterNames[code]);
+        // The trophies row: eight places, each the outline of its trophy, so a player sees how far there
+        // is to go; a trophy won is drawn over its place.
+        for (int t = 0; t < 8; ++t) DrawTrophyPlace(img, 16 * t, y + 40, t, pal::kPanelField);
         DrawText(img, 84, y + 29, "coins", Darker(pal::kPanelField, 120));
     }
     return img;

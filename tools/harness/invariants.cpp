@@ -1,9 +1,15 @@
 #include "tools/harness/invariants.h"
 
 #include <cstdarg>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "control/game_state.h"
+#include "platform/headless/headless.h"
+#include "platform/mmsystem.h"
+#include "sound/sounds.h"
 
 namespace harness {
 namespace {
@@ -14,6 +20,21 @@ bool Broken(Violation* v, const char* format, ...) {
     std::vsnprintf(v->text, sizeof v->text, format, args);
     va_end(args);
     return false;
+}
+
+// Equal bytes, word by word: the spans are short and of fixed length, and
+// the library call would cost more than the comparison.
+template <size_t Length>
+bool SameBytes(const unsigned char* a, const unsigned char* b) {
+    uint32_t difference = 0;
+    for (size_t i = 0; i + 4 <= Length; i += 4) {
+        uint32_t x, y;
+        std::memcpy(&x, a + i, 4);
+        std::memcpy(&y, b + i, 4);
+        difference |= x ^ y;
+    }
+    for (size_t i = Length / 4 * 4; i < Length; ++i) difference |= a[i] ^ b[i];
+    return difference == 0;
 }
 
 bool IsFlag(int value) {
@@ -44,6 +65,42 @@ int AnchorY(int s) {
     if (s <= 30)
         return 2;
     return 422 - 40 * (40 - s);
+}
+
+// Where the token is and where it walks: changes every frame of a walk.
+bool CheckMotion(const Player& p, Violation* v) {
+    const int s = p.slot;
+    if (p.square < 0 || p.square > 39)
+        return Broken(v, "player %d: square %d outside 0..39", s, p.square);
+    if (p.targetSquare < 0 || p.targetSquare > 39) {
+        return Broken(v, "player %d: targetSquare %d outside 0..39", s, p.targetSquare);
+    }
+    if (p.walkFrame < 0 || p.walkFrame > 5)
+        return Broken(v, "player %d: walkFrame %d outside 0..5", s, p.walkFrame);
+
+    // Tokens move 5 pixels at a time between anchor points, all of which
+    // lie on that grid inside the ring.
+    if (p.x < 162 || p.x > 582 || p.y < 2 || p.y > 422 || (p.x - 2) % 5 != 0 || (p.y - 2) % 5 != 0) {
+        return Broken(v, "player %d: token at (%d, %d), off the board's 5-pixel grid", s, p.x, p.y);
+    }
+    bool atRest = p.square == p.targetSquare && p.walkFrame == 0;
+    if (atRest && (p.x != AnchorX(p.square) || p.y != AnchorY(p.square))) {
+        return Broken(v, "player %d: at rest on square %d at (%d, %d), its anchor is (%d, %d)", s, p.square,
+                      p.x, p.y, AnchorX(p.square), AnchorY(p.square));
+    }
+    return true;
+}
+
+// What Draw advances every frame, record or no other change.
+bool CheckCounters(const Player& p, Violation* v) {
+    const int s = p.slot;
+    if (p.hopTimer < 0 || p.hopTimer > 2)
+        return Broken(v, "player %d: hopTimer %d outside 0..2", s, p.hopTimer);
+    if (p.animTick < 0 || p.animTick > 3)
+        return Broken(v, "player %d: animTick %d outside 0..3", s, p.animTick);
+    if (!IsFlag(p.blinkTick))
+        return Broken(v, "player %d: blinkTick %d is not 0 or 1", s, p.blinkTick);
+    return true;
 }
 
 bool CheckPlayer(const Player& p, Violation* v) {
@@ -90,30 +147,8 @@ bool CheckPlayer(const Player& p, Violation* v) {
         return Broken(v, "player %d: cell sizes %d x %d, %d x %d changed", s, p.tokenWidth, p.tokenHeight,
                       p.figureWidth, p.figureHeight);
     }
-    if (p.square < 0 || p.square > 39)
-        return Broken(v, "player %d: square %d outside 0..39", s, p.square);
-    if (p.targetSquare < 0 || p.targetSquare > 39) {
-        return Broken(v, "player %d: targetSquare %d outside 0..39", s, p.targetSquare);
-    }
-    if (p.walkFrame < 0 || p.walkFrame > 5)
-        return Broken(v, "player %d: walkFrame %d outside 0..5", s, p.walkFrame);
-    if (p.hopTimer < 0 || p.hopTimer > 2)
-        return Broken(v, "player %d: hopTimer %d outside 0..2", s, p.hopTimer);
-    if (p.animTick < 0 || p.animTick > 3)
-        return Broken(v, "player %d: animTick %d outside 0..3", s, p.animTick);
-    if (!IsFlag(p.blinkTick))
-        return Broken(v, "player %d: blinkTick %d is not 0 or 1", s, p.blinkTick);
-
-    // Tokens move 5 pixels at a time between anchor points, all of which
-    // lie on that grid inside the ring.
-    if (p.x < 162 || p.x > 582 || p.y < 2 || p.y > 422 || (p.x - 2) % 5 != 0 || (p.y - 2) % 5 != 0) {
-        return Broken(v, "player %d: token at (%d, %d), off the board's 5-pixel grid", s, p.x, p.y);
-    }
-    bool atRest = p.square == p.targetSquare && p.walkFrame == 0;
-    if (atRest && (p.x != AnchorX(p.square) || p.y != AnchorY(p.square))) {
-        return Broken(v, "player %d: at rest on square %d at (%d, %d), its anchor is (%d, %d)", s, p.square,
-                      p.x, p.y, AnchorX(p.square), AnchorY(p.square));
-    }
+    if (!CheckMotion(p, v) || !CheckCounters(p, v))
+        return false;
 
     int used = 0;
     while (used < 13 && p.destinations[used] != -1) {
@@ -165,6 +200,30 @@ bool CheckPlayer(const Player& p, Violation* v) {
 
 void InvariantChecker::Reset() {
     winner = -1;
+    soundsSeen = 0;
+    for (bool& valid : checkedValid) valid = false;
+}
+
+bool InvariantChecker::CheckChanged(int i, Violation* v) {
+    const Player& p = players[i];
+    // CheckPlayer reads the fields from slot to hopTimer, nothing else; all
+    // but the walk and the counters lie in the three spans compared here.
+    constexpr size_t kFirst = offsetof(Player, slot), kWalk = offsetof(Player, x);
+    constexpr size_t kLists = offsetof(Player, destinations), kCounters = offsetof(Player, animTick);
+    constexpr size_t kFree = offsetof(Player, freeMove), kEnd = offsetof(Player, hopTimer) + sizeof(int);
+    static_assert(kFirst == 0 && kWalk < kLists && kLists < kCounters && kCounters < kFree && kFree < kEnd);
+    static_assert(sizeof checked[0] >= kEnd);
+    const auto* now = reinterpret_cast<const unsigned char*>(&p);
+    unsigned char* seen = checked[i];
+    if (checkedValid[i] && SameBytes<kWalk>(seen, now) &&
+        SameBytes<kCounters - kLists>(seen + kLists, now + kLists) && seen[kFree] == now[kFree])
+        return CheckMotion(p, v) && CheckCounters(p, v);
+    checkedValid[i] = false;
+    if (!CheckPlayer(p, v))
+        return false;
+    std::memcpy(seen, now, kEnd);
+    checkedValid[i] = true;
+    return true;
 }
 
 bool InvariantChecker::Check(Violation* v) {
@@ -210,13 +269,29 @@ bool InvariantChecker::Check(Violation* v) {
         const Player& p = players[i];
         if (p.slot != i)
             return Broken(v, "players[%d] has slot %d", i, p.slot);
-        if (!CheckPlayer(p, v))
+        if (!CheckChanged(i, v))
             return false;
         if (i < playerCount && (!IsCharacter(p.character) || p.character != picks[i])) {
             return Broken(v, "player %d plays character %d, picked %d", i, p.character, picks[i]);
         }
         if (i < playerCount && p.hasWon && winner == -1)
             winner = i;
+    }
+    // Every sound since the last check is one of the game's own: music loops
+    // in the background, a cue plays to its end.
+    const auto& sounds = headless::SoundCalls();
+    if (sounds.size() < soundsSeen)
+        soundsSeen = 0;  // a tool took the record away since
+    while (soundsSeen < sounds.size()) {
+        const headless::SoundCall& call = sounds[soundsSeen++];
+        if (SoundName(call.id) == nullptr)
+            return Broken(v, "sound %d played: no sound of the game", call.id);
+        bool music = call.id < kCoinCue;
+        uint32_t wanted = music ? SND_RESOURCE | SND_ASYNC | SND_LOOP : SND_RESOURCE;
+        if (call.flags != wanted) {
+            return Broken(v, "%s %s played with flags 0x%X", music ? "music" : "cue", SoundName(call.id),
+                          static_cast<unsigned>(call.flags));
+        }
     }
     if (winner != -1) {
         if (currentPlayer != winner)

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-struct Player;
+#include "rules/player.h"
 
 namespace harness {
 
@@ -19,6 +19,11 @@ int AnchorY(int square);
 
 // One player's record on its own; false with the first broken rule.
 bool CheckPlayer(const Player& p, Violation* violation);
+// Parts of it: the token's walk, and the counters every Draw advances.
+bool CheckMotion(const Player& p, Violation* violation);
+bool CheckCounters(const Player& p, Violation* violation);
+
+constexpr size_t kPlayerBytes = sizeof(Player);
 
 // Carries what one frame needs from the one before.
 class InvariantChecker {
@@ -28,7 +33,14 @@ public:
     bool Check(Violation* violation);
 
 private:
-    int winner = -1;  // the slot that won, once someone has
+    bool CheckChanged(int slot, Violation* violation);
+    int winner = -1;        // the slot that won, once someone has
+    size_t soundsSeen = 0;  // sounds already checked in the platform's record
+    // Each record as last checked whole. A frame that changed nothing of it
+    // but the counters every Draw advances gets only those checked: the
+    // rest can break only where it changes (keys, steps, turn ends).
+    unsigned char checked[4][kPlayerBytes] = {};
+    bool checkedValid[4] = {};
 };
 
 }  // namespace harness

@@ -264,6 +264,13 @@ int main(int argc, char** argv) {
         } else if (arg == "--tab") {
             config.tab = true;
         } else if (arg == "--pixels") {
+#if TW_NULL_RENDERER
+            // This build draws nothing: its twin with the real renderer composes.
+            std::string twin = std::string(argv[0]) + "-pixels";
+            execv(twin.c_str(), argv);
+            std::fprintf(stderr, "tumblewick-sim: --pixels needs %s\n", twin.c_str());
+            return 2;
+#endif
             config.pixels = true;
         } else if (arg == "--quiet") {
             config.quiet = true;

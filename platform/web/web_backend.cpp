@@ -1,0 +1,200 @@
+// The web backend: the page (tumblewick-page.js) owns the canvas, the keys,
+// the focus, full screen, the dialog and Web Audio; this side turns them into
+// the window system's messages and hands it frames and sounds. Every wait is
+// an emscripten_sleep, which Asyncify turns into a return to the browser.
+#include "platform/web/web_backend.h"
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/media.h"
+#include "platform/mmsystem.h"
+#include "platform/web/web_keymap.h"
+#include "platform/window_system.h"
+
+// clang-format off
+EM_JS(int, tw_js_take_event, (char* code, int size, int* flags), {
+    const e = Module.tw.takeEvent();
+    if (!e) return 0;
+    stringToUTF8(e.code || "", code, size);
+    HEAP32[flags >> 2] = e.flags || 0;
+    return e.type;
+});
+EM_JS(void, tw_js_key_posted, (int message, int key), { Module.tw.keyPosted(message, key); });
+EM_JS(int, tw_js_display_available, (), { return Module.tw.displayAvailable() ? 1 : 0; });
+EM_JS(void, tw_js_present, (const uint8_t* rgba, int width, int height), {
+    Module.tw.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+EM_JS(void, tw_js_frame_done, (), { Module.tw.frameDone(); });
+EM_JS(int, tw_js_held, (), { return Module.tw.held() ? 1 : 0; });
+EM_JS(void, tw_js_full_screen, (int on), { Module.tw.setFullScreen(!!on); });
+EM_JS(void, tw_js_cursor, (int shown), { Module.tw.setCursor(!!shown); });
+EM_JS(void, tw_js_title, (const char* caption), { document.title = UTF8ToString(caption); });
+EM_JS(void, tw_js_show_box, (const char* caption, const char* text), {
+    Module.tw.showBox(UTF8ToString(caption), UTF8ToString(text));
+});
+EM_JS(int, tw_js_box_open, (), { return Module.tw.boxOpen() ? 1 : 0; });
+EM_JS(int, tw_js_audio_running, (), { return Module.tw.audioRunning() ? 1 : 0; });
+EM_JS(int, tw_js_has_sound, (int id), { return Module.tw.hasSound(id) ? 1 : 0; });
+EM_JS(void, tw_js_make_sound, (int id, const uint8_t* data, int bytes, int rate, int bits, int channels), {
+    Module.tw.makeSound(id, HEAPU8.subarray(data, data + bytes), rate, bits, channels);
+});
+EM_JS(int, tw_js_start_sound, (int id, int loop, int milliseconds), {
+    return Module.tw.startSound(id, !!loop, milliseconds) ? 1 : 0;
+});
+EM_JS(void, tw_js_stop_sound, (), { Module.tw.stopSound(); });
+EM_JS(void, tw_js_game_ended, (int code), { Module.tw.gameEnded(code); });
+// clang-format on
+
+namespace platform::backend {
+namespace {
+
+// What the page reports; the numbers are shared with tumblewick-page.js.
+enum PageEvent { kKeyDown = 1, kKeyUp = 2, kFocusGained = 3 };
+enum KeyFlags { kAlt = 1, kRepeat = 2 };
+
+std::vector<uint8_t> rgba;          // the frame as the canvas takes it
+std::vector<uint32_t> lastPresent;  // an unchanged frame is not drawn again
+
+}  // namespace
+
+void PumpEvents() {
+    char code[32];
+    int flags = 0;
+    while (int type = tw_js_take_event(code, sizeof code, &flags)) {
+        if (type == kFocusGained) {
+            PostToQueue(nullptr, WM_SETFOCUS);
+            continue;
+        }
+        const web::KeyRow* row = web::FindKeyRow(code);
+        if (row == nullptr || (type != kKeyDown && type != kKeyUp))
+            continue;
+        bool down = type == kKeyDown;
+        bool alt = (flags & kAlt) != 0;
+        UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+        // Packed as on the desktop: repeat count 1, the scancode, Alt, whether the key was down before.
+        LPARAM lParam = 1 | (static_cast<LPARAM>(row->usage & 0xFF) << 16);
+        if (alt)
+            lParam |= LPARAM{1} << 29;
+        if ((flags & kRepeat) || !down)
+            lParam |= LPARAM{1} << 30;
+        if (!down)
+            lParam |= LPARAM{1} << 31;
+        PostToQueue(nullptr, message, static_cast<WPARAM>(row->key), lParam);
+        tw_js_key_posted(static_cast<int>(message), row->key);
+    }
+}
+
+void Idle() {}
+
+void WindowCreated(Window&) {}
+void WindowDestroyed(Window&) {}
+
+// The canvas is the window and is always on the page; like the desktop, a
+// window that comes back from hidden or minimised gains the focus.
+void WindowShown(Window& window, int command) {
+    if (command == SW_HIDE || command == SW_SHOWMINIMIZED) {
+        window.focused = false;
+    } else if (!window.focused) {
+        window.focused = true;
+        SendToWindow(HandleOf(window), WM_SETFOCUS);
+    }
+}
+
+void WindowUpdated(Window&) {}
+
+void WindowRetitled(Window& window) {
+    tw_js_title(window.caption.c_str());
+}
+
+void CursorShown(BOOL, int displayCount) {
+    tw_js_cursor(displayCount >= 0 ? 1 : 0);
+}
+
+void ShowBox(const std::string& caption, const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    tw_js_show_box(caption.c_str(), text.c_str());
+    while (tw_js_box_open()) emscripten_sleep(20);
+}
+
+void ShowTrace(const std::string& report, const std::string&) {
+    ShowBox("DXTrace", report);
+}
+
+void Pause(DWORD milliseconds) {
+    tw_js_frame_done();
+    emscripten_sleep(milliseconds);
+    while (tw_js_held()) emscripten_sleep(2);  // a test gives the frames out one by one
+}
+
+uint64_t Milliseconds() {
+    return static_cast<uint64_t>(emscripten_get_now());
+}
+
+bool DisplayAvailable() {
+    return tw_js_display_available() != 0;
+}
+
+bool Refuses(SetupStep step, int picture) {
+    return web::PlannedRefusal(step, picture);
+}
+
+PixelSink& Pixels() {
+    return ComposedPixels();
+}
+
+void DisplayModeSet(HWND, bool windowed) {
+    tw_js_full_screen(windowed ? 0 : 1);
+}
+
+void PresentFrame(HWND, const uint32_t* pixels, int width, int height) {
+    size_t count = static_cast<size_t>(width) * height;
+    if (lastPresent.size() == count && std::memcmp(lastPresent.data(), pixels, count * 4) == 0)
+        return;  // a waiting game costs the page nothing
+    lastPresent.assign(pixels, pixels + count);
+    rgba.resize(count * 4);
+    uint8_t* to = rgba.data();
+    for (size_t i = 0; i < count; ++i, to += 4) {
+        uint32_t p = pixels[i];
+        to[0] = static_cast<uint8_t>(p >> 16);
+        to[1] = static_cast<uint8_t>(p >> 8);
+        to[2] = static_cast<uint8_t>(p);
+        to[3] = 0xFF;
+    }
+    tw_js_present(rgba.data(), width, height);
+}
+
+BOOL PlaySound(int id, DWORD flags) {
+    tw_js_stop_sound();  // any sound ends the one that plays
+    ResourceBytes bytes{};
+    uint64_t length = 0;
+    if (id < 0 || !tw_js_audio_running() || !LookUpResource(kResourceWave, id, &bytes) ||
+        !WaveMilliseconds(bytes.data, bytes.size, &length))
+        return FALSE;  // silence; a waiting cue returns at once
+    if (!tw_js_has_sound(id)) {
+        // Decoded once for the page, which keeps it as Web Audio's buffer.
+        Wave wave;
+        if (!DecodeWave(bytes.data, bytes.size, &wave))
+            return FALSE;
+        tw_js_make_sound(id, wave.data.data(), static_cast<int>(wave.data.size()), wave.rate, wave.bits,
+                         wave.channels);
+    }
+    bool async = (flags & SND_ASYNC) != 0;
+    if (!tw_js_start_sound(id, async && (flags & SND_LOOP) != 0 ? 1 : 0, static_cast<int>(length)))
+        return FALSE;
+    if (!async)
+        emscripten_sleep(static_cast<unsigned>(length));
+    return TRUE;
+}
+
+}  // namespace platform::backend
+
+int main() {
+    char commandLine[] = "";
+    int result = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
+    tw_js_game_ended(result);
+    return result;
+}

@@ -1,0 +1,34 @@
+// A static file server on loopback for the browser tests and benchmarks:
+// plain files, no compression, the type browsers need for WebAssembly.
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import { extname, join, normalize } from 'node:path';
+
+const types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.gz': 'application/gzip', '.ico': 'image/x-icon',
+};
+
+export async function serve(root) {
+  const sent = [];  // path and bytes of every response, for the transfer figures
+  const server = createServer(async (request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    const file = join(root, path.endsWith('/') ? path + 'index.html' : path);
+    try {
+      const body = await readFile(file);
+      response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream',
+        'Cache-Control': 'no-store' });
+      response.end(body);
+      sent.push({ path, bytes: body.length });
+    } catch (e) {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    sent,
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
+}
