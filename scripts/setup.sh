@@ -6,7 +6,7 @@ set -euo pipefail
 # The game; then the tests, benchmarks, sanitizers, real-window and web tools.
 game=(cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev libenet-dev)
 tools=(googletest libgtest-dev libgmock-dev
-       libbenchmark-dev xvfb xdotool imagemagick x11-utils openbox desktop-file-utils clang libclang-rt-14-dev clang-format
+       libbenchmark-dev sox xvfb xdotool imagemagick x11-utils openbox desktop-file-utils clang libclang-rt-14-dev clang-format
        emscripten node-acorn nodejs python3 chromium)
 
 packages=("${game[@]}")
