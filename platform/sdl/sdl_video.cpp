@@ -410,6 +410,8 @@ void ShowTrace(const std::string& report, const std::string&) {
 }
 
 void Pause(DWORD milliseconds) {
+    if (TakeShortPause())
+        return;
     SDL_Delay(milliseconds);
 }
 uint64_t Milliseconds() {
