@@ -911,6 +911,11 @@ void Session::StopGame(StopReason reason, uint32_t at, const std::string& messag
                 std::to_string(machine + 1) + ".replay.txt and .trace.txt.";
     }
     (void)at;
+    if (!isHost && hostPeer != nullptr && hostPeer->state == ENET_PEER_STATE_CONNECTED) {
+        // Goodbye now: the host need not wait while our message is read.
+        enet_peer_disconnect_now(hostPeer, 0);
+        hostPeer = nullptr;
+    }
     Say(text);
     Retitle();
     MessageBoxA(mainWindow, text.c_str(), "Tumblewick", MB_OK);

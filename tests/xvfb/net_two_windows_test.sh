@@ -11,11 +11,12 @@ JOIN_PID=""
 cleanup() {
   [ -n "$HOST_PID" ] && kill "$HOST_PID" 2>/dev/null
   [ -n "$JOIN_PID" ] && kill "$JOIN_PID" 2>/dev/null
+  [ -n "${LATE_PID:-}" ] && kill "$LATE_PID" 2>/dev/null
   DISPLAY=$SCREEN_A stop_xvfb_pair
   rm -rf "$work"
 }
 stop_xvfb_pair() {
-  kill "${WM_A:-}" "${XVFB_A:-}" "${WM_B:-}" "${XVFB_B:-}" 2>/dev/null || true
+  kill "${WM_A:-}" "${XVFB_A:-}" "${WM_B:-}" "${XVFB_B:-}" "${WM_C:-}" "${XVFB_C:-}" 2>/dev/null || true
   wait 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -60,11 +61,11 @@ press_b() { DISPLAY=$SCREEN_B xdotool windowfocus --sync "$WIN_B" key --delay 15
 # same_screens NAME: within ten seconds both screens show one picture. The two
 # machines are a frame or two apart, so a few shots of each are compared.
 same_screens() {
-  local name="$1" i j d best=999999
+  local name="$1" second="${2:-$SCREEN_B}" i j d best=999999
   for _ in $(seq 1 10); do
     for i in 1 2 3 4; do
       DISPLAY=$SCREEN_A import -window root "$work/$name-a$i.png"
-      DISPLAY=$SCREEN_B import -window root "$work/$name-b$i.png"
+      DISPLAY=$second import -window root "$work/$name-b$i.png"
       sleep 0.1
     done
     for i in 1 2 3 4; do
@@ -101,8 +102,17 @@ press_b space
 sleep 3
 same_screens moved2
 
+# A third machine joins late: it replays the game so far without pictures or
+# pauses, then shows the same screen.
+start_xvfb || fail "no third screen"
+SCREEN_C=$DISPLAY; XVFB_C=$XVFB_PID; WM_C=$WM_PID
+DISPLAY=$SCREEN_C "$game" --join "127.0.0.1:$port" --code "$code" >"$work/late.out" 2>"$work/late.err" &
+LATE_PID=$!
+window_on "$SCREEN_C" "^Tumblewick - machine 3 in room $code" >/dev/null || fail "no late joiner window"
+same_screens late "$SCREEN_C"
+
 press_a Escape              # the host leaves: the game ends everywhere, with a message
-for _ in $(seq 1 100); do kill -0 "$HOST_PID" 2>/dev/null || break; sleep 0.05; done
+for _ in $(seq 1 300); do kill -0 "$HOST_PID" 2>/dev/null || break; sleep 0.05; done
 kill -0 "$HOST_PID" 2>/dev/null && fail "Escape did not end the host"
 status=0; wait "$HOST_PID" || status=$?; HOST_PID=""
 [ "$status" = 0 ] || fail "host exit status $status"
@@ -117,4 +127,4 @@ done
 kill -0 "$JOIN_PID" 2>/dev/null && fail "the joiner hangs after the host left"
 status=0; wait "$JOIN_PID" || status=$?; JOIN_PID=""
 [ "$status" = 0 ] || fail "joiner exit status $status"
-echo "two windows showed the same game after every move; out-of-turn keys moved nothing"
+echo "two windows showed the same game after every move, a late third one too; out-of-turn keys moved nothing"
