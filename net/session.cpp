@@ -20,6 +20,7 @@ struct Session::Peer {
     int machine = -1;
     uint32_t connectedAt = 0;
     uint32_t lastSequence = 0;
+    uint32_t lastHashFrame = 0;  // how far it has played, as its hashes tell
     // Hashes it sent for frames this host has not reached yet.
     static constexpr int kWaiting = 64;
     struct {
@@ -592,6 +593,8 @@ void Session::HostMessage(Peer& from, const Message& m) {
                 pending.push_back({Event::Key, static_cast<uint8_t>(from.machine), m.keys[i]});
             return;
         case Type::Hash:
+            if (m.frame > from.lastHashFrame)
+                from.lastHashFrame = m.frame;
             if (from.waitingCount < Peer::kWaiting)
                 from.waiting[from.waitingCount++] = {m.frame, m.hash};
             return;
@@ -719,6 +722,15 @@ FrameKeySource::Outcome Session::HostFrame() {
         }
     }
     Service(0);
+    if (options.maxLeadFrames > 0) {
+        for (Peer* p : peers) {
+            if (p != nullptr && p->state == Peer::Playing &&
+                p->lastHashFrame + static_cast<uint32_t>(options.maxLeadFrames) < frame) {
+                Service(1);
+                return Wait;
+            }
+        }
+    }
     // Links that never said who they are.
     uint32_t now = enet_time_get();
     for (Peer* p : peers) {

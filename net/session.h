@@ -36,6 +36,9 @@ struct Options {
     int linkTimeoutMs = 0;
     uint32_t seed = 0;   // host: 0 picks one at random
     bool quiet = false;  // no lines on standard output and error
+    // Host, for tools whose frames take no time: run at most this many frames
+    // ahead of the slowest machine (0: the host's clock alone rules, as in the game).
+    int maxLeadFrames = 0;
     // Called with true while a joiner replays the frames it missed, false after.
     void (*catchingUp)(bool on) = nullptr;
 };

@@ -272,8 +272,10 @@ GameOutcome PlayGame(const GameSetup& g) {
     std::vector<std::string> common = {
         "--machine", "--bot-seed", seed, "--players", std::to_string(g.players), "--input-delay",
         std::to_string(g.inputDelay), "--max-frames", std::to_string(g.maxFrames), "--link-timeout",
-        // quick to notice the killed machine; patient over the bad link
-        g.delayMs > 0 || g.loss > 0 ? "0" : "1500"};
+        // quick to notice the killed machine, else ENet's own patience
+        g.killRejoin ? "1500" : "0",
+        // a host whose frames take no time stays near the others
+        "--max-lead", g.frameMs == 0 && !g.realPause ? "64" : "0"};
     if (g.help)
         common.push_back("--help-pages");
     if (g.fullTrace)
@@ -457,6 +459,7 @@ int MachineMain(const Args& a) {
     o.net.delay = static_cast<int>(a.Int("--input-delay", 2));
     o.net.frameMs = static_cast<int>(a.Int("--frame-ms", 0));
     o.net.linkTimeoutMs = static_cast<int>(a.Int("--link-timeout", 0));
+    o.net.maxLeadFrames = static_cast<int>(a.Int("--max-lead", 0));
     o.net.quiet = !a.Has("--verbose");
     o.net.dumpPrefix = a.Get("--dump", "/tmp/tumblewick-netplay-desync");
     o.botSeed = static_cast<uint64_t>(a.Int("--bot-seed", 1));
