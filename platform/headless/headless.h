@@ -23,7 +23,7 @@ void Reset();
 
 // As in Windows, the WM_QUIT of PostQuitMessage is taken only once no other
 // message waits, and the queue holds at most 4096 messages, of which at most
-// 128 keys; a close, Escape or Alt+F4 always finds a place.
+// 200 keys going down; a close, Escape or Alt+F4 always finds a place.
 
 // Queue a message as if it came from the user (a key, a focus gain, a close).
 // It is delivered to the main window through PeekMessageA in order.
