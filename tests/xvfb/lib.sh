@@ -8,12 +8,13 @@ set -euo pipefail
 # checked in every headless test, which runs all of the game's own code.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
+# start_xvfb [DEPTH]: 24-bit colour unless told.
 start_xvfb() {
-  local numfile n
+  local numfile n depth="${1:-24}"
   # Xvfb picks a free display itself and writes its number, so runs that
   # share a machine never take the same one.
   numfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "640x480x${depth}" -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 1 200); do
     n=$(tr -dc '0-9' <"$numfile")
