@@ -71,6 +71,18 @@ wait_for_window() {
   return 1
 }
 
+# wait_viewable WINDOW: a slow start names the window before it is mapped,
+# and a window not yet mapped cannot take the focus.
+wait_viewable() {
+  local info
+  for _ in $(seq 1 200); do
+    info=$(xwininfo -id "$1" 2>/dev/null || true)
+    grep -q 'Map State: IsViewable' <<<"$info" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
 # differing_pixels A B: how many pixels differ between two pictures of one
 # size; pictures that cannot be compared count as wholly different.
 differing_pixels() {
