@@ -281,7 +281,8 @@ bool Session::StartJoin(std::string* error) {
         *error = "cannot reach " + options.address;
         return false;
     }
-    enet_peer_timeout(hostPeer, 32, 1000, static_cast<enet_uint32>(options.linkTimeoutMs));
+    if (options.linkTimeoutMs > 0)
+        enet_peer_timeout(hostPeer, 32, 1000, static_cast<enet_uint32>(options.linkTimeoutMs));
     std::string where = options.address + ":" + std::to_string(options.port);
     // Connect, say hello, and wait for the welcome: nothing of the game before it.
     uint32_t deadline = enet_time_get() + static_cast<uint32_t>(options.joinTimeoutMs);
@@ -430,6 +431,14 @@ int Session::Intercept(ENetHost* host, ENetEvent*) {
     // A token count per sending address and second: a flood is dropped
     // before ENet spends anything on it.
     const ENetAddress& from = host->receivedAddress;
+    // The machines of the game are never held back.
+    if (s->hostPeer != nullptr && s->hostPeer->address.host == from.host &&
+        s->hostPeer->address.port == from.port)
+        return 0;
+    for (Peer* p : s->peers)
+        if (p != nullptr && p->state == Peer::Playing && p->link->address.host == from.host &&
+            p->link->address.port == from.port)
+            return 0;
     uint32_t now = enet_time_get();
     Source* slot = nullptr;
     Source* oldest = &s->sources[0];
@@ -490,7 +499,8 @@ void Session::OnConnect(ENetPeer* link) {
     p->connectedAt = enet_time_get();
     peers[index] = p;
     link->data = p;
-    enet_peer_timeout(link, 32, 1000, static_cast<enet_uint32>(options.linkTimeoutMs));
+    if (options.linkTimeoutMs > 0)
+        enet_peer_timeout(link, 32, 1000, static_cast<enet_uint32>(options.linkTimeoutMs));
 }
 
 void Session::OnDisconnect(ENetPeer* link) {
@@ -934,8 +944,9 @@ void Session::Finish() {
         enet_peer_disconnect_later(hostPeer, 0);
     }
     enet_host_flush(enet);
-    // Long enough for the words to arrive over a slow link, never a hang.
-    uint32_t deadline = enet_time_get() + 3000;
+    // ENet closes each link once everything sent on it has arrived: wait for
+    // that, long enough for a slow, lossy link, never for ever.
+    uint32_t deadline = enet_time_get() + 10000;
     while (static_cast<int32_t>(deadline - enet_time_get()) > 0) {
         bool anyone = false;
         for (size_t i = 0; i < enet->peerCount; ++i)

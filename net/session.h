@@ -31,9 +31,11 @@ struct Options {
     int hashEvery = 8;                             // frames between state hashes
     std::string dumpPrefix = "tumblewick-desync";  // a desync writes PREFIX-machineN.{replay,trace}.txt
     int joinTimeoutMs = 5000;
-    int linkTimeoutMs = 5000;  // silence after which a link counts as failed
-    uint32_t seed = 0;         // host: 0 picks one at random
-    bool quiet = false;        // no lines on standard output and error
+    // Silence after which a link counts as failed; 0 keeps ENet's own (5 to
+    // 30 s, patient with a lossy link: its retries back off).
+    int linkTimeoutMs = 0;
+    uint32_t seed = 0;   // host: 0 picks one at random
+    bool quiet = false;  // no lines on standard output and error
     // Called with true while a joiner replays the frames it missed, false after.
     void (*catchingUp)(bool on) = nullptr;
 };

@@ -1,7 +1,9 @@
 #include "platform/display.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 #include "platform/backend.h"
@@ -33,17 +35,63 @@ struct Counted : Interface {
     ULONG references = 1;
 };
 
+// A picture's pixels are shared by every object showing it (pixel_sink.h);
+// an object drawn into gets a copy of its own first. An image surface gets
+// its (black) pixels only when first used: most are filled from a picture
+// at once, and would be cleared for nothing.
+struct Pixels {
+    const PixelBuffer& Read() const {
+        if (shared)
+            return *shared;
+        Allocate();
+        return own;
+    }
+    PixelBuffer& Write() {
+        if (shared) {
+            own = *shared;
+            shared.reset();
+            sink = nullptr;
+        }
+        Allocate();
+        return own;
+    }
+    void Allocate() const {
+        if (sink == nullptr)
+            return;
+        sink->Make(own, width, height);
+        sink = nullptr;
+    }
+    // Pixels to come, of this size, made by this sink when first used.
+    void Later(PixelSink& maker, int w, int h) {
+        sink = &maker;
+        width = w;
+        height = h;
+    }
+    // The size the object has or will have.
+    int Width() const { return shared ? shared->width : sink ? width : own.width; }
+    int Height() const { return shared ? shared->height : sink ? height : own.height; }
+
+    mutable PixelBuffer own;
+    std::shared_ptr<const PixelBuffer> shared;
+    mutable PixelSink* sink = nullptr;
+    int width = 0, height = 0;
+};
+
 struct Surface final : Counted<IDirect3DSurface8, kSurface> {
-    PixelBuffer pixels;
+    Pixels pixels;
 };
 
 struct Texture final : Counted<IDirect3DTexture8, kTexture> {
-    PixelBuffer pixels;
+    Pixels pixels;
 };
 
 struct Direct3D;
 struct Device;
 Device* currentDevice = nullptr;
+// The last device's back buffer, for the next device: a mode switch, or a
+// tool starting the game again and again, clears it rather than mapping
+// and clearing fresh memory.
+PixelBuffer spareBackBuffer;
 
 Surface* AsSurface(IDirect3DSurface8* surface) {
     return static_cast<Surface*>(surface);
@@ -60,12 +108,20 @@ struct Device final : Counted<IDirect3DDevice8, kDevice> {
     Device(IDirect3D8* owner, HWND target, bool isWindowed, int width, int height)
         : direct3d(owner), window(target), windowed(isWindowed), backBuffer(new Surface) {
         direct3d->AddRef();
-        backBuffer->pixels.Resize(width, height);
+        PixelBuffer& pixels = backBuffer->pixels.own;
+        if (spareBackBuffer.width == width && spareBackBuffer.height == height) {
+            pixels = std::move(spareBackBuffer);
+            std::fill(pixels.pixels.begin(), pixels.pixels.end(), 0u);
+        } else {
+            pixels.Resize(width, height);
+        }
         currentDevice = this;
     }
     ~Device() override {
         if (currentDevice == this)
             currentDevice = nullptr;
+        if (backBuffer->references == 1)
+            spareBackBuffer = std::move(backBuffer->pixels.own);
         backBuffer->Release();
         direct3d->Release();
     }
@@ -82,7 +138,7 @@ struct Device final : Counted<IDirect3DDevice8, kDevice> {
         if (!(flags & D3DCLEAR_TARGET))
             return S_OK;
         PixelSink& sink = backend::Pixels();
-        PixelBuffer& target = backBuffer->pixels;
+        PixelBuffer& target = backBuffer->pixels.Write();
         uint32_t colour = color & 0xFFFFFF;  // the back buffer keeps no alpha
         if (count == 0 || rects == nullptr) {
             sink.Fill(target, Whole(target), colour);
@@ -102,7 +158,7 @@ struct Device final : Counted<IDirect3DDevice8, kDevice> {
         if (format != D3DFMT_X8R8G8B8)
             TW_UNSUPPORTED("image surfaces other than X8R8G8B8");
         auto* surface = new Surface;
-        backend::Pixels().Make(surface->pixels, static_cast<int>(width), static_cast<int>(height));
+        surface->pixels.Later(backend::Pixels(), static_cast<int>(width), static_cast<int>(height));
         *out = surface;
         return S_OK;
     }
@@ -112,8 +168,8 @@ struct Device final : Counted<IDirect3DDevice8, kDevice> {
         if (source == nullptr || destination == nullptr)
             return D3DERR_INVALIDCALL;
         PixelSink& sink = backend::Pixels();
-        const PixelBuffer& from = AsSurface(source)->pixels;
-        PixelBuffer& to = AsSurface(destination)->pixels;
+        const PixelBuffer& from = AsSurface(source)->pixels.Read();
+        PixelBuffer& to = AsSurface(destination)->pixels.Write();
         if (sourceRects == nullptr || count == 0) {
             POINT at = destinationPoints != nullptr ? destinationPoints[0] : POINT{0, 0};
             sink.Copy(from, Whole(from), to, at.x, at.y);
@@ -136,7 +192,7 @@ struct Device final : Counted<IDirect3DDevice8, kDevice> {
         if (sourceRect != nullptr || destRect != nullptr || overrideWindow != nullptr ||
             dirtyRegion != nullptr)
             TW_UNSUPPORTED("partial presentation");
-        const PixelBuffer& frame = backBuffer->pixels;
+        const PixelBuffer& frame = backBuffer->pixels.Read();
         backend::PresentFrame(window, frame.pixels.data(), frame.width, frame.height);
         return S_OK;
     }
@@ -202,7 +258,7 @@ struct Sprite final : Counted<ID3DXSprite, kSprite> {
         if (color != 0xFFFFFFFFu)
             TW_UNSUPPORTED("tinted sprites");
         (void)rotationCenter;  // no rotation, so no centre to turn about
-        const PixelBuffer& from = AsTexture(texture)->pixels;
+        const PixelBuffer& from = AsTexture(texture)->pixels.Read();
         RECT rect = sourceRect != nullptr ? *sourceRect : Whole(from);
         LONG x = 0, y = 0;
         if (translation != nullptr) {
@@ -210,7 +266,7 @@ struct Sprite final : Counted<ID3DXSprite, kSprite> {
             x = static_cast<LONG>(std::lround(translation->x));
             y = static_cast<LONG>(std::lround(translation->y));
         }
-        backend::Pixels().Blend(from, rect, device->backBuffer->pixels, x, y);
+        backend::Pixels().Blend(from, rect, device->backBuffer->pixels.Write(), x, y);
         return S_OK;
     }
 
@@ -223,21 +279,25 @@ int ResourceNumber(LPCSTR resource) {
     return static_cast<int>(reinterpret_cast<uintptr_t>(resource));
 }
 
-// The picture at the size asked for: its own when D3DX_DEFAULT (or 0).
-void Fit(PixelSink& sink, PixelBuffer&& picture, UINT width, UINT height, PixelBuffer* out) {
-    int w = width == 0 || width == D3DX_DEFAULT ? picture.width : static_cast<int>(width);
-    int h = height == 0 || height == D3DX_DEFAULT ? picture.height : static_cast<int>(height);
-    if (w == picture.width && h == picture.height) {
-        *out = std::move(picture);
+// The picture in an object of the given size: shared at its own size,
+// scaled into pixels of the object's own otherwise.
+void Fit(PixelSink& sink, std::shared_ptr<const PixelBuffer> picture, int width, int height, Pixels* out) {
+    if (width == picture->width && height == picture->height) {
+        out->shared = std::move(picture);
+        out->sink = nullptr;
         return;
     }
-    sink.Make(*out, w, h);
-    ScaleNearest(picture, *out);
+    PixelBuffer& own = out->Write();
+    if (own.width != width || own.height != height)
+        sink.Make(own, width, height);
+    ScaleNearest(*picture, own);
 }
 
 // A picture load, refused when a test has planned it for this picture.
-bool LoadPicture(PixelSink& sink, int id, PixelBuffer* out) {
-    return !backend::Refuses(SetupStep::LoadImages, id) && sink.Picture(id, out);
+std::shared_ptr<const PixelBuffer> LoadPicture(PixelSink& sink, int id, PictureUse use, uint32_t colourKey) {
+    if (backend::Refuses(SetupStep::LoadImages, id))
+        return nullptr;
+    return sink.Picture(id, use, colourKey);
 }
 
 }  // namespace
@@ -247,7 +307,7 @@ int LiveCount(ObjectKind kind) {
 }
 
 const PixelBuffer* CurrentBackBuffer() {
-    return currentDevice != nullptr ? &currentDevice->backBuffer->pixels : nullptr;
+    return currentDevice != nullptr ? &currentDevice->backBuffer->pixels.Read() : nullptr;
 }
 
 bool CurrentDeviceFullScreen() {
@@ -288,15 +348,14 @@ HRESULT D3DXCreateTextureFromResourceExA(IDirect3DDevice8* device, HMODULE, LPCS
         TW_UNSUPPORTED("textures other than A8R8G8B8");
     if (sourceInfo != nullptr || palette != nullptr)
         TW_UNSUPPORTED("image information and palettes");
-    // Decoded for this texture alone and dropped once it is made: the
-    // texture is the one copy of the picture (a mode switch decodes again).
     PixelSink& sink = backend::Pixels();
-    PixelBuffer picture;
-    if (!LoadPicture(sink, ResourceNumber(resource), &picture))
+    auto picture = LoadPicture(sink, ResourceNumber(resource), PictureUse::Texture, colorKey);
+    if (picture == nullptr)
         return D3DXERR_INVALIDDATA;
     auto* created = new Texture;
-    Fit(sink, std::move(picture), width, height, &created->pixels);
-    KeyToAlpha(created->pixels, colorKey);
+    int w = width == 0 || width == D3DX_DEFAULT ? picture->width : static_cast<int>(width);
+    int h = height == 0 || height == D3DX_DEFAULT ? picture->height : static_cast<int>(height);
+    Fit(sink, std::move(picture), w, h, &created->pixels);
     *texture = created;
     return S_OK;
 }
@@ -311,22 +370,14 @@ HRESULT D3DXLoadSurfaceFromResourceA(IDirect3DSurface8* destination, const PALET
         TW_UNSUPPORTED("palettes and image information");
     if (destinationRect != nullptr || sourceRect != nullptr)
         TW_UNSUPPORTED("loading part of a surface");
-    PixelBuffer picture;  // the surface keeps the one copy
-    if (!LoadPicture(backend::Pixels(), ResourceNumber(resource), &picture))
+    PixelSink& sink = backend::Pixels();
+    auto picture = LoadPicture(sink, ResourceNumber(resource), PictureUse::Surface, colorKey);
+    if (picture == nullptr)
         return D3DXERR_INVALIDDATA;
-    PixelBuffer& target = AsSurface(destination)->pixels;
-    if (picture.width == target.width && picture.height == target.height) {
-        target.pixels = std::move(picture.pixels);
-    } else {
-        ScaleNearest(picture, target);
-    }
-    if (colorKey != 0) {
-        // Keyed pixels of an opaque surface turn transparent black.
-        uint32_t key = colorKey & 0xFFFFFF;
-        for (uint32_t& pixel : target.pixels)
-            if (pixel == key)
-                pixel = 0;
-    }
+    Pixels& target = AsSurface(destination)->pixels;
+    if (picture->width == 0 && target.Width() != 0)
+        return S_OK;  // no pixels to fill it with
+    Fit(sink, std::move(picture), target.Width(), target.Height(), &target);
     return S_OK;
 }
 

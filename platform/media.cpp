@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 
+#include "platform/pixel_sink.h"
+
 namespace platform {
 namespace {
 
@@ -186,6 +188,7 @@ bool LookUpResource(int kind, int id, ResourceBytes* out) {
 
 void ClearMediaCache() {
     bitmaps.clear();
+    ForgetPictures();  // another source may give other bytes for the same numbers
 }
 
 bool LoadBitmapResource(int id, PixelBuffer* out) {

@@ -39,23 +39,25 @@ bool EndsTheGame(const MSG& message) {
     }
 }
 
-bool IsKey(UINT message) {
-    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+// Only a key going down has work behind it; releases cost nothing to handle.
+bool IsKeyDown(UINT message) {
+    return message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
 }
 
 // A fixed ring, so that messages coming and going allocate nothing. Keys
-// waiting are bounded far below its size: a Tab rebuilds the display (48 to
-// 63 ms measured), so a close behind 128 keys, all of them Tabs, is honoured
-// within about 8 s, well inside 15 s on a slower machine too. Nobody types 128
-// keys ahead: the game takes a key in well under a frame, and a key held
-// through the longest cue (3.3 s) repeats about 100 times. Further keys are
-// dropped and counted. A request to end the game always finds a place.
+// going down that wait are bounded far below its size: a Tab rebuilds the
+// display (about 50 ms measured under Xvfb), so a close behind 200 Tabs is
+// honoured within about 10 s, and within 15 s until a Tab takes 75 ms. A burst
+// of 200 Tabs is kept whole and ends in the mode it started from. Nobody types
+// that far ahead: the game takes any other key in well under a frame, and a
+// key held through the longest cue (3.3 s) repeats about 100 times. Further
+// keys are dropped and counted. A request to end the game always finds a place.
 class MessageQueue {
 public:
     static constexpr size_t kCapacity = 4096;
-    static constexpr size_t kMaxWaitingKeys = 128;
+    static constexpr size_t kMaxWaitingKeys = 200;
     void Push(const Queued& entry) {
-        bool key = IsKey(entry.message.message);
+        bool key = IsKeyDown(entry.message.message);
         if (EndsTheGame(entry.message)) {
             if (count == kCapacity && !DropNewestThatMayGo())
                 return;  // every place holds a request to end: the game ends all the same
@@ -70,7 +72,7 @@ public:
     size_t Size() const { return count; }
     Queued& At(size_t i) { return entries[(first + i) % kCapacity]; }
     void Erase(size_t i) {
-        if (IsKey(At(i).message.message))
+        if (IsKeyDown(At(i).message.message))
             --keys;
         if (i == 0) {
             first = (first + 1) % kCapacity;

@@ -38,7 +38,7 @@ HWND HandleOf(const Window& window);
 LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 // Queues a message; a null window means the main window at the time it is taken.
 // A close, a destroy, Escape and Alt+F4 always find a place; other messages
-// are dropped once the queue is full, and keys once 128 of them wait.
+// are dropped once the queue is full, and keys going down once 200 of them wait.
 void PostToQueue(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 bool QueueEmpty();
 // Messages turned away since the last reset.

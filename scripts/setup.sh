@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
+#   --game   only what building and running the game needs (scripts/play.sh)
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev googletest libgtest-dev libgmock-dev
-          libbenchmark-dev zlib1g-dev xvfb xdotool imagemagick x11-utils openbox desktop-file-utils clang libclang-rt-14-dev clang-format libenet-dev
-          emscripten node-acorn nodejs python3 chromium)
+# The game; then the tests, benchmarks, sanitizers, real-window and web tools.
+game=(cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev libenet-dev)
+tools=(googletest libgtest-dev libgmock-dev
+       libbenchmark-dev sox xvfb xdotool imagemagick x11-utils openbox desktop-file-utils clang libclang-rt-14-dev clang-format
+       emscripten node-acorn nodejs python3 chromium)
+
+packages=("${game[@]}")
+if [ "${1:-}" != "--game" ]; then
+  packages+=("${tools[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

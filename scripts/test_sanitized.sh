@@ -2,7 +2,7 @@
 # Every test once more, built by clang, under AddressSanitizer,
 # UndefinedBehaviorSanitizer and LeakSanitizer in build-asan/, then a bounded
 # libFuzzer run of the fuzz target in build-fuzz/ (clang), seeded from the
-# replay scripts.
+# replay scripts and simulated games, with the dictionary of script commands.
 #   TW_FUZZ_RUNS   inputs for the libFuzzer run (default 200)
 #   TW_NET_FUZZ_RUNS   inputs for the network message parser (default 20000)
 set -euo pipefail
@@ -42,13 +42,15 @@ if [ ! -f build-fuzz/build.ninja ]; then
     -DCMAKE_C_COMPILER="$clangc" -DCMAKE_CXX_COMPILER="$clangxx" \
     -DTW_FUZZ_COVERAGE=ON -DTW_SANITIZE=address,undefined -DBUILD_TESTING=OFF >/dev/null
 fi
-cmake --build build-fuzz --target tumblewick-fuzz tumblewick-fuzz-run tumblewick-net-fuzz tumblewick-net-fuzz-run
-build-fuzz/tools/fuzz/tumblewick-fuzz-run --write-corpus build-fuzz/seeds tests/replays
+cmake --build build-fuzz --target tumblewick-fuzz tumblewick-fuzz-run tumblewick-sim tumblewick-net-fuzz tumblewick-net-fuzz-run
+# Seeds: the kept replays and simulated games; the dictionary spells the script commands.
+bash tools/fuzz/make_seeds.sh build-fuzz build-fuzz/seeds
 # A fresh working corpus each time: what a long run gathered elsewhere would
 # be replayed first, in full, and no bound would hold.
 rm -rf build-fuzz/corpus-test
 mkdir -p build-fuzz/corpus-test
 build-fuzz/tools/fuzz/tumblewick-fuzz -runs="$runs" -max_total_time=120 -seed=1 -max_len=4096 -print_final_stats=1 \
+  -dict=tools/fuzz/tumblewick.dict \
   build-fuzz/corpus-test build-fuzz/seeds
 
 # The network message parser, seeded with one message of every kind.

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "control/game_state.h"
+#include "platform/headless/headless.h"
+#include "platform/mmsystem.h"
+#include "sound/sounds.h"
 #include "tools/harness/invariants.h"
 
 namespace {
@@ -216,6 +219,33 @@ TEST_F(GameInvariants, EachBrokenGameRuleIsReported) {
         Violation v;
         EXPECT_FALSE(checker.Check(&v)) << c.what;
         EXPECT_NE(std::string(v.text).find(c.message), std::string::npos) << c.what << ": " << v.text;
+    }
+}
+
+TEST_F(GameInvariants, EverySoundIsOneOfTheGamesOwnPlayedAsItsKindPlays) {
+    struct Case {
+        int id;
+        uint32_t flags;
+        const char* message;  // null: fine
+    } cases[] = {
+        {kCornerMusic, SND_RESOURCE | SND_ASYNC | SND_LOOP, nullptr},
+        {kTrophyCue, SND_RESOURCE, nullptr},
+        {120, SND_RESOURCE, "sound 120 played: no sound of the game"},
+        {154, SND_RESOURCE | SND_ASYNC | SND_LOOP, "sound 154 played: no sound of the game"},
+        {kCoinCue, SND_RESOURCE | SND_ASYNC, "cue CoinCue played with flags 0x40005"},
+        {kVictoryMusic, SND_RESOURCE | SND_ASYNC, "music VictoryMusic played with flags 0x40005"},
+    };
+    for (const auto& c : cases) {
+        headless::TakeSoundCalls();  // the sounds of the case before
+        SetUp();
+        PlaySoundA(MAKEINTRESOURCE(c.id), nullptr, c.flags);
+        Violation v;
+        EXPECT_EQ(checker.Check(&v), c.message == nullptr) << c.id << ": " << v.text;
+        if (c.message) {
+            EXPECT_NE(std::string(v.text).find(c.message), std::string::npos) << v.text;
+        }
+        // Each sound is checked once.
+        EXPECT_TRUE(checker.Check(&v)) << v.text;
     }
 }
 

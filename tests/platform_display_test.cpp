@@ -140,6 +140,34 @@ TEST_F(Display, APlannedFailureHitsItsStepOnceAndNoOther) {
     }
 }
 
+// One picture shown by several objects is decoded once and shared; drawing
+// into one of them must leave the others as they were.
+TEST_F(Display, ObjectsShowingOnePictureShareItUntilOneIsDrawnInto) {
+    IDirect3D8* direct3d = Direct3DCreate8(D3D_SDK_VERSION);
+    IDirect3DDevice8* device = nullptr;
+    ASSERT_EQ(MakeDevice(direct3d, true, &device), S_OK);
+    IDirect3DSurface8 *first = nullptr, *second = nullptr, *black = nullptr, *backBuffer = nullptr;
+    for (IDirect3DSurface8** surface : {&first, &second, &black})
+        ASSERT_EQ(device->CreateImageSurface(32, 16, D3DFMT_X8R8G8B8, surface), S_OK);
+    for (IDirect3DSurface8* surface : {first, second})
+        ASSERT_EQ(D3DXLoadSurfaceFromResourceA(surface, nullptr, nullptr, nullptr, MAKEINTRESOURCE(kPicture),
+                                               nullptr, D3DX_DEFAULT, 0, nullptr),
+                  S_OK);
+    ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), S_OK);
+    RECT whole = {0, 0, 32, 16};
+    POINT origin = {0, 0}, left = {0, 0}, right = {100, 0};
+    device->CopyRects(black, &whole, 1, first, &origin);
+    device->CopyRects(first, &whole, 1, backBuffer, &left);
+    device->CopyRects(second, &whole, 1, backBuffer, &right);
+    const uint32_t* pixels = headless::BackBuffer();
+    EXPECT_EQ(pixels[5 * 640 + 5], 0u);           // the one drawn into
+    EXPECT_EQ(pixels[5 * 640 + 105], 0x00FFFFu);  // the other still shows the picture
+    for (IDirect3DSurface8* surface : {first, second, black, backBuffer}) surface->Release();
+    device->Release();
+    direct3d->Release();
+    EXPECT_EQ(headless::Live(), (LiveObjects{0, 0, 0, 0, 0}));
+}
+
 TEST_F(Display, WithoutADisplayThereIsNoDirect3DObjectUntilReset) {
     headless::SetDisplayAvailable(false);
     EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION), nullptr);

@@ -253,19 +253,19 @@ INSTANTIATE_TEST_SUITE_P(
     Requests, Flood,
     ::testing::Values(
         FloodCase{
-            "CloseBoxAfterTabs", kTab, 5000, {WM_CLOSE, 0}, 128, {{WM_CLOSE, 0}, {WM_DESTROY, 0}}, 7, 4872},
+            "CloseBoxAfterTabs", kTab, 5000, {WM_CLOSE, 0}, 200, {{WM_CLOSE, 0}, {WM_DESTROY, 0}}, 7, 4800},
         FloodCase{
-            "EscapeAfterTabs", kTab, 5000, {WM_KEYDOWN, VK_ESCAPE}, 128, {{WM_KEYDOWN, VK_ESCAPE}}, -1, 4872},
+            "EscapeAfterTabs", kTab, 5000, {WM_KEYDOWN, VK_ESCAPE}, 200, {{WM_KEYDOWN, VK_ESCAPE}}, -1, 4800},
         FloodCase{"AltF4AfterTabs",
                   kTab,
                   5000,
                   {WM_SYSKEYDOWN, VK_F4},
-                  128,
+                  200,
                   {{WM_SYSKEYDOWN, VK_F4}, {WM_CLOSE, 0}, {WM_DESTROY, 0}},
                   7,
-                  4872},
-        FloodCase{"TabsUpToTheBound", kTab, 128, {WM_CLOSE, 0}, 128, {{WM_CLOSE, 0}, {WM_DESTROY, 0}}, 7, 0},
-        FloodCase{"OtherKeyAfterTabs", kTab, 300, {WM_KEYDOWN, VK_SPACE}, 128, {}, -1, 173},
+                  4800},
+        FloodCase{"TabsUpToTheBound", kTab, 200, {WM_CLOSE, 0}, 200, {{WM_CLOSE, 0}, {WM_DESTROY, 0}}, 7, 0},
+        FloodCase{"OtherKeyAfterTabs", kTab, 300, {WM_KEYDOWN, VK_SPACE}, 200, {}, -1, 101},
         // The whole queue full of focus gains: the close takes the place of the newest.
         FloodCase{"CloseBoxAfterFocusStorm",
                   kFocus,
@@ -277,23 +277,26 @@ INSTANTIATE_TEST_SUITE_P(
                   905}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Pump, KeysTakenMakeRoomForAsManyMore) {
+TEST_F(Pump, KeysTakenMakeRoomForAsManyMoreAndReleasesAreNotBounded) {
     Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     seen.clear();
-    for (int i = 0; i < 128; ++i) headless::PostInput(WM_KEYDOWN, VK_TAB);
+    for (int i = 0; i < 200; ++i) headless::PostInput(WM_KEYDOWN, VK_TAB);
     MSG message;
     for (int i = 0; i < 50; ++i) {
         ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
         DispatchMessageA(&message);
     }
-    for (int i = 0; i < 100; ++i) headless::PostInput(WM_KEYUP, VK_TAB);
-    headless::PostInput(WM_SETFOCUS);  // not a key: the bound leaves it alone
+    for (int i = 0; i < 100; ++i) headless::PostInput(WM_KEYDOWN, VK_SPACE);
+    for (int i = 0; i < 300; ++i) headless::PostInput(WM_KEYUP, VK_TAB);
+    headless::PostInput(WM_SETFOCUS);
     EXPECT_EQ(Drain(), -1);
-    ASSERT_EQ(seen.size(), 179u);
-    EXPECT_EQ(seen[127], kTab);
-    EXPECT_EQ(seen[128], (Seen{WM_KEYUP, VK_TAB}));
-    EXPECT_EQ(seen[177], (Seen{WM_KEYUP, VK_TAB}));
-    EXPECT_EQ(seen[178], kFocus);
+    ASSERT_EQ(seen.size(), 551u);
+    EXPECT_EQ(seen[199], kTab);
+    EXPECT_EQ(seen[200], (Seen{WM_KEYDOWN, VK_SPACE}));
+    EXPECT_EQ(seen[249], (Seen{WM_KEYDOWN, VK_SPACE}));
+    EXPECT_EQ(seen[250], (Seen{WM_KEYUP, VK_TAB}));
+    EXPECT_EQ(seen[549], (Seen{WM_KEYUP, VK_TAB}));
+    EXPECT_EQ(seen[550], kFocus);
     EXPECT_EQ(headless::DroppedInput(), 50u);
 }
 

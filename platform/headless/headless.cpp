@@ -16,11 +16,15 @@ namespace {
 struct State {
     // Room enough for the records of a long game, so that recording
     // allocates nothing while the game runs (the game allocates nothing either).
-    State() {
+    explicit State(bool reserve = true) {
+        if (!reserve)
+            return;
         sounds.reserve(1 << 16);
         boxes.reserve(64);
         windowCalls.reserve(1 << 12);
     }
+    State(State&&) = default;
+    State& operator=(State&&) = default;
     headless::IdleHook idleHook = nullptr;
     void* idleUser = nullptr;
     headless::SleepHook sleepHook = nullptr;
@@ -51,7 +55,18 @@ void Reset() {
     platform::ResetWindowSystem();
     if (state.ownResources)
         platform::SetResourceSource(nullptr);
-    state = State{};
+    // The records' memory, for the next run: a tool that starts the game
+    // again and again would otherwise map and clear it afresh every time.
+    State next(std::move(state));
+    state = State{false};
+    next.presented.clear();
+    next.sounds.clear();
+    next.boxes.clear();
+    next.windowCalls.clear();
+    state.presented = std::move(next.presented);
+    state.sounds = std::move(next.sounds);
+    state.boxes = std::move(next.boxes);
+    state.windowCalls = std::move(next.windowCalls);
 }
 
 void PostInput(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -163,6 +178,10 @@ void SetAudioAvailable(bool available) {
 }
 void SetComposition(bool on) {
     state.composition = on;
+}
+
+void KeepDecodedPictures(bool keep) {
+    platform::KeepPictures(keep);
 }
 
 LiveObjects Live() {

@@ -23,7 +23,7 @@ void Reset();
 
 // As in Windows, the WM_QUIT of PostQuitMessage is taken only once no other
 // message waits, and the queue holds at most 4096 messages, of which at most
-// 128 keys; a close, Escape or Alt+F4 always finds a place.
+// 200 keys going down; a close, Escape or Alt+F4 always finds a place.
 
 // Queue a message as if it came from the user (a key, a focus gain, a close).
 // It is delivered to the main window through PeekMessageA in order.
@@ -104,6 +104,11 @@ void SetAudioAvailable(bool available);
 // and draw nothing even if it is switched on again; the back buffer is
 // always there.
 void SetComposition(bool on);
+
+// Decoded pictures kept for the process, across Reset, so a tool that
+// starts the game again and again decodes each picture once (a new
+// resource source still brings its own). Off by default.
+void KeepDecodedPictures(bool keep);
 
 // Live display objects of each kind (those not yet released to zero).
 struct LiveObjects {

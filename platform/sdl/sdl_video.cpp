@@ -31,7 +31,17 @@ struct Video {
     std::vector<uint32_t> lastFrame;  // shown again when the window is uncovered or resized
     bool minimizePending = false;
     bool coveringScreen = false;  // full screen done by hand, for want of a window manager
+    // The focus the game's own show brings reaches the window inside the show
+    // call, as the game expects; the system's report of it comes later, maybe
+    // after further keys, and is passed over. Gains are the user's again once
+    // the reports have had their time.
+    bool focused = false;  // as the window was told
+    int ownGainsExpected = 0;
+    Uint64 ownGainsUntil = 0;  // set at the first look at the queue after the latest show
 };
+
+// Measured: the report comes within about 10 ms of the show on a loaded machine.
+constexpr Uint64 kOwnGainWait = 1000;
 
 // Gamepads come and go while the game runs; a held D-pad repeats like a held key.
 constexpr int kMaxPads = 8;
@@ -212,6 +222,11 @@ void WindowEvent(const SDL_WindowEvent& event) {
             PostToQueue(video.handle, WM_CLOSE);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (video.ownGainsExpected > 0) {
+                --video.ownGainsExpected;  // brought by the game's own show, already told
+                break;
+            }
+            video.focused = true;
             PostToQueue(video.handle, WM_SETFOCUS);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -239,6 +254,13 @@ void Pump() {
     }
     if (TakeEndSignal())
         PostToQueue(video.handle, WM_CLOSE);
+    if (video.ownGainsExpected > 0) {
+        Uint64 now = SDL_GetTicks64();
+        if (video.ownGainsUntil == 0)
+            video.ownGainsUntil = now + kOwnGainWait;
+        else if (now > video.ownGainsUntil)
+            video.ownGainsExpected = 0;  // the window manager gave the focus elsewhere
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
@@ -337,6 +359,7 @@ void WindowShown(Window& window, int command) {
     switch (command) {
         case SW_HIDE:
             SDL_HideWindow(native);
+            video.focused = false;
             break;
         case SW_SHOWMINIMIZED:
             // Minimised only if nothing shows it again before the next look at the queue:
@@ -344,12 +367,19 @@ void WindowShown(Window& window, int command) {
             // a minimise could leave the window down in the task bar.
             SDL_ShowWindow(native);
             video.minimizePending = true;
+            video.focused = false;
             break;
         default:
             SDL_ShowWindow(native);
             if (SDL_GetWindowFlags(native) & SDL_WINDOW_MINIMIZED)
                 SDL_RestoreWindow(native);
             SDL_RaiseWindow(native);
+            if (!video.focused) {
+                video.focused = true;
+                ++video.ownGainsExpected;
+                video.ownGainsUntil = 0;
+                SendToWindow(HandleOf(window), WM_SETFOCUS);
+            }
             break;
     }
 }
@@ -396,7 +426,9 @@ PixelSink& Pixels() {
     // Frames replayed to catch up compose nothing; pictures are still made whole.
     struct CatchingUp final : PixelSink {
         void Make(PixelBuffer& b, int w, int h) override { ComposedPixels().Make(b, w, h); }
-        bool Picture(int id, PixelBuffer* out) override { return ComposedPixels().Picture(id, out); }
+        std::shared_ptr<const PixelBuffer> Picture(int id, PictureUse use, uint32_t key) override {
+            return ComposedPixels().Picture(id, use, key);
+        }
         void Copy(const PixelBuffer&, const RECT&, PixelBuffer&, LONG, LONG) override {}
         void Blend(const PixelBuffer&, const RECT&, PixelBuffer&, LONG, LONG) override {}
         void Fill(PixelBuffer&, const RECT&, uint32_t) override {}

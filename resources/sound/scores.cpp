@@ -222,8 +222,10 @@ void GrandApproach(Track& t) {
            "C2q -q -q C2e C2e | Ab1q -q -q Ab1e Ab1e |"
            "Bb1q -q -q Bb1e Bb1e | G1q G1e G1e G1q G1s G1s G1s G1s");
     s.Play(kSub, 0, "C2w | Ab1w | Bb1w | G1w", 0.6);
-    s.Hits(kCrash, 0, "x", 1.0, 1000.0);
-    s.Play(kSwell, 14, "C4h");
+    // Crashes on the second and fourth bars and nothing swelling towards the end: the loop point
+    // falls in the long tail of the last crash, so the noise is as loud just after it as just before.
+    s.Hits(kCrash, 4, "x", 1.0, 1000.0, 0.7);
+    s.Hits(kCrash, 12, "x", 1.0, 1000.0, 0.7);
 }
 
 // The winner's music: a triumphant march in D, sixteen bars, brass, glockenspiel and snare.
@@ -347,15 +349,20 @@ void ItemCue(Track& t) {
     s.Play(kSparkle, 0, "C5s E5s G5s B5s D6s E6s G6s B6s");
     s.Play(kGlock, 2, "C5+E5+G5+B5+D6h", 1.0);
     constexpr Instrument kShimmer{.tone = Tone::kSaw,
-                                  .env = {0.3f, 0.8f, 0.5f, 0.9f},
+                                  .env = {0.3f, 1.6f, 0.4f, 0.5f},
                                   .volume = 0.06f,
                                   .gate = 1.0f,
                                   .filter = Filter::kLowPass,
                                   .cutoff = 2500.0f,
                                   .detune = 14.0f,
                                   .room = 0.5f};
-    s.Play(kShimmer, 2, "C4+G4+E5h");
+    // The chord is held and answered to the very end, so the wait the game makes is all music: a
+    // falling sparkle, a second chord on the fourth of the key and home again, dying away on time.
+    s.Play(kShimmer, 2, "C4+G4+E5w");
     s.Play(kSparkle, 2.5, "G7s -s E7s -s D7s -e C7s", 0.5);
+    s.Play(kGlock, 4, "F5+A5+C6q. E5+G5+C6q.", 0.7);
+    s.Play(kSparkle, 5, "B6s G6s E6s D6s C6e", 0.45);
+    s.Play(kGlock, 5.5, "C6e", 0.45);
 }
 
 // A duel that comes to nothing: two soft notes, a shrug.

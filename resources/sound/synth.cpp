@@ -171,6 +171,10 @@ void Track::Note(const Instrument& in, double start, double length, double hz, d
     Noise noise{0x9E3779B9u ^ static_cast<uint32_t>(first * 2654435761u) ^
                 static_cast<uint32_t>(hz * 1000.0)};
     Svf filter;
+    // Noise clocked slower than the output and drawn smoothly between its values, as a console's
+    // sample interpolation does: the top octaves fall away steeply instead of hissing.
+    const double noiseStep = in.noiseRate > 0 ? in.noiseRate / rate_ : 0.0;
+    double noiseClock = 0.0, noiseFrom = 0.0, noiseTo = noiseStep > 0 ? noise.Next() : 0.0;
     double phase = 0.0, phase2 = 0.25, modPhase = 0.0;
     double decayLeft = 1.0, dropLeft = 1.0, fmLeft = 1.0, level = 0.0, releaseFrom = 0.0;
 
@@ -259,7 +263,17 @@ void Track::Note(const Instrument& in, double start, double length, double hz, d
                 break;
             }
             case Tone::kNoise:
-                x = noise.Next();
+                if (noiseStep > 0) {
+                    noiseClock += noiseStep;
+                    while (noiseClock >= 1.0) {
+                        noiseClock -= 1.0;
+                        noiseFrom = noiseTo;
+                        noiseTo = noise.Next();
+                    }
+                    x = noiseFrom + (noiseTo - noiseFrom) * noiseClock;
+                } else {
+                    x = noise.Next();
+                }
                 break;
         }
         phase = Wrap(phase + step);

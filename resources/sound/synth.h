@@ -44,6 +44,7 @@ struct Instrument {
     float dropTime = 0.03f;    // seconds for that drop
     float room = 0.0f;         // send to the room
     float echo = 0.0f;         // send to the echo
+    float noiseRate = 0.0f;    // Hz the noise is clocked at, drawn smoothly between; 0: every sample
 };
 
 class Track {

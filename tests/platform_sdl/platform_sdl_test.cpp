@@ -24,6 +24,7 @@ struct Seen {
 
 std::vector<Seen> seen;
 bool destroyed = true;
+HWND window = nullptr;
 
 LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     seen.push_back({message, wParam});
@@ -67,8 +68,8 @@ protected:
     void SetUp() override {
         if (destroyed) {
             destroyed = false;
-            CreateWindowExA(0, "Tumblewick", "Tumblewick", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 648,
-                            514, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+            window = CreateWindowExA(0, "Tumblewick", "Tumblewick", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100,
+                                     100, 648, 514, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         }
         Drain();
         seen.clear();
@@ -171,7 +172,27 @@ INSTANTIATE_TEST_SUITE_P(Keys, Key,
                                            KeyCase{"AltTab", 43, true, false, {WM_SYSKEYDOWN, VK_TAB}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Backend, FocusAndTheCloseBoxBecomeTheirMessages) {
+// The focus the game's own show brings comes inside the show call, and the
+// system's later report of it is passed over, even behind further keys; a
+// focus the user gives afterwards is a message.
+TEST_F(Backend, TheGamesOwnShowFocusesAtOnceTheUsersFocusAndTheCloseBoxAreMessages) {
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_HIDE);
+    ShowWindow(window, SW_SHOWMINIMIZED);
+    EXPECT_TRUE(seen.empty());
+    ShowWindow(window, SW_SHOWDEFAULT);
+    EXPECT_EQ(seen, (std::vector<Seen>{{WM_SETFOCUS, 0}}));
+    ShowWindow(window, SW_SHOWDEFAULT);  // already shown and focused: nothing more
+    EXPECT_EQ(seen.size(), 1u);
+    seen.clear();
+    testing_sdl::PushKey(43, false, false);
+    testing_sdl::PushFocusGain();
+    Drain();
+    EXPECT_EQ(seen, (std::vector<Seen>{{WM_KEYDOWN, VK_TAB}}));
+
+    seen.clear();
+    Sleep(1100);  // the report's time is over: any gain now is the user's
+    Drain();
     testing_sdl::PushFocusGain();
     Drain();
     EXPECT_EQ(seen, (std::vector<Seen>{{WM_SETFOCUS, 0}}));

@@ -19,7 +19,7 @@ sleep 1
 xdotool windowfocus --sync "$win" || fail "the window took no focus"
 xdotool key --delay 0 $(printf 'Tab %.0s' $(seq 4000))
 sleep 1
-"$build/tests/tw_close_window" "$win" || fail "the close could not be sent"
+"$build/tests/tw_x_send" close "$win" || fail "the close could not be sent"
 start=$(date +%s%N)
 for _ in $(seq 1 300); do
   kill -0 "$pid" 2>/dev/null || break

@@ -18,6 +18,8 @@ struct Run {
     int frames = 0;
     int maxFrames = kMaxFramesPerInput;
     bool stopping = false, quitPosted = false, broken = false;
+    int decoded = 0;     // operations taken from the decoder so far
+    int startupEnd = 0;  // the failures among the first this many were start-up's
     harness::InvariantChecker checker;
     harness::Violation violation;
 
@@ -26,6 +28,21 @@ struct Run {
             return false;
         const Player& p = players[currentPlayer];
         return p.targetSquare != p.square || p.walkFrame != 0;
+    }
+
+    bool NextOp(Op* op) {
+        if (!decoder.Next(op))
+            return false;
+        ++decoded;
+        return true;
+    }
+
+    // A key, a frame or a wait for the token ends the stretch in which a
+    // failure is start-up's: other messages arrive only once the window exists.
+    static bool EndsStartup(const Op& op) {
+        return op.kind == Op::UntilRest ||
+               (op.kind == Op::Play && op.input.kind != harness::Input::Focus &&
+                op.input.kind != harness::Input::Close && op.input.kind != harness::Input::SysKey);
     }
 
     // Tape values and planned failures take no message; true when it was one.
@@ -59,26 +76,37 @@ struct Run {
                 return;
             untilRest = 0;
         }
+        // The messages in a row wait together, as in the replay driver.
+        size_t posted = 0;
         Op op;
         for (;;) {
             if (hasPending) {
                 op = pending;
                 hasPending = false;
-            } else if (!decoder.Next(&op)) {
+            } else if (!NextOp(&op)) {
                 stopping = quitPosted = true;
                 harness::Post(harness::Input::KeyDown(VK_ESCAPE));
                 return;
             }
-            if (!Immediate(op))
+            bool message = op.kind == Op::Play && op.input.IsMessage();
+            if (posted > 0 && (!message || posted == harness::kMaxStretch)) {
+                pending = op;
+                hasPending = true;
+                return;
+            }
+            if (op.kind == Op::Fail && decoded <= startupEnd)
+                continue;  // start-up's, planned before it
+            if (Immediate(op))
+                continue;
+            if (!message)
                 break;
-        }
-        if (op.kind == Op::UntilRest) {
-            untilRest = op.value - 1;
-        } else if (op.input.kind == harness::Input::Frames) {
-            framesLeft = static_cast<int>(op.input.value) - 1;
-        } else {
             harness::Post(op.input);
+            ++posted;
         }
+        if (op.kind == Op::UntilRest)
+            untilRest = op.value - 1;
+        else
+            framesLeft = static_cast<int>(op.input.value) - 1;
     }
 
     void FrameDrawn() {
@@ -115,9 +143,19 @@ bool Play(const uint8_t* data, size_t size, harness::Violation* violation) {
     if (options.composition)
         run.maxFrames = kMaxComposedFramesPerInput;
     options.audio = (settings & kNoAudio) == 0;
+    headless::KeepDecodedPictures(true);  // every input starts the game: decode the pictures once
     harness::BeginSession(options);
-    // Leading tape values and failures belong to start-up.
-    while (run.decoder.Next(&run.pending)) {
+    // Leading tape values belong to start-up, and so does every failure
+    // before the first key or frame.
+    Decoder scan = run.decoder;
+    for (Op op; scan.Next(&op) && !Run::EndsStartup(op);) {
+        ++run.startupEnd;
+        if (op.kind == Op::Fail)
+            harness::PlanFailure(op.failPoint);
+    }
+    while (run.NextOp(&run.pending)) {
+        if (run.pending.kind == Op::Fail && run.decoded <= run.startupEnd)
+            continue;
         if (!Run::Immediate(run.pending)) {
             run.hasPending = true;
             break;

@@ -4,6 +4,7 @@
 // tests use it too, so it stays this small.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/win32.h"
@@ -32,6 +33,12 @@ struct Input {
 
 // Repeat count 1 with the Alt context bit, as a key pressed with Alt arrives.
 constexpr LPARAM kAltKeyData = 1 | (1 << 29);
+
+// Messages written one after another are posted together, as keys pressed
+// between two frames wait together in a real queue; at most this many, well
+// inside the queue's bound so that none is ever refused (the rest follow once
+// these are handled).
+constexpr size_t kMaxStretch = 128;
 
 // Queues the message of a Key, SysKey, Focus or Close as the user's, to be
 // taken in order by the frame loop; Frames posts nothing.

@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "control/game_state.h"
+#include "platform/headless/headless.h"
+#include "platform/mmsystem.h"
+#include "sound/sounds.h"
 
 namespace harness {
 namespace {
@@ -197,6 +200,7 @@ bool CheckPlayer(const Player& p, Violation* v) {
 
 void InvariantChecker::Reset() {
     winner = -1;
+    soundsSeen = 0;
     for (bool& valid : checkedValid) valid = false;
 }
 
@@ -272,6 +276,22 @@ bool InvariantChecker::Check(Violation* v) {
         }
         if (i < playerCount && p.hasWon && winner == -1)
             winner = i;
+    }
+    // Every sound since the last check is one of the game's own: music loops
+    // in the background, a cue plays to its end.
+    const auto& sounds = headless::SoundCalls();
+    if (sounds.size() < soundsSeen)
+        soundsSeen = 0;  // a tool took the record away since
+    while (soundsSeen < sounds.size()) {
+        const headless::SoundCall& call = sounds[soundsSeen++];
+        if (SoundName(call.id) == nullptr)
+            return Broken(v, "sound %d played: no sound of the game", call.id);
+        bool music = call.id < kCoinCue;
+        uint32_t wanted = music ? SND_RESOURCE | SND_ASYNC | SND_LOOP : SND_RESOURCE;
+        if (call.flags != wanted) {
+            return Broken(v, "%s %s played with flags 0x%X", music ? "music" : "cue", SoundName(call.id),
+                          static_cast<unsigned>(call.flags));
+        }
     }
     if (winner != -1) {
         if (currentPlayer != winner)

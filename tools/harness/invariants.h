@@ -34,7 +34,8 @@ public:
 
 private:
     bool CheckChanged(int slot, Violation* violation);
-    int winner = -1;  // the slot that won, once someone has
+    int winner = -1;        // the slot that won, once someone has
+    size_t soundsSeen = 0;  // sounds already checked in the platform's record
     // Each record as last checked whole. A frame that changed nothing of it
     // but the counters every Draw advances gets only those checked: the
     // rest can break only where it changes (keys, steps, turn ends).

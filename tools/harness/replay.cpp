@@ -8,10 +8,6 @@
 namespace harness {
 namespace {
 
-// Messages posted together at most: well inside the queue's bound, so that
-// none is ever refused; a longer stretch follows in parts.
-constexpr size_t kMaxStretch = 128;
-
 struct Run {
     const Script* script;
     const std::function<void(const std::string&)>* emit;

@@ -146,6 +146,7 @@ struct Tally {
     long long games = 0, finished = 0, broken = 0, frames = 0;
     long long winsBySeat[4] = {};
     long long computerWins = 0;  // in the games against the plain player
+    long long computerSeatGames[2] = {}, computerSeatWins[2] = {};
 };
 
 // Versus: the computer in seat 1 in even games, seat 2 in odd ones, against
@@ -179,8 +180,13 @@ Tally Job(int job, int jobs, long long games, uint64_t seed, bool all, long long
         if (out.finished) {
             ++t.finished;
             ++t.winsBySeat[out.winner];
-            if (!all && out.winner == computerSeat)
-                ++t.computerWins;
+            if (!all) {
+                ++t.computerSeatGames[computerSeat];
+                if (out.winner == computerSeat) {
+                    ++t.computerWins;
+                    ++t.computerSeatWins[computerSeat];
+                }
+            }
         }
     }
     return t;
@@ -268,6 +274,10 @@ int Main(int argc, char** argv) {
         total.frames += t.frames;
         total.computerWins += t.computerWins;
         for (int s = 0; s < 4; ++s) total.winsBySeat[s] += t.winsBySeat[s];
+        for (int s = 0; s < 2; ++s) {
+            total.computerSeatGames[s] += t.computerSeatGames[s];
+            total.computerSeatWins[s] += t.computerSeatWins[s];
+        }
     }
     std::printf(
         "%s: %lld games, seed %llu, %lld won, %lld unfinished at %lld frames, %lld broken, %.0f frames a "
@@ -283,6 +293,8 @@ int Main(int argc, char** argv) {
         }
     } else {
         Share("computer's wins", total.computerWins, total.finished);
+        Share("  playing first", total.computerSeatWins[0], total.computerSeatGames[0]);
+        Share("  playing second", total.computerSeatWins[1], total.computerSeatGames[1]);
         Share("seat 1's wins", total.winsBySeat[0], total.finished);
     }
     return total.broken ? 1 : 0;

@@ -1,0 +1,168 @@
+#include "tools/netplay/machine.h"
+
+#include <cstdio>
+
+#include "control/game_state.h"
+#include "graphics/draw_log.h"
+#include "rules/random/tape.h"
+#include "tools/harness/bot.h"
+#include "tools/harness/session.h"
+#include "tools/harness/trace.h"
+
+namespace netplay {
+namespace {
+
+uint64_t Digest(const std::string& text) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+struct Run {
+    const MachineOptions* options = nullptr;
+    net::Session* session = nullptr;
+    harness::Bot* bot = nullptr;
+    std::FILE* trace = nullptr;
+    harness::Happenings since;
+    DrawLog log;
+    long long frames = 0;
+    long long botFrame = -1;  // the bot let this frame pass: no more keys until it is drawn
+    long long winFrame = -1;
+    bool quitting = false;
+
+    void Idle() {
+        if (quitting || botFrame == frames)
+            return;
+        int present = 0;
+        for (int m = 0; m < net::kMaxMachines; ++m) present += session->SeatsNow().Present(m) ? 1 : 0;
+        if (present < options->waitMachines)
+            return;  // friends are still coming: nobody picks yet
+        harness::Input input = bot->Next();
+        if (input.kind == harness::Input::Frames) {
+            botFrame = frames;
+            return;
+        }
+        if (input.kind == harness::Input::Key && input.value == VK_ESCAPE)
+            return;  // only the end of the run quits
+        if (input.kind == harness::Input::Key && input.value == VK_F1 && !options->help)
+            return;  // the help pages are this machine's alone: they would make its trace its own
+        harness::Post(input);
+    }
+
+    void FrameDrawn() {
+        ++frames;
+        for (auto& s : headless::TakeSoundCalls()) since.sounds.push_back(s);
+        for (auto& b : headless::TakeBoxes()) since.boxes.push_back(std::move(b));
+        std::string line;
+        if (options->help) {
+            // With the help pages open here and not there, the pictures differ
+            // by the pages: what every machine shares is the rules' state, the
+            // generator's values and the sounds.
+            line = std::to_string(frames) + " rules " + std::to_string(net::RulesHash()) + " rng";
+            for (int v : since.rng) line += " " + std::to_string(v);
+            line += " sounds";
+            for (const auto& s : since.sounds)
+                line += " " + std::to_string(s.id) + "/" + std::to_string(s.flags);
+        } else {
+            line = harness::FrameLine(static_cast<int>(frames), since, log);
+        }
+        if (trace != nullptr) {
+            if (options->fullTrace)
+                std::fprintf(trace, "%s\n", line.c_str());
+            else
+                std::fprintf(trace, "%lld %016llx\n", frames, static_cast<unsigned long long>(Digest(line)));
+        }
+        if (frames == options->corruptAt)
+            dice.values[0] ^= 1;  // a scratch value no roll reads: only the hash can tell
+        since = harness::Happenings();
+        log.Clear();
+        bool won = false;
+        for (int i = 0; i < playerCount && i < 4; ++i) won = won || players[i].hasWon;
+        if (won && winFrame < 0)
+            winFrame = frames;
+        bool end = options->net.host
+                       ? (frames >= options->maxFrames ||
+                          (winFrame >= 0 && frames >= winFrame + options->framesAfterWin))
+                       : (frames >= options->maxFrames + 1000 ||
+                          (options->quitAfterFrames >= 0 && frames >= options->quitAfterFrames));
+        if (end && !quitting) {
+            quitting = true;
+            // Escape from this keyboard: it acts here alone.
+            headless::PostInput(WM_KEYDOWN, VK_ESCAPE);
+        }
+    }
+};
+
+void OnIdle(void* user) {
+    static_cast<Run*>(user)->Idle();
+}
+void OnSleep(DWORD, void* user) {
+    static_cast<Run*>(user)->FrameDrawn();
+}
+void OnRandom(int value, void* user) {
+    static_cast<Run*>(user)->since.rng.push_back(value);
+}
+
+}  // namespace
+
+bool RunMachine(const MachineOptions& options, MachineResult* result, std::string* error,
+                void (*started)(const net::Session& session, void* user), void* user) {
+    static net::Session session;  // one game a process: the game's records are one too
+    if (!session.Start(options.net, error))
+        return false;
+    if (started != nullptr)
+        started(session, user);
+
+    harness::BotStyle style;
+    style.players = options.players;
+    style.helpPerMille = options.help ? 4 : 0;
+    style.focusPerMille = 0;
+    style.tabPerMille = 0;
+    style.sysKeyPerMille = 0;
+    // Every machine's bot means the same figures, so the seats go round the
+    // machines as the players count says; their play differs.
+    harness::Bot bot(options.botSeed, style);
+
+    static Run* run = new Run;  // the draw log is big: off the stack
+    *run = Run();
+    run->options = &options;
+    run->session = &session;
+    run->bot = &bot;
+    if (!options.trace.empty()) {
+        run->trace = std::fopen(options.trace.c_str(), "w");
+        if (run->trace == nullptr) {
+            *error = "cannot write " + options.trace;
+            return false;
+        }
+    }
+
+    harness::SessionOptions so;
+    so.seeded = true;
+    so.seed = session.Seed();
+    so.audio = false;
+    so.composition = false;
+    harness::BeginSession(so);
+    net::Attach(&session);
+    SetRandomObserver(&OnRandom, run);
+    renderer.SetDrawLog(&run->log);
+    headless::SetIdleHook(&OnIdle, run);
+    headless::SetSleepHook(&OnSleep, run);
+    harness::RunWinMain();
+    session.Finish();
+    harness::EndSession();
+    net::Attach(nullptr);
+    if (run->trace != nullptr)
+        std::fclose(run->trace);
+
+    result->frames = run->frames;
+    result->won = run->winFrame >= 0;
+    result->counts = session.Counts();
+    result->machine = session.Machine();
+    result->end = session.Stopped() ? session.StopMessage() : (run->quitting ? "quit" : "ended");
+    return true;
+}
+
+}  // namespace netplay

@@ -1,0 +1,39 @@
+// One machine of a network game, headless: the real start-up, frame loop and
+// window procedure, a bot at its keyboard, the ENet session on loopback, and
+// its trace written frame by frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "net/session.h"
+
+namespace netplay {
+
+struct MachineOptions {
+    net::Options net;
+    uint64_t botSeed = 1;
+    int players = 2;  // how the bots end the selection
+    long long maxFrames = 120000;
+    int framesAfterWin = 12;  // the host plays on a little after a win, then quits
+    std::string trace;        // file: one line a frame, "FRAME DIGEST" (or the whole line)
+    bool fullTrace = false;
+    bool help = false;         // the bot opens the help pages now and then (they are this machine's own)
+    int quitAfterFrames = -1;  // a joiner leaves of its own accord after this many frames
+    int waitMachines = 1;      // the host's bot waits until this many machines are in
+    long long corruptAt = -1;  // after this frame this machine's records go wrong: a desync to be found
+};
+
+struct MachineResult {
+    long long frames = 0;
+    bool won = false;
+    std::string end;  // how the game ended here
+    net::Counters counts;
+    int machine = 0;
+};
+
+// Runs the game to its end; false with `error` when the session would not start.
+bool RunMachine(const MachineOptions& options, MachineResult* result, std::string* error,
+                void (*started)(const net::Session& session, void* user), void* user);
+
+}  // namespace netplay
