@@ -68,9 +68,9 @@ public:
         Renewed();
         ComposedPixels().Make(buffer, width, height);
     }
-    bool Picture(int id, PixelBuffer* out) override {
+    std::shared_ptr<const PixelBuffer> Picture(int id, PictureUse use, uint32_t colourKey) override {
         Renewed();
-        return ComposedPixels().Picture(id, out);
+        return ComposedPixels().Picture(id, use, colourKey);
     }
     void Copy(const PixelBuffer& source, const RECT& rect, PixelBuffer& destination, LONG x,
               LONG y) override {
