@@ -18,6 +18,12 @@ start_xvfb
 "$game" >"$work/out.txt" 2>&1 &
 pid=$!
 win=$(wait_for_window Tumblewick) || fail "no window named Tumblewick"
+# A slow start (the sanitized build) names the window before it is mapped,
+# and a window not yet mapped cannot take the focus.
+for _ in $(seq 1 200); do
+  xwininfo -id "$win" 2>/dev/null | grep -q 'Map State: IsViewable' && break
+  sleep 0.05
+done
 
 # expect SHOT NAME...: within twenty seconds the screen settles on one of the
 # headless pictures.
