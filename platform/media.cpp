@@ -75,6 +75,38 @@ bool BitmapSize(const uint8_t* bytes, size_t size, int* width, int* height) {
     return true;
 }
 
+bool FindWaveData(const uint8_t* bytes, size_t size, WaveLayout* out) {
+    if (bytes == nullptr || size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 ||
+        std::memcmp(bytes + 8, "WAVE", 4) != 0)
+        return false;
+    WaveLayout layout;
+    unsigned blockAlign = 0;
+    for (size_t at = 12; at + 8 <= size;) {
+        const uint8_t* chunk = bytes + at;
+        uint32_t length = Read32(chunk + 4);
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (length < 16 || at + 8 + 16 > size || Read16(chunk + 8) != 1)
+                return false;  // PCM only
+            layout.channels = Read16(chunk + 10);
+            layout.rate = static_cast<int>(Read32(chunk + 12));
+            blockAlign = Read16(chunk + 20);
+            layout.bits = Read16(chunk + 22);
+            if (layout.channels == 0 || layout.rate <= 0 || blockAlign == 0)
+                return false;
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            if (blockAlign == 0)
+                return false;
+            size_t available = std::min<size_t>(length, size - at - 8);
+            layout.data = chunk + 8;
+            layout.size = available / blockAlign * blockAlign;
+            *out = layout;
+            return true;
+        }
+        at += 8 + static_cast<size_t>(length) + (length & 1);
+    }
+    return false;
+}
+
 bool WaveMilliseconds(const uint8_t* bytes, size_t size, uint64_t* milliseconds) {
     if (bytes == nullptr || size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 ||
         std::memcmp(bytes + 8, "WAVE", 4) != 0)

@@ -31,6 +31,14 @@ bool DecodeBitmap(const uint8_t* bytes, size_t size, PixelBuffer* out);
 bool BitmapSize(const uint8_t* bytes, size_t size, int* width, int* height);
 // A RIFF WAVE file; chunks that are not needed (fact, LIST) are skipped.
 bool DecodeWave(const uint8_t* bytes, size_t size, Wave* out);
+// Where a RIFF WAVE file's PCM samples lie in its bytes, and their format,
+// without decoding or copying; false for bytes that are no PCM wave.
+struct WaveLayout {
+    int rate = 0, channels = 0, bits = 0;
+    const uint8_t* data = nullptr;
+    size_t size = 0;  // whole frames only
+};
+bool FindWaveData(const uint8_t* bytes, size_t size, WaveLayout* out);
 // The playing time of a RIFF WAVE file, read from its chunks without
 // decoding (and without allocating); false for bytes that are no wave.
 bool WaveMilliseconds(const uint8_t* bytes, size_t size, uint64_t* milliseconds);

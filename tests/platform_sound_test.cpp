@@ -39,6 +39,15 @@ TEST_P(WaveFile, GivesTheFormatAndExactlyTheSamplesWhateverChunksSurroundThem) {
     uint64_t quick = 0;
     ASSERT_TRUE(platform::WaveMilliseconds(file.data(), file.size(), &quick));
     EXPECT_EQ(quick, c.milliseconds);
+    // Found in place, as a wave in the device's format is played: the very samples.
+    platform::WaveLayout layout;
+    ASSERT_TRUE(platform::FindWaveData(file.data(), file.size(), &layout));
+    EXPECT_EQ(layout.rate, c.shape.rate);
+    EXPECT_EQ(layout.channels, c.shape.channels);
+    EXPECT_EQ(layout.bits, c.shape.bits);
+    ASSERT_GE(layout.data, file.data());
+    ASSERT_LE(layout.data + layout.size, file.data() + file.size());
+    EXPECT_EQ(std::vector<uint8_t>(layout.data, layout.data + layout.size), test_bytes::WaveData(c.shape));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,6 +69,10 @@ TEST(WaveFile, BytesThatAreNoWaveAreRefused) {
     uint64_t length = 0;
     EXPECT_FALSE(platform::WaveMilliseconds(file.data(), file.size(), &length));
     EXPECT_FALSE(platform::WaveMilliseconds(file.data() + 1, 40, &length));
+    platform::WaveLayout layout;
+    EXPECT_FALSE(platform::FindWaveData(file.data(), file.size(), &layout));
+    file[0] = 'R';
+    EXPECT_FALSE(platform::FindWaveData(file.data(), 30, &layout));  // no data chunk
 }
 
 constexpr int kMusic = 101, kCue = 155, kLongCue = 162;

@@ -22,16 +22,24 @@ constexpr SDL_AudioFormat kFormat = AUDIO_S16SYS;
 constexpr Uint8 kChannels = 1;
 constexpr Uint64 kGrace = 1000;  // a waiting cue gives up this long after its end, whatever the device does
 
+// Samples as the device plays them: in the program's own bytes when the
+// wave is already in the device's format, else converted once.
+struct Samples {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+};
+
 struct Playing {
-    const std::vector<uint8_t>* samples = nullptr;
+    const Samples* samples = nullptr;
     size_t position = 0;
     bool loop = false;
 };
 
-// A sound as the device plays it; the decoded wave is dropped once converted.
+// A sound as the device plays it; a decoded wave is dropped once converted.
 struct Sound {
     bool ready = false;  // false: no such wave, or it would not decode or convert
-    std::vector<uint8_t> samples;
+    std::vector<uint8_t> converted;
+    Samples samples;
     uint64_t milliseconds = 0;  // the wave's own playing time
 };
 
@@ -49,15 +57,15 @@ void Fill(void*, Uint8* stream, int length) {
     std::memset(stream, 0, static_cast<size_t>(length));  // signed samples: silence is 0
     Playing& p = audio.playing;
     while (length > 0 && p.samples != nullptr) {
-        size_t left = p.samples->size() - p.position;
+        size_t left = p.samples->size - p.position;
         size_t n = std::min(left, static_cast<size_t>(length));
-        std::memcpy(stream, p.samples->data() + p.position, n);
+        std::memcpy(stream, p.samples->data + p.position, n);
         stream += n;
         length -= static_cast<int>(n);
         p.position += n;
-        if (p.position >= p.samples->size()) {
+        if (p.position >= p.samples->size) {
             p.position = 0;
-            if (!p.loop || p.samples->empty())
+            if (!p.loop || p.samples->size == 0)
                 p.samples = nullptr;
         }
     }
@@ -148,17 +156,30 @@ const Sound& SoundFor(int id) {
     if (found != audio.sounds.end())
         return found->second;
     Sound& sound = audio.sounds[id];
+    ResourceBytes bytes{};
+    WaveLayout layout;
+    if (LookUpResource(kResourceWave, id, &bytes) && FindWaveData(bytes.data, bytes.size, &layout) &&
+        layout.rate == kRate && layout.channels == kChannels && layout.bits == SDL_AUDIO_BITSIZE(kFormat) &&
+        SDL_AUDIO_ISLITTLEENDIAN(kFormat)) {
+        // Already as the device plays it: straight from the program's bytes.
+        sound.samples = Samples{layout.data, layout.size};
+        size_t frame = SDL_AUDIO_BITSIZE(kFormat) / 8 * kChannels;
+        sound.milliseconds = (layout.size / frame * 1000 + kRate / 2) / kRate;
+        sound.ready = true;
+        return sound;
+    }
     Wave wave;
     if (LoadWaveResource(id, &wave)) {
         sound.milliseconds = wave.Milliseconds();
-        sound.ready = Convert(wave, &sound.samples);
+        sound.ready = Convert(wave, &sound.converted);
         if (!sound.ready)
-            sound.samples = std::vector<uint8_t>();
+            sound.converted = std::vector<uint8_t>();
+        sound.samples = Samples{sound.converted.data(), sound.converted.size()};
     }
     return sound;
 }
 
-void Start(const std::vector<uint8_t>* samples, bool loop) {
+void Start(const Samples* samples, bool loop) {
     if (audio.device == 0) {
         // Kept for a device that may come; a cue would be stale by then.
         audio.playing = loop ? Playing{samples, 0, true} : Playing{};
@@ -232,7 +253,7 @@ BOOL PlaySound(int id, DWORD flags) {
         Reopen();
     bool open = EnsureAudio();
     const Sound& sound = SoundFor(id);
-    const std::vector<uint8_t>* samples = sound.ready ? &sound.samples : nullptr;
+    const Samples* samples = sound.ready ? &sound.samples : nullptr;
     bool async = (flags & SND_ASYNC) != 0;
     Start(samples, async && (flags & SND_LOOP) != 0);
     if (samples == nullptr || !open)

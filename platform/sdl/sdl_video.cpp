@@ -28,7 +28,6 @@ struct Video {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* frame = nullptr;
     int frameWidth = 0, frameHeight = 0;
-    std::vector<uint32_t> lastFrame;  // shown again when the window is uncovered or resized
     bool minimizePending = false;
     bool coveringScreen = false;  // full screen done by hand, for want of a window manager
     // The focus the game's own show brings reaches the window inside the show
@@ -111,6 +110,8 @@ void SetIcon(SDL_Window* window, HICON icon) {
     SDL_FreeSurface(surface);
 }
 
+void Show();
+
 void Draw(const uint32_t* pixels, int width, int height) {
     if (video.renderer == nullptr)
         return;
@@ -126,6 +127,14 @@ void Draw(const uint32_t* pixels, int width, int height) {
         video.frameHeight = height;
     }
     SDL_UpdateTexture(video.frame, nullptr, pixels, width * 4);
+    Show();
+}
+
+// The last frame again, from the texture that holds it (no copy of our own).
+void Show() {
+    if (video.renderer == nullptr || video.frame == nullptr)
+        return;
+    int width = video.frameWidth, height = video.frameHeight;
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(video.renderer, &outputWidth, &outputHeight);  // real pixels, high-DPI too
     Placement place = FitFrame(width, height, outputWidth, outputHeight);
@@ -137,8 +146,7 @@ void Draw(const uint32_t* pixels, int width, int height) {
 }
 
 void Redraw() {
-    if (!video.lastFrame.empty())
-        Draw(video.lastFrame.data(), video.frameWidth, video.frameHeight);
+    Show();
 }
 
 void KeyEvent(const SDL_KeyboardEvent& key) {
@@ -410,6 +418,8 @@ void ShowTrace(const std::string& report, const std::string&) {
 }
 
 void Pause(DWORD milliseconds) {
+    if (TakeShortPause())
+        return;
     SDL_Delay(milliseconds);
 }
 uint64_t Milliseconds() {
@@ -474,7 +484,6 @@ void DisplayModeSet(HWND window, bool windowed) {
 void PresentFrame(HWND, const uint32_t* pixels, int width, int height) {
     if (FastForward())
         return;
-    video.lastFrame.assign(pixels, pixels + static_cast<size_t>(width) * height);
     Draw(pixels, width, height);
 }
 

@@ -64,8 +64,13 @@ stop_xvfb() {
 wait_for_window() {
   local id
   for _ in $(seq 1 200); do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1 || true)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    # Only a window that is up on the screen: the game may create and drop a
+    # first one while its display comes up.
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'IsViewable'; then
+      echo "$id"
+      return 0
+    fi
     sleep 0.05
   done
   return 1

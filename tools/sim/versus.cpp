@@ -11,6 +11,7 @@
 #include "control/game_state.h"
 #include "platform/window_system.h"
 #include "players/computer_player.h"
+#include "tools/harness/input.h"
 #include "tools/harness/invariants.h"
 #include "tools/harness/script.h"
 #include "tools/harness/session.h"
@@ -41,7 +42,7 @@ LRESULT Watch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void Post(int key) {
-    headless::PostInput(WM_KEYDOWN, static_cast<WPARAM>(key));
+    harness::Post(harness::Input::KeyDown(key));
     run->keyThisFrame = true;
 }
 
