@@ -9,6 +9,7 @@
 
 #include "control/game_state.h"
 #include "net/room_code.h"
+#include "platform/program.h"
 #include "rules/random.h"
 
 namespace net {
@@ -19,6 +20,7 @@ struct Session::Peer {
     int machine = -1;
     uint32_t connectedAt = 0;
     uint32_t lastSequence = 0;
+    uint32_t lastHashFrame = 0;  // how far it has played, as its hashes tell
     // Hashes it sent for frames this host has not reached yet.
     static constexpr int kWaiting = 64;
     struct {
@@ -342,6 +344,7 @@ bool Session::StartJoin(std::string* error) {
             finalized = 0;
             logExpected = m.logEvents;
             catchUpTo = m.liveFrame > m.delay ? m.liveFrame - m.delay : 0;
+            welcomeDelay = m.delay;
             if (logExpected == 0)
                 finalized = liveFrame;
         }
@@ -355,6 +358,14 @@ bool Session::StartJoin(std::string* error) {
     return true;
 }
 
+const Counters& Session::Counts() const {
+    if (enet != nullptr) {
+        counts.udpBytesSent = enet->totalSentData;
+        counts.udpBytesReceived = enet->totalReceivedData;
+    }
+    return counts;
+}
+
 void Session::SetFrameObserver(FrameObserver o, void* user) {
     observer = o;
     observerUser = user;
@@ -363,15 +374,19 @@ void Session::SetFrameObserver(FrameObserver o, void* user) {
 int Session::Delay() const {
     if (options.delay >= 0)
         return options.delay;
-    // Half the slowest round trip, in whole frames: the frame's keys reach
-    // every machine just as it is due.
+    if (!isHost)
+        return welcomeDelay;
+    // Whole frames of the slowest link's one-way trip: a frame's keys then
+    // reach every machine before it is due, and nobody waits. ENet's round
+    // trip counts the frame each side lets pass before it answers; that
+    // frame is not the link's.
     uint32_t worst = 0;
     for (Peer* p : peers)
         if (p != nullptr && p->state == Peer::Playing && p->link->roundTripTime > worst)
             worst = p->link->roundTripTime;
-    int frameMs = options.frameMsForDelay > 0 ? options.frameMsForDelay : 75;
-    int d =
-        static_cast<int>((worst / 2 + static_cast<uint32_t>(frameMs) - 1) / static_cast<uint32_t>(frameMs));
+    uint32_t frameMs = static_cast<uint32_t>(options.frameMsForDelay > 0 ? options.frameMsForDelay : 75);
+    uint32_t link = worst > frameMs ? worst - frameMs : 0;
+    int d = static_cast<int>(link / 2 / frameMs);
     return d > kMaxDelay ? kMaxDelay : d;
 }
 
@@ -578,6 +593,8 @@ void Session::HostMessage(Peer& from, const Message& m) {
                 pending.push_back({Event::Key, static_cast<uint8_t>(from.machine), m.keys[i]});
             return;
         case Type::Hash:
+            if (m.frame > from.lastHashFrame)
+                from.lastHashFrame = m.frame;
             if (from.waitingCount < Peer::kWaiting)
                 from.waiting[from.waitingCount++] = {m.frame, m.hash};
             return;
@@ -705,6 +722,15 @@ FrameKeySource::Outcome Session::HostFrame() {
         }
     }
     Service(0);
+    if (options.maxLeadFrames > 0) {
+        for (Peer* p : peers) {
+            if (p != nullptr && p->state == Peer::Playing &&
+                p->lastHashFrame + static_cast<uint32_t>(options.maxLeadFrames) < frame) {
+                Service(1);
+                return Wait;
+            }
+        }
+    }
     // Links that never said who they are.
     uint32_t now = enet_time_get();
     for (Peer* p : peers) {
@@ -768,7 +794,21 @@ void Session::CheckHashes() {
     }
 }
 
+void Session::SendKeys() {
+    while (!outgoing.empty()) {
+        Message k;
+        k.type = Type::Keys;
+        k.sequence = ++keySequence;
+        while (k.keyCount < kMaxKeysPerMessage && k.keyCount < static_cast<int>(outgoing.size()))
+            k.keys[k.keyCount] = outgoing[static_cast<size_t>(k.keyCount)], ++k.keyCount;
+        outgoing.erase(outgoing.begin(), outgoing.begin() + k.keyCount);
+        Send(hostPeer, k);
+    }
+    enet_host_flush(enet);
+}
+
 FrameKeySource::Outcome Session::JoinFrame() {
+    SendKeys();  // at once: the host puts them in the next frame it sends
     Service(0);
     if (stopped)
         return Wait;
@@ -807,17 +847,12 @@ FrameKeySource::Outcome Session::JoinFrame() {
     for (size_t i = logCursor; i < end; ++i) events.push_back(log[i].event);
     logCursor = end;
     Dispatch(frame, events.data(), static_cast<int>(events.size()));
-    while (!outgoing.empty()) {
-        Message k;
-        k.type = Type::Keys;
-        k.sequence = ++keySequence;
-        while (k.keyCount < kMaxKeysPerMessage && k.keyCount < static_cast<int>(outgoing.size()))
-            k.keys[k.keyCount] = outgoing[static_cast<size_t>(k.keyCount)], ++k.keyCount;
-        outgoing.erase(outgoing.begin(), outgoing.begin() + k.keyCount);
-        Send(hostPeer, k);
-    }
-    enet_host_flush(enet);
+    SendKeys();
     ++frame;
+    // The host keeps the clock: more frames here than the delay holds back
+    // mean this machine runs late, so it takes its next pause short.
+    if (finalized > frame + static_cast<uint32_t>(Delay()) && !catchingUp)
+        platform::ShortenNextPause();
     return Ready;
 }
 
@@ -888,6 +923,11 @@ void Session::StopGame(StopReason reason, uint32_t at, const std::string& messag
                 std::to_string(machine + 1) + ".replay.txt and .trace.txt.";
     }
     (void)at;
+    if (!isHost && hostPeer != nullptr && hostPeer->state == ENET_PEER_STATE_CONNECTED) {
+        // Goodbye now: the host need not wait while our message is read.
+        enet_peer_disconnect_now(hostPeer, 0);
+        hostPeer = nullptr;
+    }
     Say(text);
     Retitle();
     MessageBoxA(mainWindow, text.c_str(), "Tumblewick", MB_OK);

@@ -36,6 +36,9 @@ struct Options {
     int linkTimeoutMs = 0;
     uint32_t seed = 0;   // host: 0 picks one at random
     bool quiet = false;  // no lines on standard output and error
+    // Host, for tools whose frames take no time: run at most this many frames
+    // ahead of the slowest machine (0: the host's clock alone rules, as in the game).
+    int maxLeadFrames = 0;
     // Called with true while a joiner replays the frames it missed, false after.
     void (*catchingUp)(bool on) = nullptr;
 };
@@ -47,6 +50,7 @@ struct Counters {
     long long notYoursHere = 0;  // keys of this keyboard while another machine had the turn
     long long datagrams = 0, bytesSent = 0, bytesReceived = 0, messagesSent = 0, messagesReceived = 0;
     long long desyncs = 0, joins = 0, leaves = 0;
+    long long udpBytesSent = 0, udpBytesReceived = 0;  // what went over the wire, ENet's headers included
 };
 
 // "--host", "--join HOST[:PORT]", "--code CODE", "--port N", "--delay N".
@@ -79,7 +83,7 @@ public:
     uint16_t Port() const { return port; }
     int Machine() const { return machine; }
     std::string Caption() const;
-    const Counters& Counts() const { return counts; }
+    const Counters& Counts() const;
     const Seats& SeatsNow() const { return seats; }
     uint32_t FramesBegun() const { return frame; }
     bool Stopped() const { return stopped; }
@@ -99,6 +103,7 @@ private:
     bool StartJoin(std::string* error);
     Outcome HostFrame();
     Outcome JoinFrame();
+    void SendKeys();
     void Service(int timeoutMs);
     void OnConnect(ENetPeer* peer);
     void OnReceive(ENetPeer* peer, const uint8_t* data, size_t size);
@@ -131,7 +136,7 @@ private:
     std::string codeText;
     uint16_t port = 0;
     Seats seats;
-    Counters counts;
+    mutable Counters counts;
 
     uint32_t frame = 0;  // frames begun so far: the next frame's number
     // Every event of every finalized frame, in order; the host's key log and
@@ -142,7 +147,9 @@ private:
     std::vector<Event> pending;  // host: events not yet in a frame
     uint32_t liveFrame = 0;      // joiner: the first frame sent live after the welcome
     uint32_t logExpected = 0;    // joiner: events the welcome announced
-    uint32_t catchUpTo = 0;      // joiner: frames below this are replayed without pause
+    uint32_t catchUpTo = 0;
+    int welcomeDelay = 0;  // joiner: the host's input delay when it welcomed us      // joiner: frames below
+                           // this are replayed without pause
     bool catchingUp = false;
     uint32_t keySequence = 0;
     std::vector<uint8_t> outgoing;  // joiner: keys not yet sent

@@ -33,6 +33,20 @@ void SetFastForward(bool on) {
     pendingLoop = 0;
 }
 
+namespace {
+bool shortPause = false;
+}
+
+void ShortenNextPause() {
+    shortPause = true;
+}
+
+bool TakeShortPause() {
+    bool was = shortPause;
+    shortPause = false;
+    return was;
+}
+
 bool FastForward() {
     return fastForward;
 }

@@ -12,6 +12,11 @@ typedef int (*ProgramHook)(int argc, char** argv, RunGameFunction runGame);
 void SetProgramHook(ProgramHook hook);
 ProgramHook CurrentProgramHook();
 
+// A machine that runs behind the one keeping the clock takes its next pause
+// short, to catch up; a backend whose pause really waits asks TakeShortPause.
+void ShortenNextPause();
+bool TakeShortPause();
+
 // While on, frames cost nothing but the game's own work: no pause, no sound,
 // no pixels composed or shown. Turning it off starts the looped music the
 // game last asked for, so the machine sounds as if it had played all along.

@@ -1,9 +1,14 @@
 #include "tools/netplay/machine.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <random>
 
 #include "control/game_state.h"
 #include "graphics/draw_log.h"
+#include "platform/program.h"
 #include "rules/random/tape.h"
 #include "tools/harness/bot.h"
 #include "tools/harness/session.h"
@@ -32,8 +37,43 @@ struct Run {
     long long botFrame = -1;  // the bot let this frame pass: no more keys until it is drawn
     long long winFrame = -1;
     bool quitting = false;
+    // The latency probe.
+    bool probing = false, picked = false;
+    int cursorBefore = 0;
+    std::chrono::steady_clock::time_point pressedAt, pressAt;
+    bool pressPending = false;
+    std::vector<double> latencies;
+    std::mt19937 random{7};
+
+    void ProbeIdle() {
+        if (probing || quitting)
+            return;
+        int present = 0;
+        for (int m = 0; m < net::kMaxMachines; ++m) present += session->SeatsNow().Present(m) ? 1 : 0;
+        bool myPick = playerCount == 0 && selecting && present >= options->waitMachines &&
+                      session->SeatsNow().MayPress(session->Machine());
+        // A few seconds after the join, as people take a moment: by then ENet
+        // has measured the round trip the input delay follows.
+        if (!myPick || picked || frames < 60)
+            return;
+        if (static_cast<int>(latencies.size()) >= options->latencyProbes) {
+            picked = true;
+            headless::PostInput(WM_KEYDOWN, VK_SPACE);
+            return;
+        }
+        // At any moment of the next pause, as a finger comes down; the key
+        // waits for the pause to end, as it would in the game.
+        cursorBefore = characterSelect.cursor;
+        pressAt = std::chrono::steady_clock::now() + std::chrono::microseconds(random() % 75000);
+        probing = true;
+        pressPending = true;
+    }
 
     void Idle() {
+        if (options->latencyProbes > 0) {
+            ProbeIdle();
+            return;
+        }
         if (quitting || botFrame == frames)
             return;
         int present = 0;
@@ -74,6 +114,32 @@ struct Run {
                 std::fprintf(trace, "%s\n", line.c_str());
             else
                 std::fprintf(trace, "%lld %016llx\n", frames, static_cast<unsigned long long>(Digest(line)));
+        }
+        if (probing && characterSelect.cursor != cursorBefore) {
+            probing = false;
+            latencies.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pressedAt)
+                    .count());
+        }
+        if (options->latencyProbes > 0 && options->net.host && characterSelect.picksMade >= 2 && !quitting) {
+            quitting = true;  // both machines have had their turn
+            headless::PostInput(WM_KEYDOWN, VK_ESCAPE);
+        }
+        if (options->realPause && !platform::TakeShortPause()) {
+            auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(75);
+            while (std::chrono::steady_clock::now() < end) {
+                usleep(1000);
+                if (pressPending && std::chrono::steady_clock::now() >= pressAt) {
+                    pressPending = false;
+                    pressedAt = std::chrono::steady_clock::now();
+                    headless::PostInput(WM_KEYDOWN, VK_RIGHT);
+                }
+            }
+        }
+        if (pressPending && !options->realPause) {
+            pressPending = false;
+            pressedAt = std::chrono::steady_clock::now();
+            headless::PostInput(WM_KEYDOWN, VK_RIGHT);
         }
         if (frames == options->corruptAt)
             dice.values[0] ^= 1;  // a scratch value no roll reads: only the hash can tell
@@ -158,6 +224,7 @@ bool RunMachine(const MachineOptions& options, MachineResult* result, std::strin
         std::fclose(run->trace);
 
     result->frames = run->frames;
+    result->latencies = run->latencies;
     result->won = run->winFrame >= 0;
     result->counts = session.Counts();
     result->machine = session.Machine();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "net/session.h"
 
@@ -22,6 +23,11 @@ struct MachineOptions {
     int quitAfterFrames = -1;  // a joiner leaves of its own accord after this many frames
     int waitMachines = 1;      // the host's bot waits until this many machines are in
     long long corruptAt = -1;  // after this frame this machine's records go wrong: a desync to be found
+    // Instead of the bot: on its turn to pick, this machine presses Right this
+    // many times at random moments and times each from the key to the first
+    // frame presented with the arrow moved; then it picks.
+    int latencyProbes = 0;
+    bool realPause = false;  // each frame's 75 ms pause really waits, as in the game
 };
 
 struct MachineResult {
@@ -30,6 +36,7 @@ struct MachineResult {
     std::string end;  // how the game ended here
     net::Counters counts;
     int machine = 0;
+    std::vector<double> latencies;  // milliseconds, key to screen
 };
 
 // Runs the game to its end; false with `error` when the session would not start.

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -246,6 +247,8 @@ struct GameSetup {
     int loss = 0, delayMs = 0, jitterMs = 0;
     bool killRejoin = false, attack = false, help = false, fullTrace = false;
     long long desyncAt = -1;  // the last joiner's records go wrong after this frame
+    bool realPause = false;   // every machine waits its 75 ms a frame, as the game does
+    int probes = 0;           // key-to-screen latency probes instead of the bots
     int frameMs = 0, inputDelay = 2;
     long long maxFrames = 120000;
     std::string dir;
@@ -269,12 +272,18 @@ GameOutcome PlayGame(const GameSetup& g) {
     std::vector<std::string> common = {
         "--machine", "--bot-seed", seed, "--players", std::to_string(g.players), "--input-delay",
         std::to_string(g.inputDelay), "--max-frames", std::to_string(g.maxFrames), "--link-timeout",
-        // quick to notice the killed machine; patient over the bad link
-        g.delayMs > 0 || g.loss > 0 ? "0" : "1500"};
+        // quick to notice the killed machine, else ENet's own patience
+        g.killRejoin ? "1500" : "0",
+        // a host whose frames take no time stays near the others
+        "--max-lead", g.frameMs == 0 && !g.realPause ? "64" : "0"};
     if (g.help)
         common.push_back("--help-pages");
     if (g.fullTrace)
         common.push_back("--full-trace");
+    if (g.realPause)
+        common.push_back("--real-pause");
+    if (g.probes > 0)
+        common.insert(common.end(), {"--probes", std::to_string(g.probes)});
     std::string dump = g.dir + "/desync" + seed;
     common.insert(common.end(), {"--dump", dump});
     std::vector<std::string> hostArgs = common;
@@ -412,7 +421,7 @@ GameOutcome PlayGame(const GameSetup& g) {
     }
     for (int m = 1; m < g.machines; ++m) {
         bool killed = killedOne && m == g.machines - 1;
-        size_t ahead = static_cast<size_t>(g.inputDelay);
+        size_t ahead = static_cast<size_t>(g.inputDelay < 0 ? 8 : g.inputDelay);
         if (!SameTrace(reference, traceOf(m, ""), killed, ahead, &outcome.why))
             return outcome;
         if (killed && !SameTrace(reference, traceOf(m, "-again"), false, ahead, &outcome.why))
@@ -450,6 +459,7 @@ int MachineMain(const Args& a) {
     o.net.delay = static_cast<int>(a.Int("--input-delay", 2));
     o.net.frameMs = static_cast<int>(a.Int("--frame-ms", 0));
     o.net.linkTimeoutMs = static_cast<int>(a.Int("--link-timeout", 0));
+    o.net.maxLeadFrames = static_cast<int>(a.Int("--max-lead", 0));
     o.net.quiet = !a.Has("--verbose");
     o.net.dumpPrefix = a.Get("--dump", "/tmp/tumblewick-netplay-desync");
     o.botSeed = static_cast<uint64_t>(a.Int("--bot-seed", 1));
@@ -461,6 +471,8 @@ int MachineMain(const Args& a) {
     o.quitAfterFrames = static_cast<int>(a.Int("--quit-after", -1));
     o.waitMachines = static_cast<int>(a.Int("--wait-machines", 1));
     o.corruptAt = a.Int("--corrupt-at", -1);
+    o.latencyProbes = static_cast<int>(a.Int("--probes", 0));
+    o.realPause = a.Has("--real-pause");
     netplay::MachineResult r;
     std::string error;
     bool ok = netplay::RunMachine(
@@ -480,10 +492,20 @@ int MachineMain(const Args& a) {
     std::printf(
         "machine=%d frames=%lld won=%d malformed=%lld unexpected=%lld replayed=%lld outOfOrder=%lld "
         "wrongCode=%lld wrongVersion=%lld full=%lld silent=%lld flood=%lld datagrams=%lld "
-        "bytesSent=%lld bytesReceived=%lld desyncs=%lld joins=%lld leaves=%lld notYoursHere=%lld end=%s\n",
+        "bytesSent=%lld bytesReceived=%lld udpSent=%lld udpReceived=%lld desyncs=%lld joins=%lld leaves=%lld "
+        "notYoursHere=%lld end=%s\n",
         r.machine + 1, r.frames, r.won ? 1 : 0, c.malformed, c.unexpected, c.replayed, c.outOfOrder,
         c.wrongCode, c.wrongVersion, c.full, c.silent, c.flood, c.datagrams, c.bytesSent, c.bytesReceived,
-        c.desyncs, c.joins, c.leaves, c.notYoursHere, r.end.c_str());
+        c.udpBytesSent, c.udpBytesReceived, c.desyncs, c.joins, c.leaves, c.notYoursHere, r.end.c_str());
+    if (!r.latencies.empty()) {
+        std::vector<double> l = r.latencies;
+        std::sort(l.begin(), l.end());
+        double sum = 0;
+        for (double v : l) sum += v;
+        std::printf("latency machine=%d probes=%zu mean=%.1f median=%.1f p95=%.1f max=%.1f ms\n",
+                    r.machine + 1, l.size(), sum / static_cast<double>(l.size()), l[l.size() / 2],
+                    l[l.size() * 95 / 100], l.back());
+    }
     if (r.end.find("agree") != std::string::npos)
         return 3;
     return r.end.find("lost") != std::string::npos ? 4 : 0;
@@ -540,6 +562,12 @@ int main(int argc, char** argv) {
     g.desyncAt = a.Int("--desync-at", -1);
     g.frameMs = static_cast<int>(a.Int("--frame-ms", g.delayMs > 0 ? 10 : (g.killRejoin ? 1 : 0)));
     g.inputDelay = static_cast<int>(a.Int("--input-delay", 2));
+    g.probes = static_cast<int>(a.Int("--latency", 0));
+    g.realPause = a.Has("--real-pause") || g.probes > 0;
+    if (g.realPause && !a.Has("--frame-ms"))
+        g.frameMs = 0;
+    if (g.probes > 0 && !a.Has("--input-delay"))
+        g.inputDelay = -1;  // as the game chooses it: from the round trip
     g.maxFrames = a.Int("--max-frames", 120000);
     g.timeoutS = static_cast<int>(a.Int("--timeout", 600));
     long long games = a.Int("--games", 1);
