@@ -953,7 +953,7 @@ void Session::WriteDump() {
     }
     if (std::FILE* f = std::fopen((base + ".trace.txt").c_str(), "w")) {
         size_t i = 0;
-        for (uint32_t at = 0; at < frameHashes.size(); ++at) {
+        for (uint32_t at = 0; at < frameHashes.size() && at < frame; ++at) {  // the frames drawn
             std::fprintf(f, "frame %u hash %016llx keys", at,
                          static_cast<unsigned long long>(frameHashes[at]));
             while (i < dispatched.size() && dispatched[i].frame == at)
