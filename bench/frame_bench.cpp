@@ -476,8 +476,8 @@ int main(int argc, char** argv) {
                                (sdlDifferences[s] != 0 ? bench::Format(" (%.0f pixels differ)",
                                                                        static_cast<double>(sdlDifferences[s]))
                                                        : std::string(" (same pixels)")),
-                           bench::Format("%.2f x SDL", frame / sdl), "<= 0.6 x SDL",
-                           frame <= 0.6 * sdl ? "met" : bench::Format("%.2f x over", frame / (0.6 * sdl)));
+                           bench::Format("%.2f x SDL", frame / sdl), "<= 0.3 x SDL",
+                           frame <= 0.3 * sdl ? "met" : bench::Format("%.2f x over", frame / (0.3 * sdl)));
             if (rle > 0)
                 bench::Row(scene, bench::Milliseconds(frame), "SDL RLE blits " + bench::Milliseconds(rle),
                            bench::Format("%.2f x SDL RLE", frame / rle), "(for information)", "-");

@@ -5,6 +5,11 @@
 #include <map>
 #include <memory>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include "platform/pixel_sink.h"
 
 namespace platform {
@@ -223,9 +228,34 @@ void ClearMediaCache() {
     ForgetPictures();  // another source may give other bytes for the same numbers
 }
 
+namespace {
+
+// The program's own bytes of a picture are read once, when it is decoded:
+// give their pages back, so the picture is not held twice. They are the
+// executable's, so a later decode (a mode switch) reads them in again.
+void ReleaseEmbeddedPages(const ResourceBytes& bytes) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    if (resourceSource != nullptr)
+        return;  // another source's bytes are not ours to give back
+    auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    auto start = reinterpret_cast<uintptr_t>(bytes.data);
+    uintptr_t first = (start + page - 1) & ~(page - 1);
+    uintptr_t end = (start + bytes.size) & ~(page - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+#else
+    (void)bytes;
+#endif
+}
+
+}  // namespace
+
 bool LoadBitmapResource(int id, PixelBuffer* out) {
     ResourceBytes bytes{};
-    return LookUpResource(kResourceBitmap, id, &bytes) && DecodeBitmap(bytes.data, bytes.size, out);
+    if (!LookUpResource(kResourceBitmap, id, &bytes) || !DecodeBitmap(bytes.data, bytes.size, out))
+        return false;
+    ReleaseEmbeddedPages(bytes);
+    return true;
 }
 
 bool BitmapResourceThere(int id) {

@@ -187,8 +187,8 @@ wait "$fpid" 2>/dev/null || true
 row "Idle CPU, four players waiting for a roll (own + X server)" \
   "$(awk -v a="$game_share" -v s="$game_server" 'BEGIN { printf "%.1f%% + %.1f%%", 100 * a, 100 * s }')" \
   "$(awk -v a="$floor_share" -v s="$floor_server" 'BEGIN { printf "floor program %.1f%% + %.1f%%", 100 * a, 100 * s }')" \
-  "$(awk -v a="$game_share" -v b="$floor_share" 'BEGIN { printf "%.2f x floor", a / b }')" "<= 1.1 x floor" \
-  "$(awk -v a="$game_share" -v b="$floor_share" 'BEGIN { print (a <= 1.1 * b) ? "met" : sprintf("%.2f x over", a / (1.1 * b)) }')"
+  "$(awk -v a="$game_share" -v b="$floor_share" 'BEGIN { printf "%.2f x floor", a / b }')" "<= 1.02 x floor" \
+  "$(awk -v a="$game_share" -v b="$floor_share" 'BEGIN { print (a <= 1.02 * b) ? "met" : sprintf("%.2f x over", a / (1.02 * b)) }')"
 [ -f "$work/idle_game.png" ] && cp "$work/idle_game.png" "$root/$build/idle_game.png"
 
 small=640x480
@@ -213,8 +213,8 @@ if [ "$quick" = 0 ]; then
   mf=$(peak "$floor")
   row "Peak memory over a whole game ($frames frames)" "$(awk -v a="$mg" 'BEGIN { printf "%.1f MB", a / 1024 }')" \
     "$(awk -v a="$mf" 'BEGIN { printf "floor program %.1f MB", a / 1024 }')" \
-    "$(awk -v a="$mg" -v b="$mf" 'BEGIN { printf "floor %+.1f MB", (a - b) / 1024 }')" "<= floor + 40 MB" \
-    "$(awk -v a="$mg" -v b="$mf" 'BEGIN { d = (a - b) / 1024; print (d <= 40) ? "met" : sprintf("%.1f MB over", d - 40) }')"
+    "$(awk -v a="$mg" -v b="$mf" 'BEGIN { printf "floor %+.1f MB", (a - b) / 1024 }')" "<= floor + 20 MB" \
+    "$(awk -v a="$mg" -v b="$mf" 'BEGIN { d = (a - b) / 1024; print (d <= 20) ? "met" : sprintf("%.1f MB over", d - 20) }')"
 fi
 
 echo

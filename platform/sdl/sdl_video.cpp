@@ -429,8 +429,11 @@ uint64_t Milliseconds() {
 bool DisplayAvailable() {
     return EnsureVideo() && video.window != nullptr;
 }
-bool Refuses(SetupStep, int) {
-    return false;
+// SDL finds no way to draw on some screens (an 8-bit X display has none):
+// there the game has no display mode, and says so at set-up instead of
+// running behind a black window.
+bool Refuses(SetupStep step, int) {
+    return step == SetupStep::CheckDisplayMode && video.renderer == nullptr;
 }
 PixelSink& Pixels() {
     // Frames replayed to catch up compose nothing; pictures are still made whole.

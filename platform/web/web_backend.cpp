@@ -56,8 +56,107 @@ namespace {
 enum PageEvent { kKeyDown = 1, kKeyUp = 2, kFocusGained = 3 };
 enum KeyFlags { kAlt = 1, kRepeat = 2 };
 
-std::vector<uint8_t> rgba;          // the frame as the canvas takes it
-std::vector<uint32_t> lastPresent;  // an unchanged frame is not drawn again
+std::vector<uint8_t> rgba;  // the frame as the canvas takes it
+// Composes only frames that differ from the one before. Every frame covers
+// the screen with opaque copies before it blends anything, so a frame that
+// makes exactly the calls of the last one leaves exactly its picture: a
+// waiting game then composes and shows nothing. Calls are held back while
+// they repeat the last frame's and drawn as soon as one differs.
+class RepeatSkippingPixels final : public PixelSink {
+public:
+    void Make(PixelBuffer& buffer, int width, int height) override {
+        Renewed();
+        ComposedPixels().Make(buffer, width, height);
+    }
+    std::shared_ptr<const PixelBuffer> Picture(int id, PictureUse use, uint32_t colourKey) override {
+        Renewed();
+        return ComposedPixels().Picture(id, use, colourKey);
+    }
+    void Copy(const PixelBuffer& source, const RECT& rect, PixelBuffer& destination, LONG x,
+              LONG y) override {
+        Record(Call{Call::kCopy, &source, rect, &destination, x, y, 0});
+    }
+    void Blend(const PixelBuffer& source, const RECT& rect, PixelBuffer& destination, LONG x,
+               LONG y) override {
+        Record(Call{Call::kBlend, &source, rect, &destination, x, y, 0});
+    }
+    void Fill(PixelBuffer& destination, const RECT& rect, uint32_t colour) override {
+        Record(Call{Call::kFill, nullptr, rect, &destination, 0, 0, colour});
+    }
+
+    // At each present: true when the frame repeated the last one call for call.
+    bool EndFrame() {
+        bool repeated = !drawing && !renewed && frame.size() == last.size();
+        if (!drawing && !repeated)
+            DrawHeldBack(frame.size());  // a frame shorter than the last
+        std::swap(last, frame);
+        frame.clear();
+        drawing = false;
+        renewed = false;
+        return repeated;
+    }
+
+private:
+    struct Call {
+        enum Kind { kCopy, kBlend, kFill } kind;
+        const PixelBuffer* source;
+        RECT rect;
+        PixelBuffer* destination;
+        LONG x, y;
+        uint32_t colour;
+        bool operator==(const Call& o) const {
+            return kind == o.kind && source == o.source && rect.left == o.rect.left &&
+                   rect.top == o.rect.top && rect.right == o.rect.right && rect.bottom == o.rect.bottom &&
+                   destination == o.destination && x == o.x && y == o.y && colour == o.colour;
+        }
+    };
+
+    // A new or reloaded picture may sit where an old one was: nothing repeats.
+    void Renewed() {
+        if (!drawing) {
+            DrawHeldBack(frame.size());
+            drawing = true;
+        }
+        renewed = true;
+    }
+
+    void Record(const Call& call) {
+        frame.push_back(call);
+        if (!drawing) {
+            size_t at = frame.size() - 1;
+            if (!renewed && at < last.size() && last[at] == call)
+                return;
+            DrawHeldBack(at);
+            drawing = true;
+        }
+        Draw(call);
+    }
+
+    void DrawHeldBack(size_t count) {
+        for (size_t i = 0; i < count; ++i) Draw(frame[i]);
+    }
+
+    static void Draw(const Call& c) {
+        PixelSink& pixels = ComposedPixels();
+        switch (c.kind) {
+            case Call::kCopy:
+                pixels.Copy(*c.source, c.rect, *c.destination, c.x, c.y);
+                break;
+            case Call::kBlend:
+                pixels.Blend(*c.source, c.rect, *c.destination, c.x, c.y);
+                break;
+            case Call::kFill:
+                pixels.Fill(*c.destination, c.rect, c.colour);
+                break;
+        }
+    }
+
+    std::vector<Call> last, frame;
+    bool drawing = false;  // this frame has left the last one's calls
+    bool renewed = true;
+};
+
+RepeatSkippingPixels pixels;
 
 }  // namespace
 
@@ -143,22 +242,21 @@ bool Refuses(SetupStep step, int picture) {
 }
 
 PixelSink& Pixels() {
-    return ComposedPixels();
+    return pixels;
 }
 
 void DisplayModeSet(HWND, bool windowed) {
     tw_js_full_screen(windowed ? 0 : 1);
 }
 
-void PresentFrame(HWND, const uint32_t* pixels, int width, int height) {
+void PresentFrame(HWND, const uint32_t* frame, int width, int height) {
+    if (pixels.EndFrame())
+        return;  // the picture on the canvas already
     size_t count = static_cast<size_t>(width) * height;
-    if (lastPresent.size() == count && std::memcmp(lastPresent.data(), pixels, count * 4) == 0)
-        return;  // a waiting game costs the page nothing
-    lastPresent.assign(pixels, pixels + count);
     rgba.resize(count * 4);
     uint8_t* to = rgba.data();
     for (size_t i = 0; i < count; ++i, to += 4) {
-        uint32_t p = pixels[i];
+        uint32_t p = frame[i];
         to[0] = static_cast<uint8_t>(p >> 16);
         to[1] = static_cast<uint8_t>(p >> 8);
         to[2] = static_cast<uint8_t>(p);

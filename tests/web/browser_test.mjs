@@ -39,8 +39,9 @@ after(async () => {
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
-async function openGame(query = '') {
+async function openGame(query = '', { beforeLoad = null } = {}) {
   const page = await browser.newPage();
+  if (beforeLoad) await page.send('Page.addScriptToEvaluateOnNewDocument', { source: beforeLoad });
   await page.goto(server.url + (query ? '?' + query : ''));
   await page.waitFor('window.tumblewick && (tumblewick.frames > 0 || tumblewick.boxes.length > 0)',
     { what: 'the first frame' });
@@ -181,24 +182,20 @@ describe('the web build in Chromium', () => {
 
   it('gives the game every key of the table with the desktop code and keeps the page still', async () => {
     const page = await openGame('hold');
-    // The Windows virtual-key codes the desktop gives for these keys.
-    const table = [
-      ['Space', 0x20], ['ArrowLeft', 0x25], ['ArrowUp', 0x26], ['ArrowRight', 0x27], ['ArrowDown', 0x28],
-      ['F1', 0x70], ['Tab', 0x09], ['ShiftLeft', 0x10], ['ShiftRight', 0x10], ['Enter', 0x0d],
-      ['Backspace', 0x08], ['ControlLeft', 0x11], ['Home', 0x24], ['End', 0x23], ['PageUp', 0x21],
-      ['PageDown', 0x22], ['Insert', 0x2d], ['Delete', 0x2e], ['CapsLock', 0x14], ['Minus', 0xbd],
-      ['Equal', 0xbb], ['BracketLeft', 0xdb], ['BracketRight', 0xdd], ['Backslash', 0xdc], ['Semicolon', 0xba],
-      ['Quote', 0xde], ['Backquote', 0xc0], ['Comma', 0xbc], ['Period', 0xbe], ['Slash', 0xbf],
-      ['NumpadAdd', 0x6b], ['NumpadSubtract', 0x6d], ['NumpadMultiply', 0x6a], ['NumpadDivide', 0x6f],
-      ['NumpadDecimal', 0x6e], ['Numpad0', 0x60], ['Numpad5', 0x65], ['Numpad9', 0x69],
-      ['KeyA', 0x41], ['KeyM', 0x4d], ['KeyZ', 0x5a], ['Digit0', 0x30], ['Digit1', 0x31], ['Digit9', 0x39],
-      ['F2', 0x71], ['F9', 0x78], ['F10', 0x79], ['F12', 0x7b],
-    ];
+    // Every row of the game's own table (held against the desktop's in the SDL tests), and a few
+    // rows written here from the Windows codes, in case the table itself went wrong.
+    const table = JSON.parse(await page.evaluate('Module.UTF8ToString(Module._tw_web_key_rows())'));
+    const known = { Space: 0x20, ArrowLeft: 0x25, ArrowUp: 0x26, ArrowRight: 0x27, ArrowDown: 0x28, F1: 0x70,
+      Tab: 0x09, ShiftLeft: 0x10, ShiftRight: 0x10, KeyA: 0x41, Digit0: 0x30, Enter: 0x0d, F12: 0x7b };
+    for (const [code, key] of Object.entries(known))
+      assert.ok(table.some(([c, k]) => c === code && k === key), `${code} is ${key} in the table`);
+    // Escape ends the game and Alt makes system keys: both have tests of their own.
+    const pressed = table.filter(([code]) => code !== 'Escape' && !code.startsWith('Alt'));
     await page.evaluate(`window.seen = []; window.addEventListener('keydown', (e) =>
       seen.push({ code: e.code, prevented: e.defaultPrevented }));`);
-    const gameKeys = new Set(['Space', 'ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown', 'F1', 'Tab',
-      'ShiftLeft', 'ShiftRight']);
-    for (const [code, expected] of table) {
+    // The browser keeps its own full screen and tools; no other key reaches it.
+    const browsers = new Set(['F11', 'F12']);
+    for (const [code, expected] of pressed) {
       await page.evaluate('tumblewick.keys.length = 0');
       await pressHeld(page, code);
       await runFrames(page, 1);
@@ -207,8 +204,9 @@ describe('the web build in Chromium', () => {
       if (code === 'Tab') await runFrames(page, 1);  // full screen and back take a frame each way
     }
     const seen = await page.evaluate('seen');
+    assert.equal(seen.length, pressed.length, 'every key came to the page');
     for (const { code, prevented } of seen)
-      if (gameKeys.has(code)) assert.equal(prevented, true, `${code} keeps its browser action`);
+      assert.equal(prevented, !browsers.has(code), `${code}: the browser's own action ${prevented ? 'kept' : 'left'}`);
     const still = await page.evaluate(`({ x: scrollX, y: scrollY, focus: document.activeElement.id,
       url: location.href, frames: tumblewick.frames })`);
     assert.deepEqual([still.x, still.y, still.focus], [0, 0, 'screen'], 'nothing scrolled, the focus stayed');
@@ -252,6 +250,21 @@ describe('the web build in Chromium', () => {
     assert.ok(cue.endedAt !== null || heard >= cue.milliseconds, `the cue was cut after ${heard} ms`);
     const music = played.filter((s) => s.loop);
     assert.ok(music.length >= 2 && music.every((s) => s.endedAt === null), 'the music never ends by itself');
+    await closePage(page);
+  });
+
+  it('plays silently where the browser has no sound', async () => {
+    const page = await openGame(`seed=${seed}&rolls=${rolls.join(',')}&sounds-first`,
+      { beforeLoad: 'delete window.AudioContext; delete window.webkitAudioContext;' });
+    await page.waitFor('tumblewick.soundsLoaded', { what: 'the sounds' });
+    for (const code of ['Space', 'ArrowRight', 'Space', 'Space', 'Space', 'Space']) {
+      await page.press(code);
+      await new Promise((r) => setTimeout(r, 150));
+    }
+    assert.match(await page.evaluate("document.getElementById('note').textContent"), /plays silently/);
+    const frames = await page.evaluate('tumblewick.frames');
+    await page.waitFor(`tumblewick.frames > ${frames + 40}`, { what: 'the walk and the landing' });
+    assert.deepEqual(await page.evaluate('tumblewick.sounds'), [], 'nothing started');
     await closePage(page);
   });
 

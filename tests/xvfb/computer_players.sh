@@ -25,12 +25,12 @@ for _ in $(seq 1 200); do
   sleep 0.05
 done
 
-# expect SHOT NAME...: within twenty seconds the screen settles on one of the
-# headless pictures.
+# expect SHOT NAME...: within a minute or so the screen settles on one of the
+# headless pictures (a round of four players takes some 40 s of frames).
 expect() {
   local shot="$1"; shift
   local name d best
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 250); do
     import -window root "$work/$shot.png"
     best=""
     for name in "$@"; do
@@ -46,7 +46,7 @@ expect() {
 
 # wait_seat2: until seat 2's turn arrow is up.
 wait_seat2() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     import -window root "$work/now.png"
     convert "$work/now.png" -crop 23x24+135+192 +repage "$work/now_arrow.png"
     [ "$(differing_pixels "$work/now_arrow.png" "$work/arrow2.png")" = 0 ] && return 0
@@ -57,6 +57,7 @@ wait_seat2() {
 
 press() { xdotool windowfocus --sync "$win" key --delay 120 "$@"; }
 
+expect screen_select select
 press space Right c Right c Right c
 expect screen_ready ready_a ready_b ready_c ready_d
 press space

@@ -28,6 +28,7 @@ settles_in() {
 "$game" >/dev/null 2>&1 &
 pid=$!
 win=$(wait_for_window Tumblewick) || fail "no window named Tumblewick"
+wait_viewable "$win" || fail "the window never came up"
 settles_in full "the start"
 xdotool windowfocus --sync "$win" || fail "the window took no focus"
 

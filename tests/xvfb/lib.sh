@@ -8,12 +8,13 @@ set -euo pipefail
 # checked in every headless test, which runs all of the game's own code.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
+# start_xvfb [DEPTH]: 24-bit colour unless told.
 start_xvfb() {
-  local numfile n
+  local numfile n depth="${1:-24}"
   # Xvfb picks a free display itself and writes its number, so runs that
   # share a machine never take the same one.
   numfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "640x480x${depth}" -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 1 200); do
     n=$(tr -dc '0-9' <"$numfile")
@@ -63,8 +64,25 @@ stop_xvfb() {
 wait_for_window() {
   local id
   for _ in $(seq 1 200); do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1 || true)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    # Only a window that is up on the screen: the game may create and drop a
+    # first one while its display comes up.
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'IsViewable'; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# wait_viewable WINDOW: a slow start names the window before it is mapped,
+# and a window not yet mapped cannot take the focus.
+wait_viewable() {
+  local info
+  for _ in $(seq 1 200); do
+    info=$(xwininfo -id "$1" 2>/dev/null || true)
+    grep -q 'Map State: IsViewable' <<<"$info" && return 0
     sleep 0.05
   done
   return 1

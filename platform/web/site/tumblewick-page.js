@@ -13,10 +13,12 @@
   const context = canvas.getContext('2d', { alpha: false });
   const image = context ? context.createImageData(640, 480) : null;
 
-  // Keys whose browser meaning (scrolling, moving the focus, help) must never
-  // happen while the game has them.
-  const kept = new Set(['Tab', 'Space', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'F1',
-    'ShiftLeft', 'ShiftRight', 'Escape', 'PageUp', 'PageDown', 'Home', 'End', 'Enter']);
+  // While the game has the keys the browser acts on none of them (scrolling,
+  // moving the focus, help, find, reload would each cost a game), except its
+  // own full screen and tools on F11 and F12 and whatever is held with Ctrl.
+  function keepFromBrowser(event) {
+    if (!event.ctrlKey && !event.metaKey && event.code !== 'F11' && event.code !== 'F12') event.preventDefault();
+  }
 
   const kKeyDown = 1, kKeyUp = 2, kFocusGained = 3;
   const kAlt = 1, kRepeat = 2;
@@ -94,7 +96,7 @@
   function onKeyDown(event) {
     startAudio();
     if (ended || box.open) return;  // the dialog or the end panel has the keys
-    if (kept.has(event.code)) event.preventDefault();
+    keepFromBrowser(event);
     if (event.code === 'Escape') {
       // In full screen Escape only leaves it, as browsers do; the game goes on
       // in the page, and a second Escape there ends it.
@@ -112,7 +114,7 @@
   function onKeyUp(event) {
     if (event.code === 'Escape') escapeHeld = false;
     if (ended || box.open) return;
-    if (kept.has(event.code)) event.preventDefault();
+    keepFromBrowser(event);
     events.push({ type: kKeyUp, code: event.code, flags: event.altKey ? kAlt : 0 });
   }
 

@@ -1,6 +1,9 @@
 // The taped build: the browser tests hand it the generator's seed, a dice tape
 // and set-up failures before the game starts, as the replay driver does headless.
+#include <string>
+
 #include "platform/web/web_backend.h"
+#include "platform/web/web_keymap.h"
 #include "rules/random/tape.h"
 
 namespace {
@@ -28,6 +31,18 @@ bool PlannedRefusal(SetupStep step, int picture) {
 }  // namespace platform::web
 
 extern "C" {
+
+// The page's key table as JSON rows [code, virtual key], for the browser tests.
+const char* tw_web_key_rows() {
+    static std::string json;
+    int count = 0;
+    const platform::web::KeyRow* rows = platform::web::KeyRows(&count);
+    json = "[";
+    for (int i = 0; i < count; ++i)
+        json += (i ? ",[\"" : "[\"") + std::string(rows[i].code) + "\"," + std::to_string(rows[i].key) + "]";
+    json += "]";
+    return json.c_str();
+}
 
 void tw_web_seed(uint32_t value) {
     seed = value;
