@@ -742,8 +742,6 @@ FrameKeySource::Outcome Session::HostFrame() {
     }
     uint64_t h = RulesHash();
     frameHashes.push_back(h);
-    if (frame % static_cast<uint32_t>(options.hashEvery) == 0)
-        hashes[(frame / static_cast<uint32_t>(options.hashEvery)) % kHashRing] = {frame, h};
     CheckHashes();
     if (stopped)
         return Wait;
@@ -772,10 +770,11 @@ void Session::CheckHashes() {
                 p->waiting[kept++] = w;  // we are not there yet
                 continue;
             }
-            const HashAt& mine = hashes[(w.frame / static_cast<uint32_t>(options.hashEvery)) % kHashRing];
-            if (mine.frame != w.frame)
-                continue;  // too old to judge, or not a frame we hash
-            if (mine.hash != w.hash) {
+            // Every frame's hash is kept, so a machine far behind is judged too.
+            if (w.frame >= frameHashes.size() || w.frame % static_cast<uint32_t>(options.hashEvery) != 0)
+                continue;  // not a frame we hash
+            const uint64_t mine = frameHashes[w.frame];
+            if (mine != w.hash) {
                 ++counts.desyncs;
                 Message stop;
                 stop.type = Type::Stop;
@@ -954,7 +953,7 @@ void Session::WriteDump() {
     }
     if (std::FILE* f = std::fopen((base + ".trace.txt").c_str(), "w")) {
         size_t i = 0;
-        for (uint32_t at = 0; at < frameHashes.size(); ++at) {
+        for (uint32_t at = 0; at < frameHashes.size() && at < frame; ++at) {  // the frames drawn
             std::fprintf(f, "frame %u hash %016llx keys", at,
                          static_cast<unsigned long long>(frameHashes[at]));
             while (i < dispatched.size() && dispatched[i].frame == at)

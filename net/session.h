@@ -155,17 +155,10 @@ private:
     std::vector<uint8_t> outgoing;  // joiner: keys not yet sent
     uint64_t startedAt = 0;
 
-    // Host: its own hash before frame f, every hashEvery frames.
-    static constexpr int kHashRing = 4096;
-    struct HashAt {
-        uint32_t frame = UINT32_MAX;
-        uint64_t hash = 0;
-    } hashes[kHashRing];
-
     bool stopped = false;
     std::string stopMessage;
     uint32_t stopAfter = UINT32_MAX;    // joiner: the host drew this many frames
-    std::vector<uint64_t> frameHashes;  // every frame's hash, for the dump
+    std::vector<uint64_t> frameHashes;  // every frame's hash: the host judges by them; the dump
     std::vector<LogEvent> dispatched;   // every key that moved the game, for the dump
 
     FrameObserver observer = nullptr;

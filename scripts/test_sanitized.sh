@@ -4,7 +4,7 @@
 # libFuzzer run of the fuzz target in build-fuzz/ (clang), seeded from the
 # replay scripts and simulated games, with the dictionary of script commands.
 #   TW_FUZZ_RUNS   inputs for the libFuzzer run (default 200)
-#   TW_NET_FUZZ_RUNS   inputs for the network message parser (default 20000)
+#   TW_NET_FUZZ_RUNS   inputs for the network message parser (default 200000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -57,5 +57,5 @@ build-fuzz/tools/fuzz/tumblewick-fuzz -runs="$runs" -max_total_time=120 -seed=1 
 rm -rf build-fuzz/net-corpus-test build-fuzz/net-seeds
 mkdir -p build-fuzz/net-corpus-test build-fuzz/net-seeds
 build-fuzz/tools/net_fuzz/tumblewick-net-fuzz-run --write-corpus build-fuzz/net-seeds
-build-fuzz/tools/net_fuzz/tumblewick-net-fuzz -runs="${TW_NET_FUZZ_RUNS:-20000}" -max_total_time=60 -seed=1 \
+build-fuzz/tools/net_fuzz/tumblewick-net-fuzz -runs="${TW_NET_FUZZ_RUNS:-200000}" -max_total_time=60 -seed=1 \
   -max_len=600 -print_final_stats=1 build-fuzz/net-corpus-test build-fuzz/net-seeds

@@ -608,7 +608,7 @@ int main(int argc, char** argv) {
                     std::remove((base2 + ".txt").c_str());
                     std::remove((base2 + "-again.txt").c_str());
                 }
-                for (int m = 1; m <= g.machines; ++m) {
+                for (int m = 1; m <= g.machines && keep.empty(); ++m) {
                     std::string dump =
                         g.dir + "/desync" + std::to_string(one.seed) + "-machine" + std::to_string(m);
                     std::remove((dump + ".replay.txt").c_str());
