@@ -9,41 +9,22 @@
 #include <sstream>
 #include <string>
 
+#include "tests/program_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using program_run::Lines;
+using program_run::Outcome;
+using program_run::Slurp;
 
 // Runs the driver with `arguments` (shell words), the script text on standard input.
 Outcome Drive(const std::string& arguments, const std::string& input = "") {
     fs::path dir = fs::temp_directory_path() / ("tw_driver_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "in") << input;
-    std::string command = std::string("cd '") + dir.string() + "' && '" + TW_REPLAY_EXE + "' " + arguments +
-                          " < in > out 2> err";
-    int raw = std::system(command.c_str());
-    Outcome o;
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    o.out = Slurp(dir / "out");
-    o.err = Slurp(dir / "err");
-    return o;
-}
-
-int Lines(const std::string& text) {
-    int n = 0;
-    for (char c : text) n += c == '\n';
-    return n;
+    return program_run::RunIn(dir, std::string("'") + TW_REPLAY_EXE + "' " + arguments, "in");
 }
 
 struct BadCall {

@@ -11,21 +11,15 @@
 #include <sstream>
 #include <string>
 
+#include "tests/program_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using program_run::Lines;
+using program_run::Outcome;
+using program_run::Slurp;
 
 fs::path WorkDir() {
     fs::path dir = fs::temp_directory_path() / ("tw_tools_" + std::to_string(::getpid()));
@@ -35,21 +29,7 @@ fs::path WorkDir() {
 
 // Runs `program arguments` (shell words) in the work folder.
 Outcome Launch(const char* program, const std::string& arguments) {
-    fs::path dir = WorkDir();
-    std::string command =
-        "cd '" + dir.string() + "' && '" + program + "' " + arguments + " < /dev/null > out 2> err";
-    int raw = std::system(command.c_str());
-    Outcome o;
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    o.out = Slurp(dir / "out");
-    o.err = Slurp(dir / "err");
-    return o;
-}
-
-int Lines(const std::string& text) {
-    int n = 0;
-    for (char c : text) n += c == '\n';
-    return n;
+    return program_run::RunIn(WorkDir(), "'" + std::string(program) + "' " + arguments, "/dev/null");
 }
 
 struct BadRun {
