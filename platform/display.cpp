@@ -139,6 +139,7 @@ struct Device final : Counted<IDirect3DDevice8, kDevice> {
         PixelBuffer& pixels = backBuffer->pixels.own;
         if (spareBackBuffer.width == width && spareBackBuffer.height == height) {
             pixels = std::move(spareBackBuffer);
+            spareBackBuffer = PixelBuffer{};  // a second device at once gets its own
             std::fill(pixels.pixels.begin(), pixels.pixels.end(), 0u);
         } else {
             pixels.Resize(width, height);
