@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -385,6 +388,92 @@ constexpr Strip kStrips[] = {
     {153, 7, 14}, {154, 8, 14}, {152, 9, 14}, {168, 10, 14}, {169, 11, 14}, {170, 12, 14},
 };
 
+// A panel figure's cell: the plain form stands on the bare corner of its panel; every other form on
+// the form's own tile with its emblem, which is the same behind every character. That ground is read
+// off the cells of the form themselves: at each pixel the colour that at least half of them show
+// there, and where no colour does (behind the bodies), the tile's own colour, the commonest of all.
+class PanelCells {
+public:
+    PanelCells() : panels_(Load(136)) {
+        for (const Strip& s : kStrips) strips_.push_back(Load(s.id));
+        for (int form = 1; form < 7; ++form) {
+            std::vector<std::pair<int, int>> cells;  // strip index, cell's top row in the strip
+            for (size_t i = 0; i < strips_.size(); ++i) {
+                for (int row = form; row < kStrips[i].rows; row += 7)
+                    cells.push_back({static_cast<int>(i), row});
+            }
+            std::map<uint32_t, int> all;
+            for (int y = 0; y < 24; ++y) {
+                for (int x = 0; x < 16; ++x) {
+                    std::map<uint32_t, int> here;
+                    for (const auto& [i, row] : cells) {
+                        for (int frame = 0; frame < 2; ++frame) {
+                            const uint32_t c = Key(strips_[i].At(frame * 16 + x, row * 24 + y));
+                            ++here[c], ++all[c];
+                        }
+                    }
+                    const auto top = std::max_element(here.begin(), here.end(),
+                                                      [](auto& a, auto& b) { return a.second < b.second; });
+                    shared_[form][y][x] =
+                        top->second * 2 >= static_cast<int>(cells.size()) * 2 ? top->first : kNone;
+                }
+            }
+            tile_[form] = std::max_element(all.begin(), all.end(), [](auto& a, auto& b) {
+                              return a.second < b.second;
+                          })->first;
+            // The frame is what the right-hand edge shows most, below the emblem's corner.
+            std::map<uint32_t, int> edge;
+            for (const auto& [i, row] : cells) {
+                for (int y = 6; y < 22; ++y) ++edge[Key(strips_[i].At(15, row * 24 + y))];
+            }
+            frame_[form] = std::max_element(edge.begin(), edge.end(), [](auto& a, auto& b) {
+                               return a.second < b.second;
+                           })->first;
+        }
+    }
+    bool ok() const {
+        if (panels_.width != 160)
+            return false;
+        for (size_t i = 0; i < strips_.size(); ++i) {
+            if (strips_[i].width != 32 || strips_[i].height != 24 * kStrips[i].rows)
+                return false;
+        }
+        return true;
+    }
+    const Picture& strip(size_t i) const { return strips_[i]; }
+    const Picture& panels() const { return panels_; }
+    Px Tile(int form) const { return Unkey(form == 0 ? Key(panels_.At(8, 12)) : tile_[form]); }
+    Px Frame(int form) const { return Unkey(frame_[form]); }
+    // What the cell of `form` on the panel of `character` shows where no figure covers it; behind the
+    // bodies, where the cells share no colour, that is the tile.
+    Px GroundAt(int form, int character, int x, int y) const {
+        if (form == 0)
+            return panels_.At(x, character * 96 + y);
+        return Unkey(shared_[form][y][x] == kNone ? tile_[form] : shared_[form][y][x]);
+    }
+    // The pixels of the figure itself in cell (frame, row) of strip i. The tile and its frame are never
+    // part of a figure, and show wherever a figure leaves them: the frame under the feet of one that
+    // stands further along than most.
+    bool Figure(size_t i, int frame, int row, int x, int y) const {
+        const int form = row % 7;
+        const Px p = strips_[i].At(frame * 16 + x, row * 24 + y);
+        if (form > 0 && (p == Tile(form) || p == Frame(form)))
+            return false;
+        return !(p == GroundAt(form, kStrips[i].character, x, y));
+    }
+
+private:
+    static constexpr uint32_t kNone = 0xFFFFFFFF;
+    static uint32_t Key(Px p) { return (uint32_t{p.r} << 16) | (uint32_t{p.g} << 8) | p.b; }
+    static Px Unkey(uint32_t k) {
+        return {static_cast<uint8_t>(k >> 16), static_cast<uint8_t>(k >> 8), static_cast<uint8_t>(k)};
+    }
+    Picture panels_;
+    std::vector<Picture> strips_;
+    uint32_t shared_[7][24][16] = {};
+    uint32_t tile_[7] = {}, frame_[7] = {};
+};
+
 // The smallest box round whatever differs from the ground.
 struct Extent {
     int width, height;
@@ -411,20 +500,18 @@ TEST(CharacterFigures, TokensStandTallerAndWiderThanTheirPanelFigures) {
     } kPairs[] = {{139, 129}, {128, 127}, {138, 132}, {137, 131}, {149, 141}, {153, 142},
                   {154, 143}, {152, 144}, {168, 165}, {169, 166}, {170, 167}};
     constexpr int kGrowth = 4;  // pixels, across and up, rim and shadow included
-    const Picture panels = Load(136);
-    ASSERT_EQ(panels.width, 160);
+    const PanelCells cells;
+    ASSERT_TRUE(cells.ok());
     for (const auto& pair : kPairs) {
         SCOPED_TRACE(pair.tokens);
-        const Strip* strip = nullptr;
-        for (const Strip& st : kStrips) strip = st.id == pair.strip ? &st : strip;
-        ASSERT_NE(strip, nullptr);
-        const Picture figures = Load(pair.strip), tokens = Load(pair.tokens);
-        ASSERT_EQ(figures.width, 32);
+        size_t strip = std::size(kStrips);
+        for (size_t i = 0; i < std::size(kStrips); ++i) strip = kStrips[i].id == pair.strip ? i : strip;
+        ASSERT_LT(strip, std::size(kStrips));
+        const Picture tokens = Load(pair.tokens);
         ASSERT_EQ(tokens.width, kSheetSize);
         for (int form = 0; form < 6; ++form) {  // the sparkles of form 6 lie round the figure, not on it
-            const Extent figure = ExtentOf(16, 24, [&](int x, int y) {
-                return !(figures.At(x, form * 24 + y) == panels.At(x, strip->character * 96 + y));
-            });
+            const Extent figure =
+                ExtentOf(16, 24, [&](int x, int y) { return cells.Figure(strip, 0, form, x, y); });
             const Extent token =
                 ExtentOf(kW, kH, [&](int x, int y) { return tokens.Solid(x, form * kH + y); });
             EXPECT_GE(token.width, figure.width + kGrowth) << "form " << form;
@@ -433,22 +520,19 @@ TEST(CharacterFigures, TokensStandTallerAndWiderThanTheirPanelFigures) {
     }
 }
 
-// The figure is copied opaquely over the panel, so around it the cell must be the panel itself.
+// The figure is copied opaquely over the panel, so around it the cell must be its ground: the panel
+// itself in the plain form, the form's tile, the same for every character, in the others.
 TEST(CharacterFigures, StandOnTheirOwnPanelGround) {
-    const Picture panels = Load(136);
-    ASSERT_EQ(panels.width, 160);
-    for (const Strip& s : kStrips) {
+    const PanelCells cells;
+    ASSERT_TRUE(cells.ok());
+    for (size_t i = 0; i < std::size(kStrips); ++i) {
+        const Strip& s = kStrips[i];
         SCOPED_TRACE(s.id);
-        const Picture strip = Load(s.id);
-        ASSERT_EQ(strip.width, 32);
-        ASSERT_EQ(strip.height, 24 * s.rows);
         for (int row = 0; row < s.rows; ++row) {
             for (int frame = 0; frame < 2; ++frame) {
                 int same = 0;
                 for (int y = 0; y < 24; ++y) {
-                    for (int x = 0; x < 16; ++x) {
-                        same += strip.At(frame * 16 + x, row * 24 + y) == panels.At(x, s.character * 96 + y);
-                    }
+                    for (int x = 0; x < 16; ++x) same += !cells.Figure(i, frame, row, x, y);
                 }
                 EXPECT_GT(same, 16 * 24 * 35 / 100) << "cell " << frame << "," << row << ": ground differs";
                 EXPECT_LT(same, 16 * 24 * 80 / 100) << "cell " << frame << "," << row << ": no figure";
@@ -458,18 +542,20 @@ TEST(CharacterFigures, StandOnTheirOwnPanelGround) {
 }
 
 TEST(CharacterFigures, ShieldRowsAreGoldAndFramesAnimate) {
-    const Picture panels = Load(136);
-    for (const Strip& s : kStrips) {
+    const PanelCells cells;
+    ASSERT_TRUE(cells.ok());
+    for (size_t i = 0; i < std::size(kStrips); ++i) {
+        const Strip& s = kStrips[i];
         SCOPED_TRACE(s.id);
-        const Picture strip = Load(s.id);
-        ASSERT_EQ(strip.width, 32);
+        const Picture& strip = cells.strip(i);
         for (int row = 0; row < s.rows; ++row) {
             int differ = 0, gold = 0, figure = 0;
             for (int y = 0; y < 24; ++y) {
                 for (int x = 0; x < 16; ++x) {
                     const Px a = strip.At(x, row * 24 + y);
                     differ += !(a == strip.At(16 + x, row * 24 + y));
-                    if (!(a == panels.At(x, s.character * 96 + y))) {
+                    // The ring of the shared shield lets the tile show inside it.
+                    if (cells.Figure(i, 0, row, x, y) && !(a == cells.Tile(row % 7))) {
                         ++figure;
                         gold += Golden(a);
                     }
@@ -482,6 +568,94 @@ TEST(CharacterFigures, ShieldRowsAreGoldAndFramesAnimate) {
             } else {
                 EXPECT_LT(gold, figure * 9 / 10) << "row " << row << " is gold";
             }
+        }
+    }
+}
+
+double Luminance(Px p) {
+    auto lin = [](uint8_t v) {
+        const double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(p.r) + 0.7152 * lin(p.g) + 0.0722 * lin(p.b);
+}
+double Contrast(Px a, Px b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Trophy squares and duels hang on the form, so each player's form reads from the panel at a glance:
+// in every form but the plain one the figure stands on a tile of the form's own colour, the colour
+// behind the form's emblem on the board, framed so it stands out from the panel, with the form's
+// emblem in the corner beside the name, drawn in the colours of the form's item icon. Every
+// character shows the same tile and emblem in a form, shielded or not, and no two forms look alike.
+TEST(CharacterFigures, PanelsShowTheFormAtAGlance) {
+    const PanelCells cells;
+    ASSERT_TRUE(cells.ok());
+    const Picture board = Load(113), items = Load(126);
+    ASSERT_EQ(board.width, 480);
+    ASSERT_EQ(items.width, 64);
+    constexpr int kBadge = 6;  // the emblem's corner, at the top right
+    const Px field = cells.Tile(0), ink = {28, 22, 38};
+    // The plain form has no tile: its ground is the panel's own field.
+    for (int a = 0; a < 7; ++a) {
+        for (int b = a + 1; b < 7; ++b) {
+            EXPECT_FALSE(cells.Tile(a) == cells.Tile(b)) << "forms " << a << " and " << b << " share a tile";
+        }
+    }
+    for (int form = 1; form < 7; ++form) {
+        SCOPED_TRACE("form " + std::to_string(form));
+        const Px tile = cells.Tile(form);
+        // The tile's colour is its form's on the board, where it backs the emblem of each form square.
+        int onBoard = 0;
+        for (int y = 0; y < board.height; ++y)
+            for (int x = 0; x < board.width; ++x) onBoard += board.At(x, y) == tile;
+        EXPECT_GT(onBoard, 2 * 16 * 16 / 4) << "the tile's colour is not on the board";
+        // Framed: the right-hand edge, beside the panel, stands out from the panel and from the tile.
+        const Px frame = cells.Frame(form);
+        EXPECT_GE(Contrast(frame, field), 3.0) << "the tile's frame melts into the panel";
+        EXPECT_GE(Contrast(frame, tile), 3.0) << "the tile's frame melts into the tile";
+        // The emblem: shared by the cells of the form, outlined in ink against the tile, its other colours
+        // taken from the form's item icon (item code = form).
+        int inked = 0, painted = 0, foreign = 0;
+        for (int y = 0; y < kBadge; ++y) {
+            for (int x = 16 - kBadge; x < 16; ++x) {
+                const Px p = cells.GroundAt(form, 0, x, y);
+                if (p == ink) {
+                    ++inked;
+                } else if (!(p == tile) && !(p == frame) && !(p == field)) {
+                    bool inIcon = false;
+                    for (int j = 0; j < 16; ++j)
+                        for (int k = 0; k < 16; ++k)
+                            inIcon =
+                                inIcon || items.At(((form - 1) % 4) * 16 + k, ((form - 1) / 4) * 16 + j) == p;
+                    ++painted;
+                    foreign += !inIcon;
+                }
+            }
+        }
+        EXPECT_GE(inked, 8) << "no emblem in the corner";
+        EXPECT_GE(painted, 3) << "the emblem has no colour of its own";
+        EXPECT_EQ(foreign, 0) << "the emblem's colours are not its item's";
+        EXPECT_GE(Contrast(ink, tile), 3.0);
+        // Every cell of the form shows most of it, whichever figure stands in front.
+        for (size_t i = 0; i < std::size(kStrips); ++i) {
+            for (int row = form; row < kStrips[i].rows; row += 7) {
+                for (int frame = 0; frame < 2; ++frame) {
+                    int shown = 0;
+                    for (int y = 0; y < kBadge; ++y)
+                        for (int x = 16 - kBadge; x < 16; ++x) shown += !cells.Figure(i, frame, row, x, y);
+                    EXPECT_GE(shown, kBadge * kBadge * 6 / 10) << "bitmap " << kStrips[i].id << " cell "
+                                                               << frame << "," << row << " hides the emblem";
+                }
+            }
+        }
+        for (int other = 1; other < form; ++other) {
+            int differ = 0;
+            for (int y = 0; y < kBadge; ++y)
+                for (int x = 16 - kBadge; x < 16; ++x)
+                    differ += !(cells.GroundAt(form, 0, x, y) == cells.GroundAt(other, 0, x, y));
+            EXPECT_GE(differ, kBadge * kBadge / 2) << "the emblems of forms " << other << " and " << form;
         }
     }
 }

@@ -13,6 +13,7 @@
 
 namespace {
 
+using harness::AnchorX;
 using harness::CheckPlayer;
 using harness::Violation;
 
@@ -264,6 +265,125 @@ TEST_F(GameInvariants, ARuleBrokenAfterSoundFramesIsCaught) {
             EXPECT_FALSE(checker.Check(&v)) << c.what << " in slot " << slot;
             EXPECT_NE(std::string(v.text).find(c.message), std::string::npos) << c.what << ": " << v.text;
             EXPECT_FALSE(checker.Check(&v)) << c.what << " in slot " << slot << ", a frame later";
+        }
+    }
+}
+
+// The simulator's check after a frame: a quiet frame (nothing but the frame
+// ran before it) looks only at what a frame itself changes, and whatever else
+// broke in it is caught at the next message, square or turn end.
+class FrameInvariants : public GameInvariants {
+protected:
+    void SetUp() override {
+        Begin([] {});
+    }
+    // Player 1, the current one, walks from square 0 towards square 3; then
+    // `arrange` has its say, and two frames pass.
+    void Begin(void (*arrange)()) {
+        GameInvariants::SetUp();
+        Walk(players[1], 1, 567, 3);
+        arrange();
+        Violation v;
+        ASSERT_TRUE(checker.CheckFrame(false, &v)) << v.text;
+        ASSERT_TRUE(checker.CheckFrame(true, &v)) << v.text;
+    }
+    static void Walk(Player& p, int square, int x, int frame) {
+        p.square = square;
+        p.targetSquare = 3;
+        p.x = x;
+        p.walkFrame = frame;
+        p.destinations[0] = 3;
+        p.chosenDestination = 3;
+    }
+};
+
+TEST_F(FrameInvariants, WhatAFrameChangesIsCheckedInEveryFrame) {
+    const Breakage cases[] = {
+        {"a counter of a player waiting", [](Player&) { players[0].hopTimer = 3; }, "player 0: hopTimer 3"},
+        {"a counter of the walker", [](Player&) { players[1].animTick = 4; }, "player 1: animTick 4"},
+        {"the walker off the grid", [](Player&) { players[1].x = 563; }, "player 1: token at (563, 422)"},
+        {"the walker's frame", [](Player&) { players[1].walkFrame = 6; }, "player 1: walkFrame 6"},
+        {"the duel's popup", [](Player&) { duel.popupFrames = 26; }, "popupFrames 26"},
+        {"a sound of no one", [](Player&) { PlaySoundA(MAKEINTRESOURCE(120), nullptr, SND_RESOURCE); },
+         "sound 120 played"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        Player unused = Fresh();
+        c.mutate(unused);
+        Violation v;
+        EXPECT_FALSE(checker.CheckFrame(true, &v)) << c.what;
+        EXPECT_NE(std::string(v.text).find(c.message), std::string::npos) << c.what << ": " << v.text;
+        headless::TakeSoundCalls();
+    }
+}
+
+TEST_F(FrameInvariants, ARuleBrokenInAQuietFrameIsCaughtAtTheNextKeySquareOrTurnEnd) {
+    struct Event {
+        const char* what;
+        void (*arrange)();  // the state the event comes from
+        bool quiet;         // false: a message reached the window
+        void (*happen)();   // what the frame did
+        bool movesTheWalker;
+    };
+    const Event events[] = {
+        {"a message", [] {}, false, [] {}, false},
+        // To a third player mid-walk where the walker is: only the turn tells.
+        {"the turn handed on",
+         [] {
+             playerCount = 3;
+             picks[2] = 9;
+             players[2] = Player(2, 9, &renderer, &dice, &duel);
+             Walk(players[2], 1, 567, 3);
+         },
+         true, [] { currentPlayer = 2; }, false},
+        {"the walker on its next square", [] {}, true,
+         [] {
+             players[1].square = 2;
+             players[1].x = 537;
+             players[1].walkFrame = 1;
+         },
+         true},
+        // From the last pixels before the anchor: only the walk's frame tells.
+        {"the walk's end", [] { Walk(players[1], 3, AnchorX(3) + 5, 2); }, true,
+         [] {
+             Player& p = players[1];
+             p.x = AnchorX(3);
+             p.walkFrame = 0;
+             p.ClearDestinations();
+         },
+         true},
+    };
+    auto breakAndWait = [this](int slot, const Breakage& c, const Event& e) {
+        Begin(e.arrange);
+        c.mutate(players[slot]);
+        Violation v;
+        bool caught = !checker.CheckFrame(true, &v);
+        if (!caught) {
+            e.happen();
+            caught = !checker.CheckFrame(e.quiet, &v);
+        }
+        EXPECT_TRUE(caught) << c.what << " in slot " << slot << ", then " << e.what;
+        if (caught) {
+            EXPECT_NE(std::string(v.text).find(c.message), std::string::npos)
+                << c.what << " in slot " << slot << ", then " << e.what << ": " << v.text;
+        }
+    };
+    // A player waiting, and a slot nobody plays: each way a record breaks.
+    for (int slot : {0, 3}) {
+        for (const Event& e : events) {
+            for (const auto& c : PlayerBreakages()) breakAndWait(slot, c, e);
+        }
+    }
+    // The walker's holdings, under events that leave its walk alone.
+    for (const Event& e : events) {
+        if (e.movesTheWalker)
+            continue;
+        for (const auto& c : PlayerBreakages()) {
+            const std::string what = c.what;
+            if (what == "coins below zero" || what == "gap in the items" || what == "trophy flag 2" ||
+                what == "cell size changed")
+                breakAndWait(1, c, e);
         }
     }
 }

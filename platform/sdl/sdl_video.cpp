@@ -443,9 +443,10 @@ void ShowTrace(const std::string& report, const std::string&) {
 }
 
 void Pause(DWORD milliseconds) {
-    if (TakeShortPause())
-        return;
-    SDL_Delay(milliseconds);
+    if (PauseHook hook = CurrentPauseHook())
+        hook(milliseconds);
+    else
+        SDL_Delay(milliseconds);
 }
 uint64_t Milliseconds() {
     return SDL_GetTicks64();

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "resources/art/characters_cast.h"
+#include "resources/art/icons.h"
 #include "resources/art/pictures.h"
+#include "resources/art/style.h"
 #include "resources/manifest.h"
 
 namespace {
@@ -279,7 +281,7 @@ void Sparkles(Pic& p, int phase, bool big) {
         int x, y;
     };
     constexpr Spot kBig[2][3] = {{{2, 6}, {20, 11}, {3, 22}}, {{19, 4}, {1, 15}, {20, 23}}};
-    constexpr Spot kSmall[2][2] = {{{1, 3}, {14, 12}}, {{14, 4}, {1, 14}}};
+    constexpr Spot kSmall[2][2] = {{{1, 3}, {14, 12}}, {{14, 8}, {1, 14}}};  // clear of the form's badge
     const int n = big ? 3 : 2;
     for (int i = 0; i < n; ++i) {
         const Spot s = big ? kBig[phase][i] : kSmall[phase][i];
@@ -527,6 +529,17 @@ Pic SharedShield(int form, Pose pose, bool big) {
     return out;
 }
 
+// Behind a panel figure in a form: the form's own colour, as on its square, framed as a tile, with the
+// form's emblem in the top corner beside the name. The plain form stands on the bare panel.
+// The tile's left and top edges lie past the cell, where the screen and the panel above end it.
+void FormTile(Image& cell, int form) {
+    if (form == 0)
+        return;
+    const Rgb tint = pal::kFormTint[form];
+    RoundPlate(cell, -1, -1, cell.width() + 1, cell.height() + 1, 2, tint, Darker(tint, 170));
+    DrawFormBadge(cell, cell.width() - kFormBadgeSize, 0, form);
+}
+
 }  // namespace
 
 void DrawCharacterFigure(Image& image, int x, int y, int character, int form, int frame, bool shield) {
@@ -561,12 +574,14 @@ Image DrawFigureStrip(int character) {
     const int panel = character == kSharedShieldFigure ? 0 : character;
     for (int row = 0; row < rows; ++row) {
         for (int frame = 0; frame < 2; ++frame) {
-            const int x = frame * 16, y = row * 24;
+            Image cell(16, 24);
             for (int j = 0; j < 24; ++j) {
-                for (int i = 0; i < 16; ++i) strip.Set(x + i, y + j, panels.At(i, panel * 96 + j));
+                for (int i = 0; i < 16; ++i) cell.Set(i, j, panels.At(i, panel * 96 + j));
             }
-            DrawCharacterFigure(strip, x, y, character, row % 7, frame,
+            FormTile(cell, row % 7);
+            DrawCharacterFigure(cell, 0, 0, character, row % 7, frame,
                                 character == kSharedShieldFigure || row >= 7);
+            strip.Blit(cell, frame * 16, row * 24);
         }
     }
     return strip;

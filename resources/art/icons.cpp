@@ -494,6 +494,59 @@ constexpr Map kEmblems[8] = {
         "................",
     },
 };
+
+// The forms' emblems at the size of a panel figure's corner: the same pictures and colours as the item
+// icons, cut down to what reads in six pixels.
+constexpr const char* kFormBadges[6][6] = {
+    {   // 1 Sprout: two leaves on a stem
+        "......",
+        "kk..kk",
+        "kgkkgk",
+        ".kgGk.",
+        "..kGk.",
+        "..kkk.",
+    },
+    {   // 2 Flame
+        "..kk..",
+        ".krrk.",
+        "kroork",
+        "koyyok",
+        "koywok",
+        ".kkkk.",
+    },
+    {   // 3 Spring: a coil on its red foot
+        ".kkkk.",
+        "kEwwEk",
+        ".kkkk.",
+        "kEwwEk",
+        ".kkkk.",
+        "krrrrk",
+    },
+    {   // 4 Breeze: a feather
+        "...kkk",
+        "..kwwk",
+        ".kwwsk",
+        "kwwsk.",
+        "kssk..",
+        "kk....",
+    },
+    {   // 5 Comet: a pale head and its violet tail, as it circles a head
+        "..kkk.",
+        "kkkwwk",
+        "ppppsk",
+        "kkkssk",
+        "..kkk.",
+        "......",
+    },
+    {   // 6 Star
+        "..kk..",
+        "kkyykk",
+        "kyyyyk",
+        ".kyyk.",
+        "kykkyk",
+        "kk..kk",
+    },
+};
 // clang-format on
 
 void Draw(Image& img, int x, int y, const Map& map, int scale) {
@@ -525,6 +578,10 @@ void DrawTrophyPlace(Image& img, int x, int y, int trophy, Rgb ground) {
                 img.Set(x + i, y + j, line);
         }
     }
+}
+void DrawFormBadge(Image& img, int x, int y, int form) {
+    if (form >= 1 && form <= 6)
+        img.Stamp(x, y, kFormBadges[form - 1], 6, kPalette, static_cast<int>(std::size(kPalette)));
 }
 void DrawCoinIcon(Image& img, int x, int y, int scale) {
     Draw(img, x, y, kCoin, scale);

@@ -8,6 +8,9 @@ void DrawItemIcon(Image& img, int x, int y, int item, int scale = 1);      // it
 void DrawTrophyIcon(Image& img, int x, int y, int trophy, int scale = 1);  // trophy 0..7
 // The place of a trophy not yet won: the trophy's outline alone, in a tone of the ground it lies on.
 void DrawTrophyPlace(Image& img, int x, int y, int trophy, Rgb ground);
+// The form's emblem cut down to 6 x 6, for the corner of a panel figure; form 1..6.
+constexpr int kFormBadgeSize = 6;
+void DrawFormBadge(Image& img, int x, int y, int form);
 void DrawCoinIcon(Image& img, int x, int y, int scale = 1);
 
 enum class Emblem {

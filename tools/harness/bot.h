@@ -37,7 +37,7 @@ private:
     uint64_t state;
     BotStyle style;
     Input queue[32];
-    int head = 0, count = 0;
+    unsigned head = 0, count = 0;
     int figures[4];  // the figures the bot means to pick
     // What the bot is aiming at in the present situation; chosen afresh
     // whenever the situation changes.

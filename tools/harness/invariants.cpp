@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "control/frame_keys.h"
 #include "control/game_state.h"
 #include "platform/headless/headless.h"
 #include "platform/mmsystem.h"
@@ -22,19 +23,72 @@ bool Broken(Violation* v, const char* format, ...) {
     return false;
 }
 
-// Equal bytes, word by word: the spans are short and of fixed length, and
-// the library call would cost more than the comparison.
+// Sixteen bytes at a time: the spans are short and of fixed length, and the
+// library call would cost more than the comparison.
+typedef uint64_t Chunk __attribute__((vector_size(16)));
+
+Chunk Load(const unsigned char* at) {
+    Chunk c;
+    std::memcpy(&c, at, sizeof c);
+    return c;
+}
+
+// The bits in which two spans differ, folded into one chunk; a length that
+// is no multiple of sixteen ends on a chunk overlapping the one before.
 template <size_t Length>
-bool SameBytes(const unsigned char* a, const unsigned char* b) {
-    uint32_t difference = 0;
-    for (size_t i = 0; i + 4 <= Length; i += 4) {
-        uint32_t x, y;
-        std::memcpy(&x, a + i, 4);
-        std::memcpy(&y, b + i, 4);
-        difference |= x ^ y;
-    }
-    for (size_t i = Length / 4 * 4; i < Length; ++i) difference |= a[i] ^ b[i];
-    return difference == 0;
+Chunk Difference(const unsigned char* a, const unsigned char* b) {
+    static_assert(Length >= sizeof(Chunk));
+    Chunk d = Load(a) ^ Load(b);
+    for (size_t i = sizeof(Chunk); i + sizeof(Chunk) <= Length; i += sizeof(Chunk))
+        d |= Load(a + i) ^ Load(b + i);
+    if (Length % sizeof(Chunk) != 0)
+        d |= Load(a + Length - sizeof(Chunk)) ^ Load(b + Length - sizeof(Chunk));
+    return d;
+}
+
+bool Zero(Chunk d) {
+    return (d[0] | d[1]) == 0;
+}
+
+// A value outside least..most, as one comparison.
+bool Outside(int value, int least, int most) {
+    return static_cast<unsigned>(value) - static_cast<unsigned>(least) >
+           static_cast<unsigned>(most) - static_cast<unsigned>(least);
+}
+
+// The valid picks (5 is "none yet") and the characters, as bit sets.
+constexpr unsigned kCharacterBits = 0x1FCF, kPickBits = kCharacterBits | 1u << 5;
+bool In(unsigned bits, int value) {
+    return !Outside(value, 0, 12) && (bits >> value & 1) != 0;
+}
+
+// What Check asks of the game-wide fields, in one expression with no branch to
+// mispredict; the rules are gone through one by one only when it fails.
+bool GlobalsPass() {
+    bool bad = Outside(selecting, 0, 1) | (selecting != 0 && playerCount != 0) |
+               (selecting == 0 && Outside(playerCount, 1, 4)) |
+               Outside(currentPlayer, 0, playerCount > 0 ? playerCount - 1 : 0) | (windowed > 1) |
+               (helpOpen > 1) | (skipNextFocus > 1);
+    for (int pick : picks) bad |= !In(kPickBits, pick);
+    bad |= Outside(characterSelect.cursor, 0, 10) | (characterSelect.picksMade < 0) |
+           Outside(helpScreen.page, 0, 5);
+    bad |= Outside(dice.values[0], 1, 8) | Outside(dice.values[1], 1, 6) | Outside(dice.values[2], 1, 6);
+    bad |= Outside(duel.face, 0, 7) | Outside(duel.popupFrames, 0, 25);
+    return !bad;
+}
+
+// CheckMotion's rules in one expression, for the frames of a walk.
+bool MotionPasses(const Player& p) {
+    constexpr auto OffGrid = [](int value) { return (static_cast<unsigned>(value) - 2u) % 5u != 0; };
+    if (Outside(p.square, 0, 39) | Outside(p.targetSquare, 0, 39) | Outside(p.walkFrame, 0, 5) |
+        Outside(p.x, 162, 582) | Outside(p.y, 2, 422) | OffGrid(p.x) | OffGrid(p.y))
+        return false;
+    bool atRest = p.square == p.targetSquare && p.walkFrame == 0;
+    return !atRest || (p.x == AnchorX(p.square) && p.y == AnchorY(p.square));
+}
+
+bool CountersPass(const Player& p) {
+    return !(Outside(p.hopTimer, 0, 2) | Outside(p.animTick, 0, 3) | Outside(p.blinkTick, 0, 1));
 }
 
 bool IsFlag(int value) {
@@ -202,6 +256,7 @@ void InvariantChecker::Reset() {
     winner = -1;
     soundsSeen = 0;
     for (bool& valid : checkedValid) valid = false;
+    steady = false;
 }
 
 bool InvariantChecker::CheckChanged(int i, Violation* v) {
@@ -215,9 +270,18 @@ bool InvariantChecker::CheckChanged(int i, Violation* v) {
     static_assert(sizeof checked[0] >= kEnd);
     const auto* now = reinterpret_cast<const unsigned char*>(&p);
     unsigned char* seen = checked[i];
-    if (checkedValid[i] && SameBytes<kWalk>(seen, now) &&
-        SameBytes<kCounters - kLists>(seen + kLists, now + kLists) && seen[kFree] == now[kFree])
-        return CheckMotion(p, v) && CheckCounters(p, v);
+    if (checkedValid[i] &&
+        Zero(Difference<kWalk>(seen, now) | Difference<kCounters - kLists>(seen + kLists, now + kLists)) &&
+        seen[kFree] == now[kFree]) {
+        // The walk is looked at again only when it moved: CheckMotion reads
+        // nothing else but the slot.
+        if (!Zero(Difference<kLists - kWalk>(seen + kWalk, now + kWalk))) {
+            if (!MotionPasses(p) && !CheckMotion(p, v))
+                return false;
+            std::memcpy(seen + kWalk, now + kWalk, kLists - kWalk);
+        }
+        return CountersPass(p) || CheckCounters(p, v);
+    }
     checkedValid[i] = false;
     if (!CheckPlayer(p, v))
         return false;
@@ -227,6 +291,57 @@ bool InvariantChecker::CheckChanged(int i, Violation* v) {
 }
 
 bool InvariantChecker::Check(Violation* v) {
+    if (!GlobalsPass() && !CheckGlobals(v))
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        const Player& p = players[i];
+        if (p.slot != i)
+            return Broken(v, "players[%d] has slot %d", i, p.slot);
+        if (!CheckChanged(i, v))
+            return false;
+        if (i < playerCount && (!In(kCharacterBits, p.character) || p.character != picks[i])) {
+            return Broken(v, "player %d plays character %d, picked %d", i, p.character, picks[i]);
+        }
+        if (i < playerCount && p.hasWon && winner == -1)
+            winner = i;
+    }
+    return CheckSounds(v) && CheckWinner(v);
+}
+
+bool InvariantChecker::CheckFrame(bool quiet, Violation* v) {
+    // Keys the game presses for its computer players are messages too.
+    quiet = quiet && steady &&
+            (computerSeats[0] | computerSeats[1] | computerSeats[2] | computerSeats[3]) == 0 &&
+            selecting == lastSelecting && playerCount == lastPlayerCount && currentPlayer == lastCurrent;
+    const Player* walker = playerCount > 0 && quiet ? &players[currentPlayer] : nullptr;
+    if (walker && (walker->square != lastSquare || (walker->walkFrame == 0) != lastAtRest))
+        quiet = false;
+    if (!quiet) {
+        steady = Check(v);
+        lastSelecting = selecting;
+        lastPlayerCount = playerCount;
+        lastCurrent = currentPlayer;
+        if (playerCount > 0 && steady) {
+            const Player& p = players[currentPlayer];
+            lastSquare = p.square;
+            lastAtRest = p.walkFrame == 0;
+        }
+        return steady;
+    }
+    for (int i = 0; i < playerCount; ++i) {
+        if (!CountersPass(players[i]) && !CheckCounters(players[i], v))
+            return false;
+    }
+    // The walk moves the token nearly every frame: its rules are cheaper
+    // checked than a comparison that would skip them.
+    if (walker && !MotionPasses(*walker) && !CheckMotion(*walker, v))
+        return false;
+    if ((Outside(duel.face, 0, 7) | Outside(duel.popupFrames, 0, 25)) && !CheckGlobals(v))
+        return false;
+    return CheckSounds(v);
+}
+
+bool InvariantChecker::CheckGlobals(Violation* v) {
     if (!IsFlag(selecting))
         return Broken(v, "selecting = %d is not 0 or 1", selecting);
     if (selecting && playerCount != 0)
@@ -265,18 +380,10 @@ bool InvariantChecker::Check(Violation* v) {
         return Broken(v, "duel popupFrames %d outside 0..25", duel.popupFrames);
     }
 
-    for (int i = 0; i < 4; ++i) {
-        const Player& p = players[i];
-        if (p.slot != i)
-            return Broken(v, "players[%d] has slot %d", i, p.slot);
-        if (!CheckChanged(i, v))
-            return false;
-        if (i < playerCount && (!IsCharacter(p.character) || p.character != picks[i])) {
-            return Broken(v, "player %d plays character %d, picked %d", i, p.character, picks[i]);
-        }
-        if (i < playerCount && p.hasWon && winner == -1)
-            winner = i;
-    }
+    return true;
+}
+
+bool InvariantChecker::CheckSounds(Violation* v) {
     // Every sound since the last check is one of the game's own: music loops
     // in the background, a cue plays to its end.
     const auto& sounds = headless::SoundCalls();
@@ -293,6 +400,10 @@ bool InvariantChecker::Check(Violation* v) {
                           static_cast<unsigned>(call.flags));
         }
     }
+    return true;
+}
+
+bool InvariantChecker::CheckWinner(Violation* v) {
     if (winner != -1) {
         if (currentPlayer != winner)
             return Broken(v, "player %d has won but player %d is current", winner, currentPlayer);

@@ -31,9 +31,21 @@ public:
     void Reset();
     // The whole game state after a frame.
     bool Check(Violation* violation);
+    // The same after a frame, for a caller that knows what ran before it:
+    // `quiet` when nothing but the frame itself did (no message reached the
+    // window, no tool touched the records). A quiet frame in which the
+    // current token neither reached a square nor ended its walk, and the turn
+    // stayed, can change only that token's walk, the counters every Draw
+    // advances, the duel's popup and the sounds, so only those are checked;
+    // any other frame gets Check. A field broken where nothing of the game
+    // writes it is so caught at the next key, square or turn end.
+    bool CheckFrame(bool quiet, Violation* violation);
 
 private:
+    bool CheckGlobals(Violation* violation);
     bool CheckChanged(int slot, Violation* violation);
+    bool CheckSounds(Violation* violation);
+    bool CheckWinner(Violation* violation);
     int winner = -1;        // the slot that won, once someone has
     size_t soundsSeen = 0;  // sounds already checked in the platform's record
     // Each record as last checked whole. A frame that changed nothing of it
@@ -41,6 +53,12 @@ private:
     // rest can break only where it changes (keys, steps, turn ends).
     unsigned char checked[4][kPlayerBytes] = {};
     bool checkedValid[4] = {};
+    // What tells a quiet frame from one that can change more, as the last
+    // frame checked left it; `steady` once a whole check passed.
+    bool steady = false;
+    int lastSelecting = 0, lastPlayerCount = 0, lastCurrent = 0;
+    int lastSquare = 0;
+    bool lastAtRest = true;
 };
 
 }  // namespace harness

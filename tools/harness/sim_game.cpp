@@ -1,5 +1,7 @@
 #include "tools/harness/sim_game.h"
 
+#include <cstring>
+
 #include "control/game_state.h"
 #include "rules/random/tape.h"
 #include "tools/harness/session.h"
@@ -11,6 +13,13 @@ int Count(const uint8_t* flags, int n) {
     int held = 0;
     for (int i = 0; i < n; ++i) held += flags[i] != 0;
     return held;
+}
+// The eight trophy flags at once: most frames change none of them.
+uint64_t TrophyBytes(const Player& p) {
+    static_assert(sizeof p.trophies == sizeof(uint64_t));
+    uint64_t bytes;
+    std::memcpy(&bytes, p.trophies, sizeof bytes);
+    return bytes;
 }
 int ItemCount(const Player& p) {
     int n = 0;
@@ -66,6 +75,7 @@ SimOutcome SimGame::Play(const SimOptions& o, SimStats* s) {
     beforeHelp = false;
     beforeWindowed = 0;
     beforeItems = 0;
+    touched = true;
 
     SessionOptions session;
     session.seeded = true;
@@ -102,13 +112,14 @@ void SimGame::Idle() {
     Input a = bot.Next();
     if (recording)
         recorder.Add(a);
+    touched = touched || a.kind != Input::Frames;
     if (a.kind == Input::Frames) {
         // What the frame is about to change.
         beforePlayer = currentPlayer;
         const Player& p = players[currentPlayer];
         beforeChosen = p.chosenDestination;
         beforeTarget = p.targetSquare;
-        beforeTrophies = Count(p.trophies, 8);
+        beforeTrophies = TrophyBytes(p);
         return;
     }
     Post(a);
@@ -117,7 +128,11 @@ void SimGame::Idle() {
 void SimGame::FrameDrawn() {
     ++outcome.frames;
     Violation v;
-    if (!stopping && !checker.Check(&v)) {
+    // Whatever ran between frames (the bot's keys, a watching tool) may have
+    // changed anything: the check after it looks at everything.
+    bool quiet = !touched;
+    touched = options->frameObserver != nullptr;
+    if (!stopping && !checker.CheckFrame(quiet, &v)) {
         outcome.broken = true;
         outcome.violation = v.text;
         stopping = true;
@@ -128,7 +143,13 @@ void SimGame::FrameDrawn() {
         bool duelPlayed = duel.popupFrames == 25;
         if (duelPlayed)
             ++stats->duels;
-        int lost = beforeTrophies - Count(p.trophies, 8);
+        uint64_t trophies = TrophyBytes(p);
+        int lost = 0;
+        if (trophies != beforeTrophies) {
+            uint8_t before[8];
+            std::memcpy(before, &beforeTrophies, sizeof before);
+            lost = Count(before, 8) - Count(p.trophies, 8);
+        }
         if (lost > 0)
             (duelPlayed ? stats->trophiesLostToDuels : stats->trophiesLostOtherwise) += lost;
         if (beforeChosen >= 0 && p.chosenDestination == -1) {
@@ -154,12 +175,19 @@ void SimGame::FrameDrawn() {
         ++stats->displaySwitches;
     beforeWindowed = windowed;
 
-    if (winFrame >= 0 && outcome.frames - winFrame >= options->framesAfterWin) {
-        outcome.finished = true;
+    bool ended = winFrame >= 0 && outcome.frames - winFrame >= options->framesAfterWin;
+    if (ended || outcome.frames >= options->maxFrames) {
+        // The last frames may have been quiet: everything once more.
+        if (!stopping && !checker.Check(&v)) {
+            outcome.broken = true;
+            outcome.violation = v.text;
+            stopping = true;
+            return;
+        }
+        if (ended)
+            outcome.finished = true;
         stopping = true;
     }
-    if (outcome.frames >= options->maxFrames)
-        stopping = true;
     if (options->frameObserver)
         options->frameObserver(options->observerUser);
 }

@@ -67,9 +67,11 @@ private:
     uint32_t lastSeed = 0;
     bool recording = true;
     bool stopping = false, escapePosted = false;
+    bool touched = true;  // something but the frame ran since the last check
     long long winFrame = -1;
     // The current player's record just before the frame.
-    int beforePlayer = 0, beforeChosen = -1, beforeTarget = 0, beforeTrophies = 0, beforeItems = 0;
+    int beforePlayer = 0, beforeChosen = -1, beforeTarget = 0, beforeItems = 0;
+    uint64_t beforeTrophies = 0;  // the eight flags as they lie in the record
     int beforeCurrent = 0;
     bool beforeHelp = false;
     int beforeWindowed = 0;
