@@ -20,9 +20,13 @@ int64_t Waste(const Box& a, const Box& b) {
     return Bound(a, b).Area() - a.Area() - b.Area() + Meet(a, b).Area();
 }
 
-// Boxes close enough that one box for both costs little more than two.
+// Boxes close enough that one box for both costs little more than two: the
+// pixels it adds are few, next to the smaller box or to what a box costs
+// (every draw is cut to it).
+constexpr int64_t kBoxCost = 1024;
 bool WorthMerging(const Box& a, const Box& b) {
-    return a.Overlaps(b) || 4 * Waste(a, b) <= a.Area() + b.Area();
+    int64_t waste = Waste(a, b);
+    return a.Overlaps(b) || waste <= kBoxCost || 4 * waste <= std::min(a.Area(), b.Area());
 }
 
 // The part of `span` inside `box`, source moved along.

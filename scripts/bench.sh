@@ -150,46 +150,52 @@ row "Start-up to first frame on screen (median of $runs)" "$sg ms" "floor progra
   "$(awk -v a="$sg" -v b="$sf" 'BEGIN { printf "floor %+.0f ms", a - b }')" "<= floor + 100 ms" \
   "$(awk -v a="$sg" -v b="$sf" 'BEGIN { print (a <= b + 100) ? "met" : sprintf("%.0f ms over", a - b - 100) }')"
 
-log "idle cost, $desktop desktop: 10 s of a four-player game waiting for a roll"
-# idle_share PID: prints "own server" CPU shares of one core over 10 s.
-idle_share() {
+# idle_cpu SIZE SERVER_PID: 10 s of a four-player game waiting for a roll,
+# then 10 s of the floor program, on the display of the given size.
+idle_share() { # PID SERVER_PID: "own server" CPU shares of one core over 10 s
   local a b sa sb
-  a=$(cpu_seconds "$1"); sa=$(cpu_seconds "$desktop_server")
+  a=$(cpu_seconds "$1"); sa=$(cpu_seconds "$2")
   sleep 10
-  b=$(cpu_seconds "$1"); sb=$(cpu_seconds "$desktop_server")
+  b=$(cpu_seconds "$1"); sb=$(cpu_seconds "$2")
   awk -v a="$a" -v b="$b" -v sa="$sa" -v sb="$sb" 'BEGIN { printf "%.4f %.4f\n", (b - a) / 10, (sb - sa) / 10 }'
 }
-"$game" >/dev/null 2>&1 &
-gpid=$!
-pids+=("$gpid")
-win=""
-for _ in $(seq 1 200); do
-  win=$(xdotool search --name '^Tumblewick$' 2>/dev/null | head -n 1 || true)
-  [ -n "$win" ] && break
-  sleep 0.05
-done
-sleep 1
-# Four different picks: figures 0, 1, 2 and 3.
-xdotool windowfocus --sync "$win" key --delay 150 space Right space Right space Right space 2>/dev/null ||
-  xdotool key --delay 150 space Right space Right space Right space
-sleep 2
-import -window root "$work/idle_game.png" 2>/dev/null || true
-read -r game_share game_server < <(idle_share "$gpid")
-kill "$gpid" 2>/dev/null || true
-wait "$gpid" 2>/dev/null || true
-"$floor" >/dev/null 2>&1 &
-fpid=$!
-pids+=("$fpid")
-sleep 3
-read -r floor_share floor_server < <(idle_share "$fpid")
-kill "$fpid" 2>/dev/null || true
-wait "$fpid" 2>/dev/null || true
-row "Idle CPU, four players waiting for a roll (own + X server)" \
-  "$(awk -v a="$game_share" -v s="$game_server" 'BEGIN { printf "%.1f%% + %.1f%%", 100 * a, 100 * s }')" \
-  "$(awk -v a="$floor_share" -v s="$floor_server" 'BEGIN { printf "floor program %.1f%% + %.1f%%", 100 * a, 100 * s }')" \
-  "$(awk -v a="$game_share" -v b="$floor_share" 'BEGIN { printf "%.2f x floor", a / b }')" "<= 1.02 x floor" \
-  "$(awk -v a="$game_share" -v b="$floor_share" 'BEGIN { print (a <= 1.02 * b) ? "met" : sprintf("%.2f x over", a / (1.02 * b)) }')"
-[ -f "$work/idle_game.png" ] && cp "$work/idle_game.png" "$root/$build/idle_game.png"
+idle_cpu() {
+  local size=$1 server=$2 gpid fpid win game_share game_server floor_share floor_server
+  log "idle cost, $size screen: 10 s of a four-player game waiting for a roll"
+  "$game" >/dev/null 2>&1 &
+  gpid=$!
+  pids+=("$gpid")
+  win=""
+  for _ in $(seq 1 200); do
+    win=$(xdotool search --name '^Tumblewick$' 2>/dev/null | head -n 1 || true)
+    [ -n "$win" ] && break
+    sleep 0.05
+  done
+  sleep 1
+  # Four different picks: figures 0, 1, 2 and 3.
+  xdotool windowfocus --sync "$win" key --delay 150 space Right space Right space Right space 2>/dev/null ||
+    xdotool key --delay 150 space Right space Right space Right space
+  sleep 2
+  import -window root "$work/idle_game_$size.png" 2>/dev/null || true
+  read -r game_share game_server < <(idle_share "$gpid" "$server")
+  kill "$gpid" 2>/dev/null || true
+  wait "$gpid" 2>/dev/null || true
+  "$floor" >/dev/null 2>&1 &
+  fpid=$!
+  pids+=("$fpid")
+  sleep 3
+  read -r floor_share floor_server < <(idle_share "$fpid" "$server")
+  kill "$fpid" 2>/dev/null || true
+  wait "$fpid" 2>/dev/null || true
+  row "Idle CPU, four players waiting for a roll, $size screen (own + X server)" \
+    "$(awk -v a="$game_share" -v s="$game_server" 'BEGIN { printf "%.1f%% + %.1f%%", 100 * a, 100 * s }')" \
+    "$(awk -v a="$floor_share" -v s="$floor_server" 'BEGIN { printf "floor program %.1f%% + %.1f%%", 100 * a, 100 * s }')" \
+    "$(awk -v a="$game_share" -v b="$floor_share" 'BEGIN { printf "%.2f x floor", a / b }')" "<= 1.02 x floor" \
+    "$(awk -v a="$game_share" -v b="$floor_share" 'BEGIN { print (a <= 1.02 * b) ? "met" : sprintf("%.2f x over", a / (1.02 * b)) }')"
+  [ -f "$work/idle_game_$size.png" ] && cp "$work/idle_game_$size.png" "$root/$build/idle_game_$size.png"
+  return 0
+}
+idle_cpu "$desktop" "$desktop_server"
 
 small=640x480
 start_display "$small"
@@ -197,6 +203,7 @@ log "present, $small screen (bench_present)"
 "$bin/bench_present" --server-pid="$XVFB_PID" --label=" ($small screen)" --benchmark_min_time=2 --benchmark_color=false \
   | tee "$work/present_small.txt" >&2
 grep -o '@row.*' "$work/present_small.txt" >>"$rows" || true
+idle_cpu "$small" "$XVFB_PID"
 
 if [ "$quick" = 0 ]; then
   # A whole game, its seed fixed and its length known from the headless twin;
