@@ -2,6 +2,7 @@
 // record of everything the game asked for.
 #include "platform/headless/headless.h"
 
+#include <cstring>
 #include <utility>
 
 #include "platform/backend.h"
@@ -269,12 +270,16 @@ void DisplayModeSet(HWND, bool) {}
 
 void PresentFrame(HWND, const uint32_t* pixels, int width, int height) {
     ++state.presentCount;
+    const size_t count = static_cast<size_t>(width) * height;
     if (!state.composition) {
         if (state.presented.empty())
-            state.presented.assign(static_cast<size_t>(width) * height, 0u);
+            state.presented.assign(count, 0u);
         return;
     }
-    state.presented.assign(pixels, pixels + static_cast<size_t>(width) * height);
+    // memcpy: in the sanitized builds the vector's own copy is a memmove,
+    // which they do a byte at a time.
+    state.presented.resize(count);
+    std::memcpy(state.presented.data(), pixels, count * sizeof(uint32_t));
 }
 
 BOOL PlaySound(int id, DWORD flags) {
