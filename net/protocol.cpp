@@ -160,9 +160,13 @@ Fault Decode(const uint8_t* data, size_t size, Message* out) {
         }
         case Type::Frame: {
             m.frame = r.U32();
+            m.keysTaken = r.U32();
+            m.delay = r.U8();
             m.eventCount = r.U8();
-            if (m.eventCount > kMaxFrameEvents || size != 6 + 3 * static_cast<size_t>(m.eventCount))
+            if (m.eventCount > kMaxFrameEvents || size != 11 + 3 * static_cast<size_t>(m.eventCount))
                 return Fault::Size;
+            if (m.delay > kMaxDelay)
+                return Fault::Field;
             for (int i = 0; i < m.eventCount; ++i) m.events[i] = ReadEvent(r);
             if (!r.Done())
                 return Fault::Size;
@@ -188,6 +192,13 @@ Fault Decode(const uint8_t* data, size_t size, Message* out) {
         case Type::Hash: {
             m.frame = r.U32();
             m.hash = r.U64();
+            if (!r.Done())
+                return Fault::Size;
+            break;
+        }
+        case Type::Ack: {
+            m.frame = r.U32();
+            m.had = r.U32();
             if (!r.Done())
                 return Fault::Size;
             break;
@@ -242,6 +253,8 @@ size_t Encode(const Message& m, uint8_t* buffer) {
             if (m.eventCount < 0 || m.eventCount > kMaxFrameEvents)
                 return 0;
             w.U32(m.frame);
+            w.U32(m.keysTaken);
+            w.U8(m.delay);
             w.U8(static_cast<uint32_t>(m.eventCount));
             for (int i = 0; i < m.eventCount; ++i) WriteEvent(w, m.events[i]);
             break;
@@ -255,6 +268,10 @@ size_t Encode(const Message& m, uint8_t* buffer) {
         case Type::Hash:
             w.U32(m.frame);
             w.U64(m.hash);
+            break;
+        case Type::Ack:
+            w.U32(m.frame);
+            w.U32(m.had);
             break;
         case Type::Log:
             if (m.logCount < 1 || m.logCount > kMaxLogEvents)

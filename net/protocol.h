@@ -10,7 +10,7 @@
 namespace net {
 
 constexpr uint32_t kMagic = 0x504E5754;  // "TWNP"
-constexpr uint16_t kProtocolVersion = 1;
+constexpr uint16_t kProtocolVersion = 2;
 constexpr size_t kMaxMessage = 512;
 constexpr int kMaxMachines = 4;
 constexpr int kCodeLength = 6;
@@ -27,6 +27,7 @@ enum class Type : uint8_t {
     Hash = 6,     // joiner to host: the rules' state before a frame
     Stop = 7,     // host to all: the game ends
     Log = 8,      // host to joiner: past frames' events, for catching up
+    Ack = 9,      // joiner to host: the frames it has
 };
 
 enum class RefuseReason : uint8_t { WrongCode = 1, WrongVersion = 2, Full = 3, Malformed = 4 };
@@ -53,14 +54,15 @@ struct Message {
     // Welcome
     uint8_t machine = 0;
     uint32_t seed = 0;
-    uint8_t delay = 0;
+    uint8_t delay = 0;       // Welcome, Frame
     uint32_t liveFrame = 0;  // the first frame that comes as Frame messages
     uint32_t logEvents = 0;  // how many events the Log messages bring in all
     // Refuse, Stop
     uint8_t reason = 0;
     // Frame, Hash, Stop: the frame it is about
     uint32_t frame = 0;
-    // Frame
+    // Frame: also the keys taken from this joiner so far and the input delay
+    uint32_t keysTaken = 0;
     int eventCount = 0;
     Event events[kMaxFrameEvents];
     // Keys
@@ -69,6 +71,8 @@ struct Message {
     uint8_t keys[kMaxKeysPerMessage] = {};
     // Hash
     uint64_t hash = 0;
+    // Ack: `frame` is the first frame missing; bit i says frame + 1 + i is here
+    uint32_t had = 0;
     // Log
     int logCount = 0;
     LogEvent log[kMaxLogEvents];

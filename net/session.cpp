@@ -2,6 +2,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,10 @@ struct Session::Peer {
     uint32_t connectedAt = 0;
     uint32_t lastSequence = 0;
     uint32_t lastHashFrame = 0;  // how far it has played, as its hashes tell
+    // The frames it has, as its acknowledgements tell: all below framesHad,
+    // and frame framesHad + 1 + i for each bit i of had.
+    uint32_t framesHad = 0, had = 0;
+    uint32_t lastResend = 0, lastHeard = 0, lastStop = 0;
     // Hashes it sent for frames this host has not reached yet.
     static constexpr int kWaiting = 64;
     struct {
@@ -32,12 +37,23 @@ struct Session::Peer {
 
 namespace {
 
-Session* current = nullptr;  // for ENet's intercept, which carries no user pointer
-constexpr int kHelloTimeoutMs = 3000;
-constexpr int kPeerSlots = 12;        // four machines and a few knocking at the door
-constexpr int kFloodPerSecond = 400;  // datagrams a second from one address before we drop
-constexpr uint8_t kChannel = 0;       // one reliable, ordered channel carries everything
+Session* current = nullptr;             // for ENet's intercept, which carries no user pointer
+constexpr int kHelloTimeoutMs = 10000;  // a hello over a lossy link may take a few tries
+constexpr int kPeerSlots = 12;          // four machines and a few knocking at the door
+constexpr int kFloodPerSecond = 400;    // datagrams a second from one address before we drop
+constexpr uint8_t kChannel = 0;         // one reliable, ordered channel carries everything
 constexpr int kMaxDelay = 8;
+// Frames, keys and acknowledgements go unsequenced and are sent again by us at
+// a steady pace until acknowledged: ENet's reliable resends back off, so a
+// datagram lost a few times running would hold the game up for many seconds.
+constexpr enet_uint32 kUnsequenced = ENET_PACKET_FLAG_UNSEQUENCED;
+constexpr uint32_t kAckEveryMs = 100;  // a joiner acknowledges at least this often
+constexpr uint32_t kSilenceMs = 10000;
+constexpr int kPauseStepMs = 2;
+// Once in the game ENet itself never gives a link up; the silence does.
+void Patient(ENetPeer* link) {
+    enet_peer_timeout(link, 1024, 3600000, 3600000);
+}
 
 bool EnetReady() {
     static bool ready = [] {
@@ -82,16 +98,25 @@ uint32_t attachedSeed = 0;
 uint32_t AttachedSeed() {
     return attachedSeed;
 }
+
+Session* attached = nullptr;
+void PauseThroughSession(unsigned milliseconds) {
+    if (attached != nullptr)
+        attached->PassPause(static_cast<int>(milliseconds));
+}
 }  // namespace
 
 void Attach(Session* session) {
+    attached = session;
     if (session != nullptr) {
         attachedSeed = session->Seed();
         SetSeedSource(&AttachedSeed);
         SetFrameKeySource(session);
+        platform::SetPauseHook(&PauseThroughSession);
     } else {
         SetSeedSource(nullptr);
         SetFrameKeySource(nullptr);
+        platform::SetPauseHook(nullptr);
     }
 }
 
@@ -283,8 +308,6 @@ bool Session::StartJoin(std::string* error) {
         *error = "cannot reach " + options.address;
         return false;
     }
-    if (options.linkTimeoutMs > 0)
-        enet_peer_timeout(hostPeer, 32, 1000, static_cast<enet_uint32>(options.linkTimeoutMs));
     std::string where = options.address + ":" + std::to_string(options.port);
     // Connect, say hello, and wait for the welcome: nothing of the game before it.
     uint32_t deadline = enet_time_get() + static_cast<uint32_t>(options.joinTimeoutMs);
@@ -333,6 +356,10 @@ bool Session::StartJoin(std::string* error) {
                 }
                 return false;
             }
+            if (m.type == Type::Frame && early.size() < kAhead) {
+                early.push_back(m);
+                continue;
+            }
             if (m.type != Type::Welcome) {
                 ++counts.unexpected;
                 continue;
@@ -344,9 +371,12 @@ bool Session::StartJoin(std::string* error) {
             finalized = 0;
             logExpected = m.logEvents;
             catchUpTo = m.liveFrame > m.delay ? m.liveFrame - m.delay : 0;
-            welcomeDelay = m.delay;
+            hostDelay = m.delay;
             if (logExpected == 0)
                 finalized = liveFrame;
+            ahead.assign(kAhead, Ahead());
+            Patient(hostPeer);
+            lastHeard = lastAckSent = enet_time_get();
         }
     }
     if (!welcomed) {
@@ -354,6 +384,8 @@ bool Session::StartJoin(std::string* error) {
             connected ? "the host at " + where + " did not welcome us in time" : "nobody answers at " + where;
         return false;
     }
+    for (const Message& m : early) TakeFrame(m);
+    early.clear();
     Say("joined " + where + " as machine " + std::to_string(machine + 1));
     return true;
 }
@@ -375,18 +407,16 @@ int Session::Delay() const {
     if (options.delay >= 0)
         return options.delay;
     if (!isHost)
-        return welcomeDelay;
+        return hostDelay;
     // Whole frames of the slowest link's one-way trip: a frame's keys then
-    // reach every machine before it is due, and nobody waits. ENet's round
-    // trip counts the frame each side lets pass before it answers; that
-    // frame is not the link's.
+    // reach every machine before it is due, and nobody waits. Every machine
+    // answers within its pause, so ENet's round trip is the link's own.
     uint32_t worst = 0;
     for (Peer* p : peers)
         if (p != nullptr && p->state == Peer::Playing && p->link->roundTripTime > worst)
             worst = p->link->roundTripTime;
     uint32_t frameMs = static_cast<uint32_t>(options.frameMsForDelay > 0 ? options.frameMsForDelay : 75);
-    uint32_t link = worst > frameMs ? worst - frameMs : 0;
-    int d = static_cast<int>(link / 2 / frameMs);
+    int d = static_cast<int>(worst / 2 / frameMs);
     return d > kMaxDelay ? kMaxDelay : d;
 }
 
@@ -418,12 +448,12 @@ void Session::Retitle() {
         SetWindowTextA(mainWindow, Caption().c_str());
 }
 
-void Session::Send(ENetPeer* peer, const Message& m) {
+void Session::Send(ENetPeer* peer, const Message& m, uint32_t flags) {
     uint8_t buffer[kMaxMessage];
     size_t length = Encode(m, buffer);
     if (length == 0 || peer == nullptr)
         return;
-    ENetPacket* packet = enet_packet_create(buffer, length, ENET_PACKET_FLAG_RELIABLE);
+    ENetPacket* packet = enet_packet_create(buffer, length, flags);
     if (enet_peer_send(peer, kChannel, packet) != 0) {
         enet_packet_destroy(packet);
         return;
@@ -514,25 +544,27 @@ void Session::OnConnect(ENetPeer* link) {
     p->connectedAt = enet_time_get();
     peers[index] = p;
     link->data = p;
-    if (options.linkTimeoutMs > 0)
-        enet_peer_timeout(link, 32, 1000, static_cast<enet_uint32>(options.linkTimeoutMs));
+}
+
+void Session::PeerGone(ENetPeer* link) {
+    auto* p = static_cast<Peer*>(link->data);
+    link->data = nullptr;
+    if (p == nullptr)
+        return;
+    if (p->state == Peer::Playing) {
+        ++counts.leaves;
+        pending.push_back({Event::Left, static_cast<uint8_t>(p->machine), 0});
+        Say("machine " + std::to_string(p->machine + 1) + " is gone; the host plays its seats");
+    }
+    size_t index = static_cast<size_t>(link - enet->peers);
+    if (index < peers.size() && peers[index] == p)
+        peers[index] = nullptr;
+    delete p;
 }
 
 void Session::OnDisconnect(ENetPeer* link) {
     if (isHost) {
-        auto* p = static_cast<Peer*>(link->data);
-        link->data = nullptr;
-        if (p == nullptr)
-            return;
-        if (p->state == Peer::Playing) {
-            ++counts.leaves;
-            pending.push_back({Event::Left, static_cast<uint8_t>(p->machine), 0});
-            Say("machine " + std::to_string(p->machine + 1) + " is gone; the host plays its seats");
-        }
-        size_t index = static_cast<size_t>(link - enet->peers);
-        if (index < peers.size() && peers[index] == p)
-            peers[index] = nullptr;
-        delete p;
+        PeerGone(link);
         return;
     }
     // After the host's goodbye the frames it sent are played to its last one.
@@ -550,13 +582,17 @@ void Session::OnReceive(ENetPeer* link, const uint8_t* data, size_t size) {
         return;
     }
     if (!isHost) {
-        if (link == hostPeer)
+        if (link == hostPeer) {
+            lastHeard = enet_time_get();
             JoinMessage(m);
+        }
         return;
     }
     auto* p = static_cast<Peer*>(link->data);
-    if (p != nullptr)
+    if (p != nullptr) {
+        p->lastHeard = enet_time_get();
         HostMessage(*p, m);
+    }
 }
 
 void Session::Refuse(ENetPeer* link, RefuseReason reason) {
@@ -597,6 +633,18 @@ void Session::HostMessage(Peer& from, const Message& m) {
                 from.lastHashFrame = m.frame;
             if (from.waitingCount < Peer::kWaiting)
                 from.waiting[from.waitingCount++] = {m.frame, m.hash};
+            return;
+        case Type::Ack:
+            if (m.frame > finalized) {
+                ++counts.unexpected;  // frames never sent
+                return;
+            }
+            if (m.frame > from.framesHad) {
+                from.framesHad = m.frame;
+                from.had = m.had;
+            } else if (m.frame == from.framesHad) {
+                from.had |= m.had;
+            }
             return;
         default:
             ++counts.unexpected;
@@ -643,6 +691,10 @@ void Session::Welcome(Peer& p, const Message& hello) {
     p.machine = chosen;
     p.state = Peer::Playing;
     p.lastSequence = 0;
+    p.framesHad = finalized;  // the rest comes as the log
+    p.had = 0;
+    p.lastHeard = p.lastResend = enet_time_get();
+    Patient(p.link);
     ++counts.joins;
     // Everything up to the frames already sent comes as the log; the frame
     // that brings the news of the join is the first it gets live.
@@ -668,19 +720,63 @@ void Session::Welcome(Peer& p, const Message& hello) {
 
 void Session::Finalize(uint32_t upTo) {
     while (finalized < upTo) {
-        Message m;
-        m.type = Type::Frame;
-        m.frame = finalized;
         size_t take =
             pending.size() < static_cast<size_t>(kMaxFrameEvents) ? pending.size() : kMaxFrameEvents;
-        for (size_t i = 0; i < take; ++i) {
-            m.events[m.eventCount++] = pending[i];
-            log.push_back({finalized, pending[i]});
-        }
+        for (size_t i = 0; i < take; ++i) log.push_back({finalized, pending[i]});
         pending.erase(pending.begin(), pending.begin() + static_cast<long>(take));
-        Broadcast(m);
+        sentAt[finalized % kAhead] = enet_time_get();
         ++finalized;
+        for (Peer* p : peers)
+            if (p != nullptr && p->state == Peer::Playing)
+                SendFrame(*p, finalized - 1);
     }
+}
+
+// Frame `f` from the log, with what this peer needs to know besides.
+void Session::SendFrame(Peer& p, uint32_t f) {
+    Message m;
+    m.type = Type::Frame;
+    m.frame = f;
+    m.keysTaken = p.lastSequence;
+    m.delay = static_cast<uint8_t>(Delay());
+    auto first = std::lower_bound(log.begin(), log.end(), f,
+                                  [](const LogEvent& e, uint32_t frame) { return e.frame < frame; });
+    for (auto i = first; i != log.end() && i->frame == f && m.eventCount < kMaxFrameEvents; ++i)
+        m.events[m.eventCount++] = i->event;
+    Send(p.link, m, kUnsequenced);
+}
+
+// The frames this peer is missing that went out longer ago than a round
+// trip, as many as it can keep, at a steady pace.
+void Session::Resend(Peer& p, uint32_t now) {
+    uint32_t wait = ResendMs(p.link);
+    if (p.framesHad >= finalized || now - p.lastResend < wait)
+        return;
+    bool any = false;
+    for (uint32_t i = 0; i < kAhead; ++i) {
+        uint32_t f = p.framesHad + i;
+        if (f >= finalized)
+            break;
+        if (i > 0 && i <= 32 && (p.had >> (i - 1) & 1) != 0)
+            continue;
+        bool old = finalized - f > kAhead || now - sentAt[f % kAhead] >= wait;
+        if (!old)
+            break;
+        SendFrame(p, f);
+        any = true;
+    }
+    if (any)
+        p.lastResend = now;
+}
+
+uint32_t Session::ResendMs(const ENetPeer* link) const {
+    // A round trip and its spread, the other side's acknowledgement interval, a margin.
+    uint32_t ms = link->roundTripTime + 2 * link->roundTripTimeVariance + kAckEveryMs + 20;
+    return ms < 150 ? 150 : ms;
+}
+
+uint32_t Session::SilenceMs() const {
+    return options.linkTimeoutMs > 0 ? static_cast<uint32_t>(options.linkTimeoutMs) : kSilenceMs;
 }
 
 void Session::Dispatch(uint32_t f, const Event* events, int count) {
@@ -718,15 +814,18 @@ FrameKeySource::Outcome Session::HostFrame() {
         uint32_t now = enet_time_get();
         if (static_cast<int64_t>(due) - now > 0) {
             Service(static_cast<int>(due - now) > 5 ? 5 : static_cast<int>(due - now));
+            Upkeep();
             return Wait;
         }
     }
     Service(0);
+    Upkeep();
     if (options.maxLeadFrames > 0) {
         for (Peer* p : peers) {
             if (p != nullptr && p->state == Peer::Playing &&
                 p->lastHashFrame + static_cast<uint32_t>(options.maxLeadFrames) < frame) {
                 Service(1);
+                Upkeep();
                 return Wait;
             }
         }
@@ -746,7 +845,14 @@ FrameKeySource::Outcome Session::HostFrame() {
     if (stopped)
         return Wait;
     Finalize(frame + 1 + static_cast<uint32_t>(Delay()));
-    // This frame's events: the log's events for it.
+    DispatchLogged();
+    enet_host_flush(enet);
+    ++frame;
+    return Ready;
+}
+
+// This frame's events, as the log has them, through the seats to the game.
+void Session::DispatchLogged() {
     size_t end = logCursor;
     while (end < log.size() && log[end].frame == frame) ++end;
     static thread_local std::vector<Event> events;
@@ -754,9 +860,6 @@ FrameKeySource::Outcome Session::HostFrame() {
     for (size_t i = logCursor; i < end; ++i) events.push_back(log[i].event);
     logCursor = end;
     Dispatch(frame, events.data(), static_cast<int>(events.size()));
-    enet_host_flush(enet);
-    ++frame;
-    return Ready;
 }
 
 void Session::CheckHashes() {
@@ -794,21 +897,135 @@ void Session::CheckHashes() {
 }
 
 void Session::SendKeys() {
-    while (!outgoing.empty()) {
+    if (outgoing.empty() || hostPeer == nullptr)
+        return;
+    // A link that takes no keys for this long is about to be given up.
+    constexpr size_t kMostUnacked = 256;
+    while (!outgoing.empty() && unackedKeys.size() < kMostUnacked) {
         Message k;
         k.type = Type::Keys;
         k.sequence = ++keySequence;
         while (k.keyCount < kMaxKeysPerMessage && k.keyCount < static_cast<int>(outgoing.size()))
             k.keys[k.keyCount] = outgoing[static_cast<size_t>(k.keyCount)], ++k.keyCount;
         outgoing.erase(outgoing.begin(), outgoing.begin() + k.keyCount);
-        Send(hostPeer, k);
+        unackedKeys.push_back(k);
     }
+    outgoing.clear();
+    SendUnackedKeys();
+}
+
+// Every key the host has not taken yet, in order in one datagram: a lost or
+// overtaken one is then never waited for.
+void Session::SendUnackedKeys() {
+    for (const Message& k : unackedKeys) Send(hostPeer, k, kUnsequenced);
+    lastKeySend = enet_time_get();
     enet_host_flush(enet);
 }
 
+// Joiner: the first frame it still waits for; before the log is complete,
+// the first live frame not yet here.
+uint32_t Session::FirstMissing() const {
+    if (log.size() >= logExpected)
+        return finalized;
+    uint32_t f = liveFrame;
+    while (ahead[f % kAhead].have && ahead[f % kAhead].frame == f) ++f;
+    return f;
+}
+
+void Session::SendAck() {
+    Message a;
+    a.type = Type::Ack;
+    a.frame = FirstMissing();
+    for (uint32_t i = 0; i < 32; ++i) {
+        uint32_t f = a.frame + 1 + i;
+        if (ahead[f % kAhead].have && ahead[f % kAhead].frame == f)
+            a.had |= 1u << i;
+    }
+    Send(hostPeer, a, kUnsequenced);
+    lastAckSent = enet_time_get();
+    ackDue = false;
+}
+
+void Session::Upkeep() {
+    uint32_t now = enet_time_get();
+    if (isHost) {
+        for (Peer* p : peers) {
+            if (p == nullptr || p->state != Peer::Playing)
+                continue;
+            if (now - p->lastHeard >= SilenceMs()) {
+                ENetPeer* link = p->link;
+                PeerGone(link);
+                enet_peer_disconnect_now(link, 0);
+                continue;
+            }
+            if (ending && p->framesHad >= finalized && now - p->lastHeard >= 2 * ResendMs(p->link)) {
+                // It has every frame and says nothing more: it has stopped.
+                ENetPeer* link = p->link;
+                PeerGone(link);
+                enet_peer_disconnect_now(link, 0);
+                continue;
+            }
+            Resend(*p, now);
+            if (ending && now - p->lastStop >= ResendMs(p->link)) {
+                // Sent reliably too; this copy cannot be held up behind a lost one.
+                Message stop;
+                stop.type = Type::Stop;
+                stop.reason = static_cast<uint8_t>(StopReason::HostLeft);
+                stop.frame = frame;
+                Send(p->link, stop, kUnsequenced);
+                p->lastStop = now;
+            }
+        }
+        enet_host_flush(enet);
+        return;
+    }
+    if (hostPeer == nullptr || stopped)
+        return;
+    if (now - lastHeard >= SilenceMs()) {
+        StopGame(StopReason::HostLeft, frame, "The link to the host is lost; the game has ended.");
+        return;
+    }
+    // The host says what it took in its next frame.
+    if (!unackedKeys.empty() &&
+        now - lastKeySend >= ResendMs(hostPeer) + static_cast<uint32_t>(options.frameMsForDelay))
+        SendUnackedKeys();
+    if (ackDue || now - lastAckSent >= kAckEveryMs)
+        SendAck();
+    enet_host_flush(enet);
+}
+
+// A joiner that has the frame the host is drawing now (its frames come the
+// input delay ahead) runs behind the host's clock and ends its pause.
+bool Session::Behind() const {
+    return !isHost && !catchingUp && log.size() >= logExpected &&
+           finalized > frame + static_cast<uint32_t>(Delay());
+}
+
+bool Session::PassPause(int ms) {
+    uint32_t end = enet_time_get() + static_cast<uint32_t>(ms > 0 ? ms : 0);
+    for (;;) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(message.wParam));  // the frame loop's to see
+                return false;
+            }
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        if (stopped || Behind())
+            return false;
+        int32_t left = static_cast<int32_t>(end - enet_time_get());
+        if (left <= 0)
+            return true;
+        Service(left < kPauseStepMs ? left : kPauseStepMs);
+        Upkeep();
+    }
+}
+
 FrameKeySource::Outcome Session::JoinFrame() {
-    SendKeys();  // at once: the host puts them in the next frame it sends
     Service(0);
+    Upkeep();
     if (stopped)
         return Wait;
     if (frame >= stopAfter) {
@@ -819,6 +1036,7 @@ FrameKeySource::Outcome Session::JoinFrame() {
     bool ready = logComplete && frame < finalized;
     if (!ready) {
         Service(5);
+        Upkeep();
         return Wait;
     }
     if (frame < catchUpTo && !catchingUp) {
@@ -839,20 +1057,48 @@ FrameKeySource::Outcome Session::JoinFrame() {
         m.hash = h;
         Send(hostPeer, m);
     }
-    size_t end = logCursor;
-    while (end < log.size() && log[end].frame == frame) ++end;
-    static thread_local std::vector<Event> events;
-    events.clear();
-    for (size_t i = logCursor; i < end; ++i) events.push_back(log[i].event);
-    logCursor = end;
-    Dispatch(frame, events.data(), static_cast<int>(events.size()));
-    SendKeys();
+    DispatchLogged();
     ++frame;
-    // The host keeps the clock: more frames here than the delay holds back
-    // mean this machine runs late, so it takes its next pause short.
-    if (finalized > frame + static_cast<uint32_t>(Delay()) && !catchingUp)
-        platform::ShortenNextPause();
     return Ready;
+}
+
+// A frame from the host, live or sent again, in any order: kept until the
+// frames before it are here, then added to the log.
+void Session::TakeFrame(const Message& m) {
+    if (m.type == Type::Frame) {
+        if (m.keysTaken > keysTaken) {
+            keysTaken = m.keysTaken;
+            size_t taken = 0;
+            while (taken < unackedKeys.size() && unackedKeys[taken].sequence <= keysTaken) ++taken;
+            unackedKeys.erase(unackedKeys.begin(), unackedKeys.begin() + static_cast<long>(taken));
+        }
+        hostDelay = m.delay;
+        ackDue = true;
+        uint32_t first = FirstMissing();
+        Ahead& slot = ahead[m.frame % kAhead];
+        if (m.frame < first || (slot.have && slot.frame == m.frame)) {
+            ++counts.replayed;
+            return;
+        }
+        if (m.frame - first >= kAhead) {
+            ++counts.outOfOrder;
+            return;
+        }
+        slot.have = true;
+        slot.frame = m.frame;
+        slot.count = m.eventCount;
+        std::copy(m.events, m.events + m.eventCount, slot.events);
+    }
+    if (log.size() < logExpected)
+        return;
+    for (;;) {
+        Ahead& next = ahead[finalized % kAhead];
+        if (!next.have || next.frame != finalized)
+            break;
+        for (int i = 0; i < next.count; ++i) log.push_back({finalized, next.events[i]});
+        next.have = false;
+        ++finalized;
+    }
 }
 
 void Session::JoinMessage(const Message& m) {
@@ -865,19 +1111,13 @@ void Session::JoinMessage(const Message& m) {
                 return;
             }
             for (int i = 0; i < m.logCount; ++i) log.push_back(m.log[i]);
-            if (log.size() == logExpected)
+            if (log.size() == logExpected) {
                 finalized = liveFrame;
+                TakeFrame(Message());  // the live frames that came first
+            }
             return;
         case Type::Frame:
-            if (log.size() < logExpected || m.frame != finalized) {
-                if (m.frame < finalized)
-                    ++counts.replayed;
-                else
-                    ++counts.outOfOrder;
-                return;
-            }
-            for (int i = 0; i < m.eventCount; ++i) log.push_back({m.frame, m.events[i]});
-            finalized = m.frame + 1;
+            TakeFrame(m);
             return;
         case Type::Stop:
             if (m.reason == static_cast<uint8_t>(StopReason::Desync)) {
@@ -902,10 +1142,12 @@ bool Session::TakeLocalKey(int key) {
             ++counts.notYoursHere;  // a computer player here plays no seat of ours
         return true;
     }
-    if (isHost)
+    if (isHost) {
         pending.push_back({Event::Key, 0, static_cast<uint8_t>(key)});
-    else
+    } else {
         outgoing.push_back(static_cast<uint8_t>(key));
+        SendKeys();  // at once: the host puts it in the next frame it sends
+    }
     return true;
 }
 
@@ -975,16 +1217,19 @@ void Session::Finish() {
             stop.frame = frame;
             // Every frame drawn here is already sent; the news follows them.
             Broadcast(stop);
+            ending = true;
         }
         for (Peer* p : peers)
-            if (p != nullptr)
+            if (p != nullptr && p->state != Peer::Playing)
                 enet_peer_disconnect_later(p->link, 0);
     } else if (hostPeer != nullptr) {
         enet_peer_disconnect_later(hostPeer, 0);
     }
     enet_host_flush(enet);
-    // ENet closes each link once everything sent on it has arrived: wait for
-    // that, long enough for a slow, lossy link, never for ever.
+    // A joiner leaves once it has every frame and the news; until then the
+    // host sends again what is missing. A link closes once everything sent
+    // on it has arrived: wait for that, long enough for a slow, lossy link,
+    // never for ever.
     uint32_t deadline = enet_time_get() + 10000;
     while (static_cast<int32_t>(deadline - enet_time_get()) > 0) {
         bool anyone = false;
@@ -992,9 +1237,9 @@ void Session::Finish() {
             anyone = anyone || enet->peers[i].state != ENET_PEER_STATE_DISCONNECTED;
         if (!anyone)
             break;
-        ENetEvent event;
-        if (enet_host_service(enet, &event, 10) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
-            enet_packet_destroy(event.packet);
+        Service(10);
+        if (isHost && ending)
+            Upkeep();
     }
 }
 

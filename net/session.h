@@ -30,9 +30,9 @@ struct Options {
     int frameMsForDelay = 75;                      // what a frame lasts, to turn the round trip into frames
     int hashEvery = 8;                             // frames between state hashes
     std::string dumpPrefix = "tumblewick-desync";  // a desync writes PREFIX-machineN.{replay,trace}.txt
-    int joinTimeoutMs = 5000;
-    // Silence after which a link counts as failed; 0 keeps ENet's own (5 to
-    // 30 s, patient with a lossy link: its retries back off).
+    int joinTimeoutMs = 15000;                     // a lossy link may need several tries at each step
+    // Silence after which a machine in the game counts as gone; 0 takes 10 s.
+    // A lossy link is never given up while anything gets through.
     int linkTimeoutMs = 0;
     uint32_t seed = 0;   // host: 0 picks one at random
     bool quiet = false;  // no lines on standard output and error
@@ -96,6 +96,11 @@ public:
 
     Outcome BeforeFrame() override;
     bool TakeLocalKey(int key) override;
+    // A frame's pause, or up to `ms` of it: the window's messages are
+    // dispatched as they come (as the frame loop would after the pause) and
+    // the network is heard. False when it ended early: a joiner behind the
+    // host's clock, or the game quitting.
+    bool PassPause(int ms);
 
 private:
     struct Peer;
@@ -104,7 +109,19 @@ private:
     Outcome HostFrame();
     Outcome JoinFrame();
     void SendKeys();
+    void SendUnackedKeys();
     void Service(int timeoutMs);
+    void Upkeep();  // resends, acknowledgements, and the silence of a failed link
+    void SendFrame(Peer& peer, uint32_t f);
+    void Resend(Peer& peer, uint32_t now);
+    void SendAck();
+    void TakeFrame(const Message& m);
+    uint32_t FirstMissing() const;
+    void PeerGone(ENetPeer* link);
+    void DispatchLogged();
+    bool Behind() const;
+    uint32_t ResendMs(const ENetPeer* link) const;
+    uint32_t SilenceMs() const;
     void OnConnect(ENetPeer* peer);
     void OnReceive(ENetPeer* peer, const uint8_t* data, size_t size);
     void OnDisconnect(ENetPeer* peer);
@@ -112,7 +129,7 @@ private:
     void JoinMessage(const Message& m);
     void Welcome(Peer& peer, const Message& hello);
     void Refuse(ENetPeer* peer, RefuseReason reason);
-    void Send(ENetPeer* peer, const Message& m);
+    void Send(ENetPeer* peer, const Message& m, uint32_t flags = 1);  // 1: ENet's reliable flag
     void Broadcast(const Message& m);
     void Finalize(uint32_t upTo);
     void Dispatch(uint32_t f, const Event* events, int count);
@@ -147,12 +164,29 @@ private:
     std::vector<Event> pending;  // host: events not yet in a frame
     uint32_t liveFrame = 0;      // joiner: the first frame sent live after the welcome
     uint32_t logExpected = 0;    // joiner: events the welcome announced
-    uint32_t catchUpTo = 0;
-    int welcomeDelay = 0;  // joiner: the host's input delay when it welcomed us      // joiner: frames below
-                           // this are replayed without pause
+    uint32_t catchUpTo = 0;      // joiner: frames below this are replayed without pause
+    int hostDelay = 0;           // joiner: the host's input delay, as its frames say
     bool catchingUp = false;
     uint32_t keySequence = 0;
     std::vector<uint8_t> outgoing;  // joiner: keys not yet sent
+    // Joiner: keys sent and not yet taken by the host, sent again until they are.
+    std::vector<Message> unackedKeys;
+    uint32_t keysTaken = 0;
+    uint32_t lastKeySend = 0, lastAckSent = 0, lastHeard = 0;
+    bool ackDue = false;
+    // Joiner: frames that came before the one it waits for, kept until it comes.
+    static constexpr uint32_t kAhead = 512;
+    struct Ahead {
+        bool have = false;
+        uint32_t frame = 0;
+        int count = 0;
+        Event events[kMaxFrameEvents];
+    };
+    std::vector<Ahead> ahead;
+    std::vector<Message> early;  // joiner: frames that overtook the welcome
+    // Host: when each recent frame went out first, for the resends.
+    uint32_t sentAt[kAhead] = {};
+    bool ending = false;  // host: the game is over; the news is going round
     uint64_t startedAt = 0;
 
     bool stopped = false;

@@ -34,17 +34,15 @@ void SetFastForward(bool on) {
 }
 
 namespace {
-bool shortPause = false;
+PauseHook pauseHook = nullptr;
 }
 
-void ShortenNextPause() {
-    shortPause = true;
+void SetPauseHook(PauseHook hook) {
+    pauseHook = hook;
 }
 
-bool TakeShortPause() {
-    bool was = shortPause;
-    shortPause = false;
-    return was;
+PauseHook CurrentPauseHook() {
+    return pauseHook;
 }
 
 bool FastForward() {

@@ -12,10 +12,12 @@ typedef int (*ProgramHook)(int argc, char** argv, RunGameFunction runGame);
 void SetProgramHook(ProgramHook hook);
 ProgramHook CurrentProgramHook();
 
-// A machine that runs behind the one keeping the clock takes its next pause
-// short, to catch up; a backend whose pause really waits asks TakeShortPause.
-void ShortenNextPause();
-bool TakeShortPause();
+// While set, a frame's pause passes in this instead of asleep: network play
+// hears the other machines and hands keys on as they come. It may end the
+// pause early on a machine that runs behind the one keeping the clock.
+typedef void (*PauseHook)(unsigned milliseconds);
+void SetPauseHook(PauseHook hook);
+PauseHook CurrentPauseHook();
 
 // While on, frames cost nothing but the game's own work: no pause, no sound,
 // no pixels composed or shown. Turning it off starts the looped music the

@@ -54,6 +54,8 @@ std::vector<Message> EveryKind() {
     m = Message();
     m.type = Type::Frame;
     m.frame = 4000000000u;
+    m.keysTaken = 70000;
+    m.delay = 3;
     m.eventCount = net::kMaxFrameEvents;
     for (int i = 0; i < m.eventCount; ++i) m.events[i] = {Event::Key, static_cast<uint8_t>(i % 4), 0x25};
     m.events[5] = {Event::Left, 2, 0};
@@ -68,6 +70,11 @@ std::vector<Message> EveryKind() {
     m.type = Type::Hash;
     m.frame = 8;
     m.hash = 0xfedcba9876543210ull;
+    all.push_back(m);
+    m = Message();
+    m.type = Type::Ack;
+    m.frame = 90000;
+    m.had = 0x80000001u;
     all.push_back(m);
     m = Message();
     m.type = Type::Log;
@@ -91,6 +98,9 @@ TEST(NetMessages, EveryKindReadsBackAsWritten) {
         EXPECT_EQ(back.keyCount, m.keyCount);
         EXPECT_EQ(back.logCount, m.logCount);
         EXPECT_EQ(back.hash, m.hash);
+        EXPECT_EQ(back.keysTaken, m.keysTaken);
+        EXPECT_EQ(back.had, m.had);
+        EXPECT_EQ(back.delay, m.delay);
         EXPECT_EQ(back.seed, m.seed);
         EXPECT_EQ(std::memcmp(back.code, m.code, net::kCodeLength), 0);
         for (int i = 0; i < m.eventCount; ++i) EXPECT_EQ(back.events[i], m.events[i]);
@@ -126,31 +136,32 @@ TEST(NetMessages, FieldsOutOfRangeAreRefused) {
         Fault fault;
     };
     const Case cases[] = {
-        {"unknown type", {9, 0, 0}, Fault::UnknownType},
+        {"unknown type", {10, 0, 0}, Fault::UnknownType},
         {"type zero", {0}, Fault::UnknownType},
         {"hello from another program",
-         {1, 'X', 'X', 'X', 'X', 1, 0, 'A', 'B', 'C', 'D', 'E', 'F'},
+         {1, 'X', 'X', 'X', 'X', 2, 0, 'A', 'B', 'C', 'D', 'E', 'F'},
          Fault::Magic},
         {"hello with a code of lower case",
-         {1, 'T', 'W', 'N', 'P', 1, 0, 'a', 'B', 'C', 'D', 'E', 'F'},
+         {1, 'T', 'W', 'N', 'P', 2, 0, 'a', 'B', 'C', 'D', 'E', 'F'},
          Fault::Field},
         {"hello with a zero in its code",
-         {1, 'T', 'W', 'N', 'P', 1, 0, '0', 'B', 'C', 'D', 'E', 'F'},
+         {1, 'T', 'W', 'N', 'P', 2, 0, '0', 'B', 'C', 'D', 'E', 'F'},
          Fault::Field},
-        {"welcome to machine 0", {2, 1, 0, 0, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Fault::Field},
-        {"welcome to machine 4", {2, 1, 0, 4, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Fault::Field},
-        {"welcome of another version", {2, 2, 0, 1, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Fault::Field},
-        {"welcome with a huge delay", {2, 1, 0, 1, 1, 2, 3, 4, 200, 0, 0, 0, 0, 0, 0, 0, 0}, Fault::Field},
+        {"welcome to machine 0", {2, 2, 0, 0, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Fault::Field},
+        {"welcome to machine 4", {2, 2, 0, 4, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Fault::Field},
+        {"welcome of another version", {2, 3, 0, 1, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Fault::Field},
+        {"welcome with a huge delay", {2, 2, 0, 1, 1, 2, 3, 4, 200, 0, 0, 0, 0, 0, 0, 0, 0}, Fault::Field},
         {"refuse for no reason", {3, 0, 0, 0, 0, 0}, Fault::Field},
         {"stop for an unknown reason", {7, 3, 0, 0, 0, 0}, Fault::Field},
-        {"frame with Escape", {4, 0, 0, 0, 0, 1, 1, 0, 0x1B}, Fault::Field},
-        {"frame with Tab", {4, 0, 0, 0, 0, 1, 1, 0, 0x09}, Fault::Field},
-        {"frame with F1", {4, 0, 0, 0, 0, 1, 1, 0, 0x70}, Fault::Field},
-        {"frame with key 0", {4, 0, 0, 0, 0, 1, 1, 0, 0}, Fault::Field},
-        {"frame for machine 4", {4, 0, 0, 0, 0, 1, 1, 4, 0x20}, Fault::Field},
-        {"frame with an unknown event", {4, 0, 0, 0, 0, 1, 9, 0, 0x20}, Fault::Field},
-        {"join carrying a key", {4, 0, 0, 0, 0, 1, 2, 1, 0x20}, Fault::Field},
-        {"frame claiming 33 events", std::vector<uint8_t>(6 + 99, 0), Fault::Size},
+        {"frame with Escape", {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0x1B}, Fault::Field},
+        {"frame with Tab", {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0x09}, Fault::Field},
+        {"frame with F1", {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0x70}, Fault::Field},
+        {"frame with key 0", {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0}, Fault::Field},
+        {"frame for machine 4", {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 4, 0x20}, Fault::Field},
+        {"frame with an unknown event", {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 9, 0, 0x20}, Fault::Field},
+        {"join carrying a key", {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 1, 0x20}, Fault::Field},
+        {"frame with a huge delay", {4, 0, 0, 0, 0, 0, 0, 0, 0, 200, 0}, Fault::Field},
+        {"frame claiming 33 events", std::vector<uint8_t>(11 + 99, 0), Fault::Size},
         {"keys without a key", {5, 1, 0, 0, 0, 0}, Fault::Size},
         {"keys with Escape", {5, 1, 0, 0, 0, 1, 0x1B}, Fault::Field},
         {"log going back in time", {8, 2, 5, 0, 0, 0, 1, 0, 0x20, 4, 0, 0, 0, 1, 0, 0x20}, Fault::Field},
@@ -161,7 +172,7 @@ TEST(NetMessages, FieldsOutOfRangeAreRefused) {
         std::vector<uint8_t> b = c.bytes;
         if (std::string(c.what) == "frame claiming 33 events") {
             b[0] = 4;
-            b[5] = 33;
+            b[10] = 33;
         }
         Message out;
         EXPECT_EQ(DecodeBytes(b, &out), c.fault);

@@ -121,6 +121,45 @@ TEST(SoundWaves, MusicLoopsWithoutASeam) {
     }
 }
 
+// The sound above 4 kHz, where hats, shakers, noise beds and bell shimmer live: two second-order
+// high-pass sections, together a fourth-order Butterworth.
+std::vector<double> AboveFourKilohertz(const std::vector<double>& x, int rate) {
+    std::vector<double> y = x;
+    for (const double q : {0.5412, 1.3066}) {
+        const double w = 2.0 * 3.14159265358979 * 4000.0 / rate, a = std::sin(w) / (2.0 * q), c = std::cos(w);
+        const double b0 = (1 + c) / 2 / (1 + a), b1 = -(1 + c) / (1 + a), a1 = -2 * c / (1 + a),
+                     a2 = (1 - a) / (1 + a);
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (double& v : y) {
+            const double out = b0 * v + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = v, y2 = y1, y1 = out, v = out;
+        }
+    }
+    return y;
+}
+
+// Going round, the top of the sound keeps its level: a noise bed that swells into the loop point or a
+// shimmer cut off there is heard on every round. The second before the loop point and the second
+// after it, played in that order as the game does, stay within a few decibels above 4 kHz; a drum fill
+// that leads back into the first bar may lift the end a little.
+TEST(SoundWaves, MusicKeepsItsTopLevelAcrossTheLoopPoint) {
+    constexpr double kMostDb = 6.0;
+    for (int id : kMusic) {
+        SCOPED_TRACE("wave " + std::to_string(id));
+        const Decoded d = Decode(id);
+        ASSERT_EQ(d.error, "");
+        const std::vector<double>& s = d.samples;
+        const size_t second = static_cast<size_t>(d.rate);
+        ASSERT_GT(s.size(), 3 * second);
+        // Two seconds up to the loop point, the first for the filter to settle, then the start again.
+        std::vector<double> round(s.end() - 2 * second, s.end());
+        round.insert(round.end(), s.begin(), s.begin() + second);
+        const std::vector<double> top = AboveFourKilohertz(round, d.rate);
+        const double before = Db(Rms(top, second, 2 * second)), after = Db(Rms(top, 2 * second, 3 * second));
+        EXPECT_LE(std::fabs(before - after), kMostDb) << before << " dB before, " << after << " dB after";
+    }
+}
+
 TEST(SoundWaves, EverySoundAtOneLevelBelowFullScale) {
     for (int id : EverySound()) {
         SCOPED_TRACE("wave " + std::to_string(id));

@@ -62,8 +62,10 @@ void MidSideMusic(Track& t) {
     s.Play(kFlute, 0,
            "B4q. A4e G4q D5q  | E5h D5e B4e G4q  | E4q G4e B4e E5q. D5e | C5e B4e A4q -h |"
            "B4q. A4e G4q B4q  | D5h F#5e E5e D5q | E5q. D5e C5q A4q     | A4q F#4q D4h");
+    // The bells answer the flute in bars 4 and 7; none rings into the loop point, where its shimmer
+    // would stop short on every round.
     s.Play(kBell, 14, "F#5e A5e C6q");
-    s.Play(kBell, 30, "D5e F#5e A5q");
+    s.Play(kBell, 26, "E5e A5e C6q");
     const char* lilt = "Xq. Xe -q Xq";
     s.Play(kKeys, 0,
            Comp("B3+D4+F#4", lilt) + Comp("G3+B3+D4", lilt) + Comp("G3+B3+E4", lilt) +

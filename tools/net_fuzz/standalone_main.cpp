@@ -42,6 +42,8 @@ std::vector<std::vector<uint8_t>> Seeds() {
     m = Message();
     m.type = Type::Frame;
     m.frame = 77;
+    m.keysTaken = 5;
+    m.delay = 1;
     m.eventCount = 3;
     m.events[0] = {Event::Key, 1, 0x20};
     m.events[1] = {Event::Joined, 3, 0};
@@ -53,6 +55,11 @@ std::vector<std::vector<uint8_t>> Seeds() {
     m.keyCount = 2;
     m.keys[0] = 0x25;
     m.keys[1] = 0x10;
+    messages.push_back(m);
+    m = Message();
+    m.type = Type::Ack;
+    m.frame = 76;
+    m.had = 5;
     messages.push_back(m);
     m = Message();
     m.type = Type::Hash;

@@ -1,14 +1,11 @@
 #include "tools/netplay/machine.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <random>
 
 #include "control/game_state.h"
 #include "graphics/draw_log.h"
-#include "platform/program.h"
 #include "rules/random/tape.h"
 #include "tools/harness/bot.h"
 #include "tools/harness/session.h"
@@ -125,13 +122,21 @@ struct Run {
             quitting = true;  // both machines have had their turn
             headless::PostInput(WM_KEYDOWN, VK_ESCAPE);
         }
-        if (options->realPause && !platform::TakeShortPause()) {
-            auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(75);
-            while (std::chrono::steady_clock::now() < end) {
-                usleep(1000);
-                if (pressPending && std::chrono::steady_clock::now() >= pressAt) {
+        if (options->realPause) {
+            // The game's pause, passed as the game passes it, with the probe's
+            // finger coming down somewhere in it.
+            using namespace std::chrono;
+            auto end = steady_clock::now() + milliseconds(75);
+            for (;;) {
+                auto now = steady_clock::now();
+                if (now >= end)
+                    break;
+                // A millisecond at a time: the probe may choose its moment meanwhile.
+                if (!session->PassPause(1))
+                    break;
+                if (pressPending && steady_clock::now() >= pressAt) {
                     pressPending = false;
-                    pressedAt = std::chrono::steady_clock::now();
+                    pressedAt = steady_clock::now();
                     headless::PostInput(WM_KEYDOWN, VK_RIGHT);
                 }
             }
