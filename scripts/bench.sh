@@ -105,21 +105,24 @@ if [ -n "$clangxx" ] && [ -n "$clangc" ]; then
   cmake --build build-fuzz --target tumblewick-fuzz tumblewick-fuzz-run tumblewick-sim >/dev/null
   bash tools/fuzz/make_seeds.sh build-fuzz "$work/seeds" >/dev/null
   fuzz="$root/build-fuzz/tools/fuzz/tumblewick-fuzz"
-  fuzz_rate() { # RUNS SEED DIR...: libFuzzer's average inputs/s over the run
-    local runs=$1 seed=$2
+  fuzz_rate() { # RUNS SEED DIR...: inputs/s over the whole run (libFuzzer's own figure is in whole seconds)
+    local runs=$1 seed=$2 start end
     shift 2
+    start=$(date +%s.%N)
     taskset -c "$core" "$fuzz" -runs="$runs" -seed="$seed" -max_len=4096 -dict=tools/fuzz/tumblewick.dict \
-      -print_final_stats=1 "$@" 2>&1 | awk '/^stat::average_exec_per_sec:/ { print $2 }'
+      "$@" >/dev/null 2>&1
+    end=$(date +%s.%N)
+    awk -v n="$runs" -v a="$start" -v b="$end" 'BEGIN { printf "%.0f", n / (b - a) }'
   }
   grow=20000
   [ "$quick" = 1 ] && grow=5000
   mkdir -p "$work/corpus"
-  log "fuzz target from the seeds (3000 inputs, core $core)"
-  from_seeds=$(fuzz_rate 3000 1 "$work/corpus" "$work/seeds")
-  log "fuzz target: the corpus grows ($grow inputs), then 3000 inputs on it"
+  log "fuzz target from the seeds (5000 inputs, core $core)"
+  from_seeds=$(fuzz_rate 5000 1 "$work/corpus" "$work/seeds")
+  log "fuzz target: the corpus grows ($grow inputs), then 5000 inputs on it"
   fuzz_rate "$grow" 2 "$work/corpus" >/dev/null
   corpus_size=$(find "$work/corpus" -type f | wc -l)
-  grown=$(fuzz_rate 3000 3 "$work/corpus")
+  grown=$(fuzz_rate 5000 3 "$work/corpus")
   fuzz_verdict() { awk -v a="$1" 'BEGIN { print (a >= 1000) ? "met" : sprintf("%.0f%% of target", a / 10) }'; }
   row "Fuzz target (ASan + UBSan), inputs/s per worker, from the seeds" "${from_seeds:-?} inputs/s" "-" "-" \
     ">= 1,000 inputs/s" "$(fuzz_verdict "${from_seeds:-0}")"
