@@ -1,7 +1,11 @@
 // Frame composition on the software compositor, for four scenes of a real
-// headless game, against two baselines measured in the same run: the floor
-// (one memcpy of as many bytes as the frame writes) and the same frame made
-// of SDL_BlitSurface calls from SDL surfaces of the same pictures.
+// headless game, against baselines measured in the same run: the floor (one
+// memcpy of as many bytes as the whole frame writes), the same frame made of
+// SDL_BlitSurface calls from SDL surfaces of the same pictures, and one copy
+// of the screen. A frame is its draws and their composition into the back
+// buffer, which covers only what changed since the frame before; the same
+// frame composed over the whole screen, as after a mode switch, is measured
+// beside it.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -16,6 +20,7 @@
 #include "graphics/draw_log.h"
 #include "graphics/image_catalogue.h"
 #include "platform/compositor.h"
+#include "platform/display.h"
 #include "platform/media.h"
 #include "rules/random.h"
 #include "screens/player_panel.h"
@@ -230,8 +235,14 @@ void CaptureScenes() {
     }
 }
 
-// The game's frame, composed by the game's own drawing code.
-void BM_Frame(benchmark::State& state) {
+enum Composition { kAsPlayed, kWholeScreen, kNewHelpPage };
+
+// The game's frame, drawn by the game's own drawing code and composed into
+// the back buffer (reading it composes what waits), frame after frame as the
+// game draws them: only what changed since the last, the whole screen each
+// time, or with a new help page every frame (Down held).
+template <Composition composition>
+void Frames(benchmark::State& state) {
     Scene scene = static_cast<Scene>(state.range(0));
     state.SetLabel(kSceneNames[scene]);
     SceneRun run(
@@ -239,17 +250,47 @@ void BM_Frame(benchmark::State& state) {
         [](void* user) {
             auto& s = *static_cast<benchmark::State*>(user);
             int popup = duel.popupFrames;
+            int page = helpScreen.page;
+            int turns = 0;
             for (auto _ : s) {
                 duel.popupFrames = popup;
+                if (composition == kWholeScreen)
+                    platform::ComposeWholeScreenNext();
+                if (composition == kNewHelpPage)
+                    helpScreen.page = 1 + turns++ % 5;
                 DrawFrame();
+                benchmark::DoNotOptimize(headless::BackBuffer());
                 benchmark::ClobberMemory();
             }
+            helpScreen.page = page;
         },
         &state);
     run.Run();
     if (!run.Reached())
         state.SkipWithError("scene not reached");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * captures[scene].bytesWritten));
+}
+
+void BM_Frame(benchmark::State& state) {
+    Frames<kAsPlayed>(state);
+}
+void BM_FrameWholeScreen(benchmark::State& state) {
+    Frames<kWholeScreen>(state);
+}
+void BM_FrameNewHelpPage(benchmark::State& state) {
+    Frames<kNewHelpPage>(state);
+}
+
+// One copy of the whole screen, between two buffers of its size.
+void BM_ScreenCopy(benchmark::State& state) {
+    constexpr size_t kFrameBytes = size_t{kScreenWidth} * kScreenHeight * sizeof(uint32_t);
+    std::vector<uint8_t> from(kFrameBytes, 0x5A), to(kFrameBytes, 0);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), kFrameBytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFrameBytes));
 }
 
 // The floor: memcpy of as many bytes as the frame writes, into a buffer of
@@ -407,6 +448,12 @@ void Scenes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Frame)->Apply(Scenes);
+BENCHMARK(BM_FrameWholeScreen)->Apply(Scenes);
+BENCHMARK(BM_FrameNewHelpPage)
+    ->Arg(kHelpPage)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", bench::Least);
+BENCHMARK(BM_ScreenCopy)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", bench::Least);
 BENCHMARK(BM_Floor)->Apply(Scenes);
 BENCHMARK(BM_RowFloor)->Apply(Scenes);
 BENCHMARK(BM_SdlBlit)->Apply(Scenes);
@@ -448,6 +495,7 @@ int main(int argc, char** argv) {
             WriteScene(scenesDirectory, s);
     }
     return bench::Main(argc, argv, [](const bench::Collector& c) {
+        double screen = c.Seconds("BM_ScreenCopy");
         for (int s = 0; s < kScenes; ++s) {
             char arg[8];
             std::snprintf(arg, sizeof arg, "/%d", s);
@@ -481,6 +529,26 @@ int main(int argc, char** argv) {
             if (rle > 0)
                 bench::Row(scene, bench::Milliseconds(frame), "SDL RLE blits " + bench::Milliseconds(rle),
                            bench::Format("%.2f x SDL RLE", frame / rle), "(for information)", "-");
+            double whole = c.Seconds(std::string("BM_FrameWholeScreen") + arg);
+            if (whole > 0 && sdl > 0)
+                bench::Row(
+                    std::string("Frame, ") + kSceneNames[s] + ", whole screen (as after a mode switch)",
+                    bench::Milliseconds(whole), "SDL_BlitSurface " + bench::Milliseconds(sdl),
+                    bench::Format("%.2f x SDL", whole / sdl), "(for information)", "-");
+            if (s != kHelpPage || screen <= 0)
+                continue;
+            // The help page against one copy of the screen: standing, turned every frame, opened.
+            double turned = c.Seconds(std::string("BM_FrameNewHelpPage") + arg);
+            const char* const kinds[] = {"standing", "a new page every frame", "opened (whole screen)"};
+            double times[] = {frame, turned, whole};
+            for (int k = 0; k < 3; ++k) {
+                if (times[k] <= 0)
+                    continue;
+                bench::Row(std::string("Frame, help_page, ") + kinds[k], bench::Milliseconds(times[k]),
+                           "one screen copy " + bench::Milliseconds(screen),
+                           bench::Format("%.2f x screen copy", times[k] / screen), "<= 1 x screen copy",
+                           times[k] <= screen ? "met" : bench::Format("%.2f x over", times[k] / screen));
+            }
         }
     });
 }

@@ -3,9 +3,11 @@
 // - transfer: the bytes of the page, script, WebAssembly and pictures, as a
 //   plain static host sends them and gzip-compressed as most hosts do;
 // - first frame: milliseconds from navigation to the first frame on the canvas;
-// - idle CPU: the whole browser's CPU while a game waits at the selection,
-//   against the same page showing that frame on a static canvas.
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+// - idle CPU: the tab's CPU while a game waits at the selection, against the
+//   same page showing that frame on a static canvas and against that page
+//   with only an empty 75 ms timer, interleaved; the GPU process, the whole
+//   browser and the busiest threads beside it.
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -13,6 +15,7 @@ import { fileURLToPath } from 'node:url';
 
 import { launchBrowser } from '../tests/web/devtools.mjs';
 import { serve } from '../tests/web/server.mjs';
+import { busiestRenderer, snapshot, sum, used } from './web_cpu.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const site = process.argv[2] || join(root, 'build-web', 'site');
@@ -23,39 +26,26 @@ const idleRuns = Number(process.env.TW_IDLE_RUNS || 5);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const kb = (bytes) => (bytes / 1024).toFixed(1) + ' KiB';
 
-// CPU seconds of a process and all its descendants, from /proc.
-function treeCpu(rootPid) {
-  const parents = new Map();
-  const cpu = new Map();
-  const tick = 100;  // USER_HZ on Linux
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      parents.set(Number(entry), Number(fields[1]));
-      cpu.set(Number(entry), (Number(fields[11]) + Number(fields[12])) / tick);
-    } catch (e) { /* gone */ }
-  }
-  let total = 0;
-  for (const [pid, seconds] of cpu) {
-    for (let p = pid; p > 1; p = parents.get(p) ?? 0) {
-      if (p === rootPid) { total += seconds; break; }
-    }
-  }
-  return total;
-}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const percent = (ns) => (ns / 1e7 / idleSeconds).toFixed(2);
 
-async function idleCpu(browser, url, settle) {
+// What one page costs while it waits, by process kind and thread; the page
+// closes afterwards, so every window holds exactly one page.
+async function idleCpu(browser, url, settle, prepare = null) {
   const page = await browser.newPage();
   await page.goto(url);
   await page.waitFor(settle, { timeout: 20000 });
-  await new Promise((r) => setTimeout(r, 2000));
-  const start = treeCpu(browser.child.pid);
-  await new Promise((r) => setTimeout(r, idleSeconds * 1000));
-  const used = treeCpu(browser.child.pid) - start;
+  if (prepare) await prepare(page);
+  const spun = snapshot(browser.child.pid);
+  await page.evaluate('for (const end = performance.now() + 300; performance.now() < end;);');
+  const pagePid = busiestRenderer(spun, snapshot(browser.child.pid));
+  await sleep(3000);  // past loading and the engine's optimising compiles
+  const before = snapshot(browser.child.pid);
+  await sleep(idleSeconds * 1000);
+  const after = snapshot(browser.child.pid);
   await browser.send('Target.closeTarget', { targetId: page.targetId });
-  return used / idleSeconds;
+  await sleep(500);
+  return used(before, after, pagePid);
 }
 
 const server = await serve(site);
@@ -111,23 +101,54 @@ try {
   // The floor of any game loop that wakes every 75 ms: the static page with a timer that does nothing.
   writeFileSync(join(staticDir, 'loop.html'), html.replace('</body>',
     '<script>(function tick() { setTimeout(tick, 75); })();</script></body>'));
+  // The same in a worker, off the page's main thread.
+  writeFileSync(join(staticDir, 'worker.html'), html.replace('</body>', '<script>new Worker(URL.createObjectURL(' +
+    "new Blob(['(function tick() { setTimeout(tick, 75); })();'])));</script></body>"));
   const staticServer = await serve(staticDir);
-  const staticCpu = [], gameCpu = [], loopCpu = [];
-  for (let i = 0; i < idleRuns; ++i) {
-    staticCpu.push(await idleCpu(browser, staticServer.url, 'window.ready'));
-    loopCpu.push(await idleCpu(browser, staticServer.url + 'loop.html', 'window.ready'));
-    gameCpu.push(await idleCpu(browser, server.url, 'window.tumblewick && tumblewick.frames > 2'));
-  }
+  const game = 'window.tumblewick && tumblewick.frames > 2';
+  const variants = [
+    ['static', staticServer.url, 'window.ready'],
+    ['timer', staticServer.url + 'loop.html', 'window.ready'],
+    ['worker', staticServer.url + 'worker.html', 'window.ready'],
+    ['game', server.url, game],
+    // Sound allowed by a click and nothing playing, as at the selection after the first key.
+    ['clicked', server.url, game, (p) => p.click(10, 10)],
+  ];
+  const runs = Object.fromEntries(variants.map(([name]) => [name, []]));
+  for (let i = 0; i < idleRuns; ++i)
+    for (const [name, url, settle, prepare] of variants) runs[name].push(await idleCpu(browser, url, settle, prepare));
   await staticServer.close();
   rmSync(staticDir, { recursive: true, force: true });
-  const s = median(staticCpu), g = median(gameCpu), l = median(loopCpu);
-  console.log(`Idle CPU, the whole browser, ${idleSeconds} s each, median of ${idleRuns} interleaved:` +
-    ` waiting game ${(g * 100).toFixed(2)} % of a core, static canvas ${(s * 100).toFixed(2)} %` +
-    ` (${(g / s).toFixed(2)}x; limit 1.2x); the static page with an empty 75 ms timer ${(l * 100).toFixed(2)} %` +
-    ` (the game ${(g / l).toFixed(2)}x that floor)`);
-  console.log(`  runs: game ${gameCpu.map((v) => (v * 100).toFixed(2)).join(', ')};` +
-    ` static ${staticCpu.map((v) => (v * 100).toFixed(2)).join(', ')};` +
-    ` timer ${loopCpu.map((v) => (v * 100).toFixed(2)).join(', ')}`);
+
+  const tab = (name) => runs[name].map((r) => sum(r, (kind) => kind === 'page'));
+  const all = (name) => runs[name].map((r) => sum(r));
+  const gpu = (name) => runs[name].map((r) => sum(r, (kind) => kind === 'gpu-process'));
+  const [g, s, l, c] = ['game', 'static', 'timer', 'clicked'].map((n) => median(tab(n)));
+  const paired = median(tab('game').map((v, i) => v / tab('static')[i]));
+  console.log(`Idle CPU of the tab (the renderer process of the page, as Chromium's task manager counts a tab),` +
+    ` ${idleSeconds} s each, median of ${idleRuns} interleaved runs:`);
+  console.log(`  waiting game ${percent(g)} % of a core, static canvas ${percent(s)} %: ${(g / s).toFixed(2)}x` +
+    ` (paired runs ${paired.toFixed(2)}x; limit 1.2x: ${g <= 1.2 * s ? 'met' : 'missed'})`);
+  console.log(`  the static page with only an empty 75 ms timer ${percent(l)} %, ${(l / s).toFixed(2)}x the static page:` +
+    ` the floor of any loop that wakes every 75 ms; the game is ${(g / l).toFixed(2)}x that floor` +
+    ` (${((g - l) / 1e3 / (idleSeconds * 1000 / 75)).toFixed(0)} us of work a frame above it)`);
+  console.log(`  the same timer in a worker ${percent(median(tab('worker')))} %;` +
+    ` the game after a click allowed sound, nothing playing: ${percent(c)} %`);
+  const row = (label, f) => console.log(`  ${label.padEnd(30)}` +
+    ['game', 'static', 'timer', 'worker', 'clicked'].map((n) => `${n} ${percent(median(f(n)))}`).join(', '));
+  row('the GPU process (shared):', gpu);
+  row('the whole browser (noisy):', all);
+  console.log(`  tab runs: game ${tab('game').map(percent).join(', ')}; static ${tab('static').map(percent).join(', ')};` +
+    ` timer ${tab('timer').map(percent).join(', ')}; worker ${tab('worker').map(percent).join(', ')};` +
+    ` clicked ${tab('clicked').map(percent).join(', ')}`);
+  // The busiest threads of the page and the shared processes.
+  const names = new Set();
+  for (const list of Object.values(runs)) for (const r of list) for (const name of r.keys()) names.add(name);
+  const table = [...names].map((name) => [name, ['game', 'static', 'timer', 'worker', 'clicked'].map((n) =>
+    median(runs[n].map((r) => r.get(name) || 0)))]).sort((a, b) => Math.max(...b[1]) - Math.max(...a[1]));
+  console.log(`  busiest threads (% of a core, median)    game  static   timer  worker clicked`);
+  for (const [name, values] of table.slice(0, 10))
+    console.log(`    ${name.padEnd(36).slice(0, 36)}${values.map((v) => percent(v).padStart(8)).join('')}`);
 } finally {
   await browser.close();
   await server.close();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/pixel_sink.h"
+#include "platform/redraw.h"
 #include "platform/setup_step.h"
 #include "platform/win32.h"
 
@@ -48,7 +49,9 @@ PixelSink& Pixels();
 // A device was created for the window, in full screen or not.
 void DisplayModeSet(HWND window, bool windowed);
 // The whole back buffer, 0x00RRGGBB rows, to the window or the screen.
-void PresentFrame(HWND window, const uint32_t* pixels, int width, int height);
+// Outside `changed` it holds what it held at the last present of the same
+// pixels; a frame that changed nothing comes with an empty region.
+void PresentFrame(HWND window, const uint32_t* pixels, int width, int height, const Region& changed);
 
 // One sound at a time: starts wave resource `id`, looping or waiting to its
 // end as asked; -1 (a null name, or a name that is no resource number)

@@ -36,8 +36,7 @@ Span Clip(const RECT& source, int sourceWidth, int sourceHeight, LONG x, LONG y,
                 static_cast<int>(dy),   static_cast<int>(width), static_cast<int>(height)};
 }
 
-void CopyPixels(const PixelBuffer& source, const RECT& rect, PixelBuffer& destination, LONG x, LONG y) {
-    Span span = Clip(rect, source.width, source.height, x, y, destination.width, destination.height);
+void CopySpan(const PixelBuffer& source, const Span& span, PixelBuffer& destination) {
     if (span.Empty())
         return;
     size_t bytes = static_cast<size_t>(span.width) * sizeof(uint32_t);
@@ -46,6 +45,11 @@ void CopyPixels(const PixelBuffer& source, const RECT& rect, PixelBuffer& destin
         int row = downwards ? span.height - 1 - i : i;
         std::memmove(destination.Row(span.dy + row) + span.dx, source.Row(span.sy + row) + span.sx, bytes);
     }
+}
+
+void CopyPixels(const PixelBuffer& source, const RECT& rect, PixelBuffer& destination, LONG x, LONG y) {
+    CopySpan(source, Clip(rect, source.width, source.height, x, y, destination.width, destination.height),
+             destination);
 }
 
 uint32_t BlendPixel(uint32_t source, uint32_t destination) {
@@ -65,10 +69,7 @@ uint32_t BlendPixel(uint32_t source, uint32_t destination) {
     return result;
 }
 
-void BlendPixels(const PixelBuffer& source, const RECT& rect, PixelBuffer& destination, LONG x, LONG y) {
-    Span span = Clip(rect, source.width, source.height, x, y, destination.width, destination.height);
-    if (span.Empty())
-        return;
+void BlendSpan(const PixelBuffer& source, const Span& span, PixelBuffer& destination) {
     for (int row = 0; row < span.height; ++row) {
         const uint32_t* from = source.Row(span.sy + row) + span.sx;
         uint32_t* to = destination.Row(span.dy + row) + span.dx;
@@ -95,13 +96,23 @@ void BlendPixels(const PixelBuffer& source, const RECT& rect, PixelBuffer& desti
     }
 }
 
-void FillPixels(PixelBuffer& destination, const RECT& rect, uint32_t colour) {
-    Span span = Clip(rect, destination.width, destination.height, rect.left, rect.top, destination.width,
-                     destination.height);
+void BlendPixels(const PixelBuffer& source, const RECT& rect, PixelBuffer& destination, LONG x, LONG y) {
+    BlendSpan(source, Clip(rect, source.width, source.height, x, y, destination.width, destination.height),
+              destination);
+}
+
+void FillSpan(PixelBuffer& destination, const Span& span, uint32_t colour) {
     for (int row = 0; row < span.height; ++row) {
         uint32_t* to = destination.Row(span.dy + row) + span.dx;
         std::fill(to, to + span.width, colour);
     }
+}
+
+void FillPixels(PixelBuffer& destination, const RECT& rect, uint32_t colour) {
+    FillSpan(destination,
+             Clip(rect, destination.width, destination.height, rect.left, rect.top, destination.width,
+                  destination.height),
+             colour);
 }
 
 void KeyToAlpha(PixelBuffer& picture, uint32_t colourKey) {

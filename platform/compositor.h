@@ -52,6 +52,11 @@ uint32_t BlendPixel(uint32_t source, uint32_t destination);
 
 void FillPixels(PixelBuffer& destination, const RECT& rect, uint32_t colour);
 
+// The same three on a span already clipped to both buffers.
+void CopySpan(const PixelBuffer& source, const Span& span, PixelBuffer& destination);
+void BlendSpan(const PixelBuffer& source, const Span& span, PixelBuffer& destination);
+void FillSpan(PixelBuffer& destination, const Span& span, uint32_t colour);
+
 // For a picture without alpha: pixels whose colour equals the key's colour
 // become 0 (transparent black), all others opaque. Key 0 means no key and
 // only makes everything opaque.

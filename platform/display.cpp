@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/d3dx8.h"
 #include "platform/media.h"
+#include "platform/redraw.h"
 #include "platform/text.h"
 #include "platform/unsupported.h"
 
@@ -19,6 +20,17 @@ constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
 
 int live[kObjectKinds];
+
+// What an object's pixels hold, numbered afresh at every change: two draws
+// of the same number, rectangle and place put the same pixels.
+uint64_t contentNumbers = 0;
+uint64_t NewContent() {
+    return ++contentNumbers;
+}
+
+// Composes whatever draws wait for a present (redraw.h). Before a picture
+// they read is changed or let go, and before the back buffer is read.
+void ComposeWaiting();
 
 // One reference count and one live count per object, as COM objects have.
 template <typename Interface, ObjectKind Kind>
@@ -53,6 +65,7 @@ struct Pixels {
             sink = nullptr;
         }
         Allocate();
+        content = NewContent();
         return own;
     }
     void Allocate() const {
@@ -66,6 +79,7 @@ struct Pixels {
         sink = &maker;
         width = w;
         height = h;
+        content = NewContent();
     }
     // The size the object has or will have.
     int Width() const { return shared ? shared->width : sink ? width : own.width; }
@@ -75,19 +89,32 @@ struct Pixels {
     std::shared_ptr<const PixelBuffer> shared;
     mutable PixelSink* sink = nullptr;
     int width = 0, height = 0;
+    uint64_t content = NewContent();
 };
 
+struct Device;
+
 struct Surface final : Counted<IDirect3DSurface8, kSurface> {
+    ~Surface() override { ComposeWaiting(); }
     Pixels pixels;
+    Device* backBufferOf = nullptr;
 };
 
 struct Texture final : Counted<IDirect3DTexture8, kTexture> {
+    ~Texture() override { ComposeWaiting(); }
     Pixels pixels;
 };
 
 struct Direct3D;
-struct Device;
 Device* currentDevice = nullptr;
+
+// The draws into one device's back buffer since it was last composed, and
+// the draws it was last composed from (redraw.h). One list of each for the
+// program: a device that draws first composes what another left waiting.
+std::vector<Draw> waiting, composed;
+Device* waitingDevice = nullptr;
+Device* composedDevice = nullptr;  // null: the next composition covers the whole screen
+bool wholeFrames = false;          // every draw composed at once, the whole frame each time
 // The last device's back buffer, for the next device: a mode switch, or a
 // tool starting the game again and again, clears it rather than mapping
 // and clearing fresh memory.
@@ -108,22 +135,82 @@ struct Device final : Counted<IDirect3DDevice8, kDevice> {
     Device(IDirect3D8* owner, HWND target, bool isWindowed, int width, int height)
         : direct3d(owner), window(target), windowed(isWindowed), backBuffer(new Surface) {
         direct3d->AddRef();
+        backBuffer->backBufferOf = this;
         PixelBuffer& pixels = backBuffer->pixels.own;
         if (spareBackBuffer.width == width && spareBackBuffer.height == height) {
             pixels = std::move(spareBackBuffer);
+            spareBackBuffer = PixelBuffer{};  // a second device at once gets its own
             std::fill(pixels.pixels.begin(), pixels.pixels.end(), 0u);
         } else {
             pixels.Resize(width, height);
         }
+        changed.Add(Screen());
+        // Room for every frame's draws, so that playing allocates nothing.
+        waiting.reserve(1024);
+        composed.reserve(1024);
         currentDevice = this;
     }
     ~Device() override {
+        if (waitingDevice == this)
+            ComposeWaiting();
+        if (composedDevice == this)
+            composedDevice = nullptr;
         if (currentDevice == this)
             currentDevice = nullptr;
+        backBuffer->backBufferOf = nullptr;
         if (backBuffer->references == 1)
             spareBackBuffer = std::move(backBuffer->pixels.own);
         backBuffer->Release();
         direct3d->Release();
+    }
+
+    Box Screen() const {
+        const PixelBuffer& pixels = backBuffer->pixels.own;
+        return Box{0, 0, pixels.width, pixels.height};
+    }
+
+    // Draws into the back buffer wait for the present when they would be
+    // composed there; the sinks that show nothing take them at once.
+    bool Deferring(PixelSink& sink) const { return !wholeFrames && &sink == &ComposedPixels(); }
+
+    void Wait(const Draw& draw) {
+        if (draw.span.Empty())
+            return;
+        if (waitingDevice != this) {
+            ComposeWaiting();
+            waitingDevice = this;
+        }
+        waiting.push_back(draw);
+    }
+
+    // The waiting draws into the back buffer, inside what they change only.
+    void Compose() {
+        waitingDevice = nullptr;
+        Cull(waiting);
+        Region now;
+        if (composedDevice != this)
+            now.Add(Screen());
+        else
+            AddChanges(composed, waiting, now);
+        ComposeInside(waiting, now, backBuffer->pixels.own);
+        changed.Add(now);
+        std::swap(composed, waiting);
+        waiting.clear();
+        composedDevice = this;
+    }
+
+    // The back buffer written other than by waiting draws: the last draws no
+    // longer tell what it holds.
+    void Overwritten() {
+        if (composedDevice == this)
+            composedDevice = nullptr;
+        changed.Add(Screen());
+    }
+
+    PixelBuffer& WriteDirectly() {
+        ComposeWaiting();
+        Overwritten();
+        return backBuffer->pixels.Write();
     }
 
     HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** out) override {
@@ -138,8 +225,21 @@ struct Device final : Counted<IDirect3DDevice8, kDevice> {
         if (!(flags & D3DCLEAR_TARGET))
             return S_OK;
         PixelSink& sink = backend::Pixels();
-        PixelBuffer& target = backBuffer->pixels.Write();
         uint32_t colour = color & 0xFFFFFF;  // the back buffer keeps no alpha
+        if (Deferring(sink)) {
+            const PixelBuffer& target = backBuffer->pixels.own;
+            auto fill = [&](const RECT& rect) {
+                Wait(Draw{Draw::Fill, nullptr, colour,
+                          Clip(rect, target.width, target.height, rect.left, rect.top, target.width,
+                               target.height)});
+            };
+            if (count == 0 || rects == nullptr)
+                fill(RECT{0, 0, target.width, target.height});
+            for (DWORD i = 0; rects != nullptr && i < count; ++i)
+                fill(RECT{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
+            return S_OK;
+        }
+        PixelBuffer& target = WriteDirectly();
         if (count == 0 || rects == nullptr) {
             sink.Fill(target, Whole(target), colour);
             return S_OK;
@@ -168,8 +268,31 @@ struct Device final : Counted<IDirect3DDevice8, kDevice> {
         if (source == nullptr || destination == nullptr)
             return D3DERR_INVALIDCALL;
         PixelSink& sink = backend::Pixels();
-        const PixelBuffer& from = AsSurface(source)->pixels.Read();
-        PixelBuffer& to = AsSurface(destination)->pixels.Write();
+        Surface* sourceSurface = AsSurface(source);
+        Surface* target = AsSurface(destination);
+        // A back buffer as the source is read as it stands, at once.
+        if (target == backBuffer && sourceSurface->backBufferOf == nullptr && Deferring(sink)) {
+            const PixelBuffer& from = sourceSurface->pixels.Read();
+            const PixelBuffer& to = backBuffer->pixels.own;
+            uint64_t content = sourceSurface->pixels.content;
+            auto copy = [&](const RECT& rect, POINT at) {
+                Wait(Draw{Draw::Copy, &from, content,
+                          Clip(rect, from.width, from.height, at.x, at.y, to.width, to.height)});
+            };
+            if (sourceRects == nullptr || count == 0)
+                copy(Whole(from), destinationPoints != nullptr ? destinationPoints[0] : POINT{0, 0});
+            for (UINT i = 0; sourceRects != nullptr && i < count; ++i)
+                copy(sourceRects[i], destinationPoints != nullptr
+                                         ? destinationPoints[i]
+                                         : POINT{sourceRects[i].left, sourceRects[i].top});
+            return S_OK;
+        }
+        // Straight in: waiting draws may read the destination, or write the source.
+        ComposeWaiting();
+        if (target->backBufferOf != nullptr)
+            target->backBufferOf->Overwritten();
+        const PixelBuffer& from = sourceSurface->pixels.Read();
+        PixelBuffer& to = target->pixels.Write();
         if (sourceRects == nullptr || count == 0) {
             POINT at = destinationPoints != nullptr ? destinationPoints[0] : POINT{0, 0};
             sink.Copy(from, Whole(from), to, at.x, at.y);
@@ -192,8 +315,11 @@ struct Device final : Counted<IDirect3DDevice8, kDevice> {
         if (sourceRect != nullptr || destRect != nullptr || overrideWindow != nullptr ||
             dirtyRegion != nullptr)
             TW_UNSUPPORTED("partial presentation");
+        if (waitingDevice == this)
+            Compose();
         const PixelBuffer& frame = backBuffer->pixels.Read();
-        backend::PresentFrame(window, frame.pixels.data(), frame.width, frame.height);
+        backend::PresentFrame(window, frame.pixels.data(), frame.width, frame.height, changed);
+        changed.Clear();
         return S_OK;
     }
 
@@ -201,7 +327,13 @@ struct Device final : Counted<IDirect3DDevice8, kDevice> {
     HWND window;
     bool windowed;
     Surface* backBuffer;
+    Region changed;  // what the back buffer changed since the last present
 };
+
+void ComposeWaiting() {
+    if (waitingDevice != nullptr)
+        waitingDevice->Compose();
+}
 
 struct Direct3D final : Counted<IDirect3D8, kDirect3D> {
     HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat,
@@ -266,7 +398,15 @@ struct Sprite final : Counted<ID3DXSprite, kSprite> {
             x = static_cast<LONG>(std::lround(translation->x));
             y = static_cast<LONG>(std::lround(translation->y));
         }
-        backend::Pixels().Blend(from, rect, device->backBuffer->pixels.Write(), x, y);
+        PixelSink& sink = backend::Pixels();
+        if (device->Deferring(sink)) {
+            // Keyed to all-clear or all-opaque pixels (pixel_sink.h): drawn again, the same.
+            const PixelBuffer& to = device->backBuffer->pixels.own;
+            device->Wait(platform::Draw{platform::Draw::Blend, &from, AsTexture(texture)->pixels.content,
+                                        Clip(rect, from.width, from.height, x, y, to.width, to.height)});
+            return S_OK;
+        }
+        sink.Blend(from, rect, device->WriteDirectly(), x, y);
         return S_OK;
     }
 
@@ -285,6 +425,7 @@ void Fit(PixelSink& sink, std::shared_ptr<const PixelBuffer> picture, int width,
     if (width == picture->width && height == picture->height) {
         out->shared = std::move(picture);
         out->sink = nullptr;
+        out->content = NewContent();
         return;
     }
     PixelBuffer& own = out->Write();
@@ -307,7 +448,21 @@ int LiveCount(ObjectKind kind) {
 }
 
 const PixelBuffer* CurrentBackBuffer() {
-    return currentDevice != nullptr ? &currentDevice->backBuffer->pixels.Read() : nullptr;
+    if (currentDevice == nullptr)
+        return nullptr;
+    ComposeWaiting();
+    return &currentDevice->backBuffer->pixels.Read();
+}
+
+void ComposeWholeFrames(bool on) {
+    ComposeWaiting();
+    wholeFrames = on;
+    composedDevice = nullptr;
+}
+
+void ComposeWholeScreenNext() {
+    ComposeWaiting();
+    composedDevice = nullptr;
 }
 
 bool CurrentDeviceFullScreen() {
@@ -374,9 +529,13 @@ HRESULT D3DXLoadSurfaceFromResourceA(IDirect3DSurface8* destination, const PALET
     auto picture = LoadPicture(sink, ResourceNumber(resource), PictureUse::Surface, colorKey);
     if (picture == nullptr)
         return D3DXERR_INVALIDDATA;
-    Pixels& target = AsSurface(destination)->pixels;
+    Surface* surface = AsSurface(destination);
+    Pixels& target = surface->pixels;
     if (picture->width == 0 && target.Width() != 0)
-        return S_OK;  // no pixels to fill it with
+        return S_OK;   // no pixels to fill it with
+    ComposeWaiting();  // draws waiting may read the old picture
+    if (surface->backBufferOf != nullptr)
+        surface->backBufferOf->Overwritten();
     Fit(sink, std::move(picture), target.Width(), target.Height(), &target);
     return S_OK;
 }

@@ -17,4 +17,11 @@ const PixelBuffer* CurrentBackBuffer();
 // Whether that device was created full screen.
 bool CurrentDeviceFullScreen();
 
+// On: every draw composed as it is made, the whole frame every time (what a
+// frame composed only where it changed must equal). Off, as the game plays:
+// only what changed since the last present (redraw.h).
+void ComposeWholeFrames(bool on);
+// The next composition covers the whole screen, as after a mode switch.
+void ComposeWholeScreenNext();
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 // record of everything the game asked for.
 #include "platform/headless/headless.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/backend.h"
@@ -36,6 +37,7 @@ struct State {
     std::string traceReport;
     std::vector<headless::WindowCall> windowCalls;
     std::vector<uint32_t> presented;
+    const uint32_t* presentedFrom = nullptr;  // the back buffer `presented` last took pixels from
     int presentCount = 0;
     bool planned[platform::kSetupSteps] = {};
     int plannedPicture = 0;
@@ -184,6 +186,10 @@ void KeepDecodedPictures(bool keep) {
     platform::KeepPictures(keep);
 }
 
+void ComposeWholeFrames(bool on) {
+    platform::ComposeWholeFrames(on);
+}
+
 LiveObjects Live() {
     using namespace platform;
     return LiveObjects{LiveCount(kDirect3D), LiveCount(kDevice), LiveCount(kSurface), LiveCount(kTexture),
@@ -267,14 +273,27 @@ PixelSink& Pixels() {
 
 void DisplayModeSet(HWND, bool) {}
 
-void PresentFrame(HWND, const uint32_t* pixels, int width, int height) {
+void PresentFrame(HWND, const uint32_t* pixels, int width, int height, const Region& changed) {
     ++state.presentCount;
+    size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
     if (!state.composition) {
         if (state.presented.empty())
-            state.presented.assign(static_cast<size_t>(width) * height, 0u);
+            state.presented.assign(size, 0u);
+        state.presentedFrom = nullptr;  // missed frames: the next takes all
         return;
     }
-    state.presented.assign(pixels, pixels + static_cast<size_t>(width) * height);
+    if (state.presentedFrom != pixels || state.presented.size() != size) {
+        state.presented.assign(pixels, pixels + size);
+        state.presentedFrom = pixels;
+        return;
+    }
+    for (int i = 0; i < changed.Count(); ++i) {
+        const Box& box = changed[i];
+        for (int y = box.top; y < box.bottom; ++y) {
+            size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(box.left);
+            std::copy(pixels + at, pixels + at + (box.right - box.left), state.presented.data() + at);
+        }
+    }
 }
 
 BOOL PlaySound(int id, DWORD flags) {

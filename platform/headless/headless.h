@@ -110,6 +110,11 @@ void SetComposition(bool on);
 // resource source still brings its own). Off by default.
 void KeepDecodedPictures(bool keep);
 
+// Frames are composed only where they changed since the last present. On,
+// every draw is composed as it is made and every frame whole, as the oracle
+// the other way is held to. For the process, across Reset; off by default.
+void ComposeWholeFrames(bool on);
+
 // Live display objects of each kind (those not yet released to zero).
 struct LiveObjects {
     int direct3d, devices, surfaces, textures, sprites;  // a device's back buffer counts among the surfaces

@@ -28,6 +28,9 @@ struct Video {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* frame = nullptr;
     int frameWidth = 0, frameHeight = 0;
+    // The texture holds the frame of these pixels as they were at the last
+    // upload, except where they changed since; null: upload all of it.
+    const uint32_t* uploadedFrom = nullptr;
     bool minimizePending = false;
     bool coveringScreen = false;  // full screen done by hand, for want of a window manager
     // The focus the game's own show brings reaches the window inside the show
@@ -112,10 +115,11 @@ void SetIcon(SDL_Window* window, HICON icon) {
 
 void Show();
 
-void Draw(const uint32_t* pixels, int width, int height) {
+void Upload(const uint32_t* pixels, int width, int height, const Region& changed) {
     if (video.renderer == nullptr)
         return;
     if (video.frame == nullptr || video.frameWidth != width || video.frameHeight != height) {
+        video.uploadedFrom = nullptr;
         if (video.frame != nullptr)
             SDL_DestroyTexture(video.frame);
         video.frame = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -126,7 +130,19 @@ void Draw(const uint32_t* pixels, int width, int height) {
         video.frameWidth = width;
         video.frameHeight = height;
     }
-    SDL_UpdateTexture(video.frame, nullptr, pixels, width * 4);
+    if (video.uploadedFrom != pixels) {
+        SDL_UpdateTexture(video.frame, nullptr, pixels, width * 4);
+        video.uploadedFrom = pixels;
+    } else if (changed.Empty()) {
+        return;  // the same picture is on the screen already
+    } else {
+        for (int i = 0; i < changed.Count(); ++i) {
+            const Box& box = changed[i];
+            SDL_Rect rect = {box.left, box.top, box.right - box.left, box.bottom - box.top};
+            SDL_UpdateTexture(video.frame, &rect, pixels + static_cast<size_t>(box.top) * width + box.left,
+                              width * 4);
+        }
+    }
     Show();
 }
 
@@ -292,6 +308,15 @@ void Pump() {
             case SDL_CONTROLLERBUTTONDOWN:
             case SDL_CONTROLLERBUTTONUP:
                 PadButton(event.cbutton);
+                break;
+            case SDL_RENDER_DEVICE_RESET:
+                // The textures went with the device: a new one, filled whole at the next frame.
+                if (video.frame != nullptr)
+                    SDL_DestroyTexture(video.frame);
+                video.frame = nullptr;
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+                video.uploadedFrom = nullptr;
                 break;
             case SDL_AUDIODEVICEADDED:
             case SDL_AUDIODEVICEREMOVED:
@@ -482,10 +507,12 @@ void DisplayModeSet(HWND window, bool windowed) {
         SDL_DisableScreenSaver();
 }
 
-void PresentFrame(HWND, const uint32_t* pixels, int width, int height) {
-    if (FastForward())
+void PresentFrame(HWND, const uint32_t* pixels, int width, int height, const Region& changed) {
+    if (FastForward()) {
+        video.uploadedFrom = nullptr;  // what changed meanwhile is not kept
         return;
-    Draw(pixels, width, height);
+    }
+    Upload(pixels, width, height, changed);
 }
 
 }  // namespace platform::backend

@@ -249,7 +249,7 @@ void DisplayModeSet(HWND, bool windowed) {
     tw_js_full_screen(windowed ? 0 : 1);
 }
 
-void PresentFrame(HWND, const uint32_t* frame, int width, int height) {
+void PresentFrame(HWND, const uint32_t* frame, int width, int height, const Region&) {
     if (pixels.EndFrame())
         return;  // the picture on the canvas already
     size_t count = static_cast<size_t>(width) * height;

@@ -1,9 +1,6 @@
 // The bitmap and wave decoders of the web build, which has no SDL: plain
 // readers of exactly the files our generator writes (24-bit BMP, PCM WAVE),
 // giving the same pixels and samples as SDL's on the desktop.
-#include <algorithm>
-#include <cstring>
-
 #include "platform/media.h"
 
 namespace platform {
@@ -52,36 +49,18 @@ bool DecodeBitmap(const uint8_t* bytes, size_t size, PixelBuffer* out) {
     return true;
 }
 
+// The chunks are walked by the reader every build shares; this only copies
+// the samples out.
 bool DecodeWave(const uint8_t* bytes, size_t size, Wave* out) {
-    if (bytes == nullptr || size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 ||
-        std::memcmp(bytes + 8, "WAVE", 4) != 0)
+    WaveLayout layout;
+    if (!FindWaveData(bytes, size, &layout) || (layout.bits != 8 && layout.bits != 16))
         return false;
-    bool format = false;
-    for (size_t at = 12; at + 8 <= size;) {
-        const uint8_t* chunk = bytes + at;
-        uint32_t length = Read32(chunk + 4);
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (length < 16 || at + 8 + 16 > size || Read16(chunk + 8) != 1)
-                return false;  // PCM only
-            out->channels = Read16(chunk + 10);
-            out->rate = static_cast<int>(Read32(chunk + 12));
-            out->bits = Read16(chunk + 22);
-            if (out->channels < 1 || out->rate <= 0 || (out->bits != 8 && out->bits != 16))
-                return false;
-            out->format = out->bits == 8 ? kUnsigned8 : kSigned16;
-            format = true;
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
-            if (!format)
-                return false;
-            size_t available = std::min<size_t>(length, size - at - 8);
-            size_t frame = static_cast<size_t>(out->bits / 8 * out->channels);
-            available -= available % frame;
-            out->data.assign(chunk + 8, chunk + 8 + available);
-            return true;
-        }
-        at += 8 + static_cast<size_t>(length) + (length & 1);
-    }
-    return false;
+    out->rate = layout.rate;
+    out->channels = layout.channels;
+    out->bits = layout.bits;
+    out->format = layout.bits == 8 ? kUnsigned8 : kSigned16;
+    out->data.assign(layout.data, layout.data + layout.size);
+    return true;
 }
 
 }  // namespace platform

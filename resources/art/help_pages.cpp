@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "resources/art/characters.h"
 #include "resources/art/font.h"
 #include "resources/art/icons.h"
 #include "resources/art/pictures.h"
@@ -393,6 +394,22 @@ Image PageGoal() {
     }
     DrawWrapped(img, kLeft + 8 * 32 + 18, y + 4, kPageW - kLeft - (kLeft + 8 * 32 + 18),
                 "Here four are won: Cup, Gem, Medal and Grand star. Four places wait.", kText);
+    // Which trophy is yours at once hangs on the form, and the panel shows it: the figure stands on
+    // its form's colour with the form's emblem, as on the form's squares. Wick's panel cells, doubled.
+    y += 48;
+    img.HLine(kLeft, y, kTextW, pal::kTan);
+    y += 5;
+    DrawText(img, kLeft, y, "Your form, in your panel: its colour and emblem, as on its squares", kKey);
+    y += 14;
+    Plate(img, kLeft, y, kTextW, 56, pal::kPanelField);
+    const Image figures = DrawFigureStrip(0);
+    for (int form = 1; form <= 6; ++form) {
+        const int x = kLeft + 6 + (form - 1) * 82;
+        for (int j = 0; j < 48; ++j) {
+            for (int i = 0; i < 32; ++i) img.Set(x + i, y + 4 + j, figures.At(i / 2, form * 24 + j / 2));
+        }
+        DrawText(img, x + 36, y + 22, kFormNames[form], kText);
+    }
     return img;
 }
 

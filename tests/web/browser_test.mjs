@@ -268,6 +268,20 @@ describe('the web build in Chromium', () => {
     await closePage(page);
   });
 
+  it('stops Web Audio while nothing plays and starts it again with the next sound', async () => {
+    const page = await openGame(`seed=${seed}&sounds-first`);
+    await page.waitFor('tumblewick.soundsLoaded', { what: 'the sounds' });
+    await page.press('ArrowRight');  // the selection plays no music
+    await page.waitFor("tumblewick.audioState() === 'suspended'", { what: 'Web Audio at rest' });
+    for (const code of ['Space', 'Space']) await page.press(code);  // one player: the game and its music begin
+    await page.waitFor("tumblewick.sounds.length > 0 && tumblewick.audioState() === 'running'", { what: 'the music' });
+    await new Promise((r) => setTimeout(r, 1500));
+    const [music] = await page.evaluate('tumblewick.sounds');
+    assert.ok(music.loop && music.endedAt === null && music.stoppedAt === null, JSON.stringify(music));
+    assert.equal(await page.evaluate('tumblewick.audioState()'), 'running', 'playing music keeps it running');
+    await closePage(page);
+  });
+
   it('leaves full screen on Escape there, ends the game on Escape in the page, then offers a new start', async () => {
     const page = await openGame();
     await page.press('Tab');

@@ -52,6 +52,7 @@
     fullScreenAsked: 0,
     grant(frames) { this.granted += frames; },
     pendingEvents() { return events.length; },
+    audioState() { return audio ? audio.state : 'none'; },
   };
   window.tumblewick = hooks;
 
@@ -63,12 +64,23 @@
     try {
       const AudioContextType = window.AudioContext || window.webkitAudioContext;
       audio = new AudioContextType();
-      audio.resume();
+      audio.resume().catch(() => {}).then(restWhenSilent);
     } catch (e) {
       audio = null;
     }
     say(audio ? 'Tab: full screen · F1: help · Escape: quit'
               : 'No sound on this machine: the game plays silently.');
+  }
+
+  // A running context renders silence on two threads even with nothing to
+  // play, a few times what a waiting game costs; so it stops a moment after
+  // the last sound and starts again with the next one.
+  let restTimer = 0;
+  function restWhenSilent() {
+    clearTimeout(restTimer);
+    restTimer = setTimeout(() => {
+      if (audio && !playing && audio.state === 'running') audio.suspend().catch(() => {});
+    }, 1000);
   }
 
   function fullScreenElement() { return document.fullscreenElement || null; }
@@ -202,7 +214,15 @@
       source.loop = loop;
       source.connect(audio.destination);
       const record = { id, loop: source.loop, milliseconds, at: performance.now(), endedAt: null, stoppedAt: null };
-      source.onended = () => { record.endedAt = performance.now(); };
+      source.onended = () => {
+        record.endedAt = performance.now();
+        if (playing === source) {
+          playing = null;
+          restWhenSilent();
+        }
+      };
+      clearTimeout(restTimer);
+      if (audio.state === 'suspended') audio.resume().catch(() => {});
       source.start();
       playing = source;
       playingRecord = record;
@@ -215,6 +235,7 @@
         playingRecord.stoppedAt = performance.now();
         try { playing.stop(); } catch (e) { /* already over */ }
         playing = null;
+        restWhenSilent();
       }
     },
     gameEnded() {
