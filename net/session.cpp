@@ -41,7 +41,10 @@ Session* current = nullptr;             // for ENet's intercept, which carries n
 constexpr int kHelloTimeoutMs = 10000;  // a hello over a lossy link may take a few tries
 constexpr int kPeerSlots = 12;          // four machines and a few knocking at the door
 constexpr int kFloodPerSecond = 400;    // datagrams a second from one address before we drop
-constexpr uint8_t kChannel = 0;         // one reliable, ordered channel carries everything
+// One channel carries everything: reliable and ordered for the hello, the
+// welcome, the log and the end; unsequenced for frames, keys, hashes and
+// acknowledgements.
+constexpr uint8_t kChannel = 0;
 constexpr int kMaxDelay = 8;
 // Frames, keys and acknowledgements go unsequenced and are sent again by us at
 // a steady pace until acknowledged: ENet's reliable resends back off, so a
@@ -50,9 +53,13 @@ constexpr enet_uint32 kUnsequenced = ENET_PACKET_FLAG_UNSEQUENCED;
 constexpr uint32_t kAckEveryMs = 100;  // a joiner acknowledges at least this often
 constexpr uint32_t kSilenceMs = 10000;
 constexpr int kPauseStepMs = 2;
-// Once in the game ENet itself never gives a link up; the silence does.
+// Once in the game ENet itself never gives a link up (the silence does), and
+// never holds back an unsequenced message of ours when the round trip grows:
+// its throttle would drop them before they leave, and we would send again.
 void Patient(ENetPeer* link) {
     enet_peer_timeout(link, 1024, 3600000, 3600000);
+    enet_peer_throttle_configure(link, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                 ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
 }
 
 bool EnetReady() {
@@ -770,9 +777,10 @@ void Session::Resend(Peer& p, uint32_t now) {
 }
 
 uint32_t Session::ResendMs(const ENetPeer* link) const {
-    // A round trip and its spread, the other side's acknowledgement interval, a margin.
-    uint32_t ms = link->roundTripTime + 2 * link->roundTripTimeVariance + kAckEveryMs + 20;
-    return ms < 150 ? 150 : ms;
+    // A round trip, its spread and a margin: a joiner acknowledges each frame
+    // as it comes.
+    uint32_t ms = link->roundTripTime + 2 * link->roundTripTimeVariance + 30;
+    return ms < 60 ? 60 : ms;
 }
 
 uint32_t Session::SilenceMs() const {
@@ -899,7 +907,8 @@ void Session::CheckHashes() {
 void Session::SendKeys() {
     if (outgoing.empty() || hostPeer == nullptr)
         return;
-    // A link that takes no keys for this long is about to be given up.
+    // Keys beyond this many unanswered messages are dropped: a link that has
+    // taken none for so long is about to be given up.
     constexpr size_t kMostUnacked = 256;
     while (!outgoing.empty() && unackedKeys.size() < kMostUnacked) {
         Message k;
@@ -1055,7 +1064,9 @@ FrameKeySource::Outcome Session::JoinFrame() {
         m.type = Type::Hash;
         m.frame = frame;
         m.hash = h;
-        Send(hostPeer, m);
+        // Unsequenced: one held up behind a lost one would hold a host that
+        // waits for this machine's progress; a lost one is one check fewer.
+        Send(hostPeer, m, kUnsequenced);
     }
     DispatchLogged();
     ++frame;

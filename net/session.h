@@ -129,7 +129,8 @@ private:
     void JoinMessage(const Message& m);
     void Welcome(Peer& peer, const Message& hello);
     void Refuse(ENetPeer* peer, RefuseReason reason);
-    void Send(ENetPeer* peer, const Message& m, uint32_t flags = 1);  // 1: ENet's reliable flag
+    // `flags` are ENet's packet flags; 1 is its reliable one.
+    void Send(ENetPeer* peer, const Message& m, uint32_t flags = 1);
     void Broadcast(const Message& m);
     void Finalize(uint32_t upTo);
     void Dispatch(uint32_t f, const Event* events, int count);

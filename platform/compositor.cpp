@@ -41,6 +41,13 @@ void CopySpan(const PixelBuffer& source, const Span& span, PixelBuffer& destinat
         return;
     size_t bytes = static_cast<size_t>(span.width) * sizeof(uint32_t);
     bool downwards = &source == &destination && span.dy > span.sy;
+    if (&source != &destination) {
+        // Rows of two buffers never overlap; memmove would cost the sanitized
+        // builds a byte-by-byte copy.
+        for (int row = 0; row < span.height; ++row)
+            std::memcpy(destination.Row(span.dy + row) + span.dx, source.Row(span.sy + row) + span.sx, bytes);
+        return;
+    }
     for (int i = 0; i < span.height; ++i) {
         int row = downwards ? span.height - 1 - i : i;
         std::memmove(destination.Row(span.dy + row) + span.dx, source.Row(span.sy + row) + span.sx, bytes);

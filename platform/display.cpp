@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -140,7 +141,7 @@ struct Device final : Counted<IDirect3DDevice8, kDevice> {
         if (spareBackBuffer.width == width && spareBackBuffer.height == height) {
             pixels = std::move(spareBackBuffer);
             spareBackBuffer = PixelBuffer{};  // a second device at once gets its own
-            std::fill(pixels.pixels.begin(), pixels.pixels.end(), 0u);
+            std::memset(pixels.pixels.data(), 0, pixels.pixels.size() * sizeof(uint32_t));
         } else {
             pixels.Resize(width, height);
         }

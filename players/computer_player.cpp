@@ -9,12 +9,69 @@ namespace {
 
 constexpr uint64_t kFirstSeed = 0x7475'6d62'6c65'7769ull;
 
+bool SameSeat(const Seat& a, const Seat& b) {
+    bool same = a.square == b.square && a.form == b.form && a.coins == b.coins && a.trophies == b.trophies &&
+                a.shielded == b.shielded && a.freeMove == b.freeMove;
+    for (int i = 0; i < 10; ++i) same = same && a.items[i] == b.items[i];
+    return same;
+}
+
+// A decision as last made, and what it was made from: a turn asks again at
+// every key while it opens the menu or walks the cursor to its choice, and
+// the planner's answer depends on nothing else.
+struct ItemChoice {
+    bool known = false;
+    Seat seat;
+    bool won = false;
+    int entry = -1;
+};
+struct DestinationChoice {
+    bool known = false;
+    Seat seat;
+    bool warp = false;
+    int destinations[13] = {};
+    uint32_t salt = 0;
+    int square = 0;
+};
+
 struct Memory {
     uint64_t generator = kFirstSeed;
     uint32_t salt = 0;  // settles ties until the next decision is carried out
     int framesWaited = 0;
+    ItemChoice item;
+    DestinationChoice destination;
 };
 Memory memory;
+
+int ItemFor(const Player& p) {
+    ItemChoice& c = memory.item;
+    const Seat seat = SeatOf(p);
+    const bool won = p.hasWon != 0;
+    if (!c.known || !SameSeat(c.seat, seat) || c.won != won) {
+        c.known = true;
+        c.seat = seat;
+        c.won = won;
+        c.entry = ChooseItem(p);
+    }
+    return c.entry;
+}
+
+int DestinationFor(const Player& p, uint32_t salt) {
+    DestinationChoice& c = memory.destination;
+    const Seat seat = SeatOf(p);
+    const bool warp = p.warpMode != 0;
+    bool same = c.known && SameSeat(c.seat, seat) && c.warp == warp && c.salt == salt;
+    for (int i = 0; i < 13; ++i) same = same && c.destinations[i] == p.destinations[i];
+    if (!same) {
+        c.known = true;
+        c.seat = seat;
+        c.warp = warp;
+        c.salt = salt;
+        for (int i = 0; i < 13; ++i) c.destinations[i] = p.destinations[i];
+        c.square = ChooseDestination(p, salt);
+    }
+    return c.square;
+}
 
 uint32_t NextSalt() {
     // splitmix64: the computer players' own chance, apart from the game's dice.
@@ -40,7 +97,7 @@ int IndexOf(const int* values, int count, int value) {
 // The key a person would press next to carry out the plan.
 int KeyFor(const Player& p) {
     if (p.itemCursor >= 0) {
-        const int want = ChooseItem(p);
+        const int want = ItemFor(p);
         if (want < 0)
             return VK_SHIFT;
         if (want == p.itemCursor) {
@@ -52,7 +109,7 @@ int KeyFor(const Player& p) {
         return Toward(p.itemCursor, want, count);
     }
     if (p.chosenDestination >= 0) {
-        const int want = ChooseDestination(p, memory.salt);
+        const int want = DestinationFor(p, memory.salt);
         if (want == p.chosenDestination) {
             memory.salt = NextSalt();
             return VK_SPACE;
@@ -62,7 +119,7 @@ int KeyFor(const Player& p) {
         return Toward(IndexOf(p.destinations, count, p.chosenDestination),
                       IndexOf(p.destinations, count, want), count);
     }
-    if (ChooseItem(p) >= 0)
+    if (ItemFor(p) >= 0)
         return VK_SHIFT;
     memory.salt = NextSalt();
     return VK_SPACE;

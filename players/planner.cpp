@@ -1,6 +1,6 @@
 #include "players/planner.h"
 
-#include <bit>
+#include <cstdint>
 
 #include "rules/player.h"
 
@@ -28,7 +28,7 @@ int TrophyOfSquare(int square) {
     return (square - 4) / 5;
 }
 // The form that wins a trophy square without a roll; 7 is a form nobody has.
-int WinningForm(int trophy) {
+constexpr int WinningForm(int trophy) {
     constexpr int kForm[8] = {1, 2, 4, 3, 5, 6, 7, -1};
     return kForm[trophy];
 }
@@ -101,6 +101,16 @@ DuelTable MakeDuelTable() {
 }
 const DuelTable kDuel = MakeDuelTable();
 
+// The trophies held: bits set, counted without the library call that
+// std::popcount is on a plain x86-64 build.
+int HeldTrophies(int trophies) {
+    uint32_t t = static_cast<uint32_t>(trophies);
+    t = t - (t >> 1 & 0x55555555u);
+    t = (t & 0x33333333u) + (t >> 2 & 0x33333333u);
+    t = (t + (t >> 4)) & 0x0F0F0F0Fu;
+    return static_cast<int>(t * 0x01010101u >> 24);
+}
+
 // Every way a penalty can leave the seat, with its chance.
 template <typename Emit>
 void Penalty(Seat s, double p, Emit&& emit) {
@@ -115,7 +125,7 @@ void Penalty(Seat s, double p, Emit&& emit) {
         }
         s.coins = 0;
         s.square = 0;
-        const int held = std::popcount(static_cast<unsigned>(s.trophies));
+        const int held = HeldTrophies(s.trophies);
         if (held == 0) {
             emit(s, p);
             return;
@@ -191,7 +201,7 @@ void Land(Seat s, double p, Emit&& emit) {
                     Penalty(after, q, emit);
                 } else if (r == -2) {
                     Seat lost = after;
-                    const int held = std::popcount(static_cast<unsigned>(lost.trophies));
+                    const int held = HeldTrophies(lost.trophies);
                     if (held == 0) {
                         emit(lost, q);
                         continue;
@@ -284,9 +294,32 @@ double ExpectedLanding(const Seat& s, int square, bool jump, Value&& value) {
     return sum;
 }
 
+// What reaching each square ahead of the seat is expected to bring, each
+// worked out once: rolls that reach the same square share it (a double's
+// free move or extra turn changes where it may go, never the landing).
+template <typename Value>
+class Landings {
+public:
+    static constexpr int kFarthest = 24;  // two sixes, then a free move of twelve
+    Landings(const Seat& s, Value& v) : seat(s), value(v) {}
+    double Ahead(int squares) {
+        if (!known[squares]) {
+            worth[squares] = ExpectedLanding(seat, (seat.square + squares) % kSquares, false, value);
+            known[squares] = true;
+        }
+        return worth[squares];
+    }
+
+private:
+    const Seat& seat;
+    Value& value;
+    double worth[kFarthest + 1];
+    bool known[kFarthest + 1] = {};
+};
+
 // The best a roll of a and b offers, each destination weighed by `value`.
 template <typename Value>
-double BestOfRoll(Seat s, int a, int b, bool wide, Value&& value) {
+double BestOfRoll(Seat s, int a, int b, bool wide, Landings<Value>& landings) {
     bool extra = false;
     if (a == b) {
         if (s.form == 3 || s.form == 5)
@@ -294,7 +327,6 @@ double BestOfRoll(Seat s, int a, int b, bool wide, Value&& value) {
         else
             extra = true;
     }
-    const int first = (s.square + a + b) % kSquares;
     int last = 0;
     if (s.form == 4)
         last = 1;
@@ -302,7 +334,7 @@ double BestOfRoll(Seat s, int a, int b, bool wide, Value&& value) {
         last = a + b < 12 ? a + b : 12;
     double best = -1e18;
     for (int i = 0; i <= last; ++i) {
-        const double v = ExpectedLanding(s, (first + i) % kSquares, false, value);
+        const double v = landings.Ahead(a + b + i);
         if (v > best)
             best = v;
     }
@@ -312,21 +344,36 @@ double BestOfRoll(Seat s, int a, int b, bool wide, Value&& value) {
 // Every roll: the non-double sums together, the doubles one by one.
 template <typename Value>
 double ExpectedRoll(const Seat& s, bool wide, Value&& value) {
+    Landings<Value> landings(s, value);
     double sum = 0;
     for (int total = 2; total <= 12; ++total) {
         const int plain = kWays[total] - (total % 2 == 0 ? 1 : 0);
         if (plain > 0) {
             // Any pair that is no double: only the sum matters then.
             const int a = total / 2 + 1;
-            sum += plain / 36.0 * BestOfRoll(s, a, total - a, wide, value);
+            sum += plain / 36.0 * BestOfRoll(s, a, total - a, wide, landings);
         }
         if (total % 2 == 0)
-            sum += 1 / 36.0 * BestOfRoll(s, total / 2, total / 2, wide, value);
+            sum += 1 / 36.0 * BestOfRoll(s, total / 2, total / 2, wide, landings);
     }
     return sum;
 }
 
-double ItemWorth(const Seat& s, int code) {
+// The trophy each form wins without a roll (WinningForm the other way
+// round); -1 for form 0, which wins none.
+constexpr int kTrophyOfForm[7] = {-1, 0, 1, 3, 2, 4, 5};
+constexpr bool FormsAndTrophiesAgree() {
+    for (int form = 1; form < 7; ++form)
+        if (WinningForm(kTrophyOfForm[form]) != form)
+            return false;
+    return true;
+}
+static_assert(FormsAndTrophiesAgree());
+
+// Worth is whole numbers throughout, so it is summed in integers: the same
+// value to the last bit, for a fraction of the work (the planner asks for it
+// thousands of times a decision).
+int ItemPoints(const Seat& s, int code) {
     switch (code) {
         case 9:
             return s.shielded ? 150 : 300;
@@ -334,13 +381,9 @@ double ItemWorth(const Seat& s, int code) {
             return 220;
         case 8:
             return 120;
-        default: {
-            double w = 40;
-            for (int t = 0; t < 7; ++t)
-                if (!Holds(s, t) && WinningForm(t) == code)
-                    w += 110;
-            return w;
-        }
+        default:
+            // An item of a form is worth more while that form's trophy is missing.
+            return code >= 1 && code <= 6 && !Holds(s, kTrophyOfForm[code]) ? 150 : 40;
     }
 }
 
@@ -363,23 +406,22 @@ Seat SeatOf(const Player& p) {
 double Worth(const Seat& s) {
     if ((s.trophies & kAllTrophies) == kAllTrophies)
         return kWon;
-    const int held = std::popcount(static_cast<unsigned>(s.trophies));
-    double v = kTrophy * held;
+    const int held = HeldTrophies(s.trophies);
+    int v = static_cast<int>(kTrophy) * held;
     if (s.shielded)
         v += 350;
     // Form 0 loses coins or trophies to a penalty and gets nothing from chance.
-    constexpr double kFormBase[7] = {0, 60, 70, 70, 90, 90, 120};
+    constexpr int kFormBase[7] = {0, 60, 70, 70, 90, 90, 120};
     v += kFormBase[s.form];
     // A form that wins a trophy ahead is worth most when that square is near.
-    for (int t = 0; t < 7; ++t) {
-        if (Holds(s, t) || WinningForm(t) != s.form)
-            continue;
+    const int t = kTrophyOfForm[s.form];
+    if (t >= 0 && !Holds(s, t)) {
         const int ahead = (4 + 5 * t - s.square + kSquares) % kSquares;
         v += ahead == 0 ? 80 : ahead <= 12 ? 260 : ahead <= 24 ? 160 : 90;
     }
     if (s.coins < 100)
         v -= (s.form == 0 ? 140 : 40) + 50 * held;
-    for (int i = 0; i < 10 && s.items[i] != 0; ++i) v += ItemWorth(s, s.items[i]);
+    for (int i = 0; i < 10 && s.items[i] != 0; ++i) v += ItemPoints(s, s.items[i]);
     return v;
 }
 

@@ -63,7 +63,8 @@ taskset -c "$core" "$bin/bench_games" $gb \
   | tee "$work/games.txt" >&2
 grep -o '@row.*' "$work/games.txt" >>"$rows" || true
 
-# The simulator: the rules build with the bot and every frame checked.
+# The simulator: the rules build with the bot, the invariants checked where
+# they can change (after keys, at squares reached, walks ended, turns ended).
 sim="$root/$build/tools/sim/tumblewick-sim"
 rules_rate=$(grep -o '@row Games, rules build[^|]*|[0-9]* games/s' "$work/rules.txt" | grep -o '[0-9]* games/s$' | awk '{ print $1 }')
 sim_games=600
@@ -77,7 +78,7 @@ for _ in 1 2 3; do
   r=$(sim_rate taskset -c "$core" "$sim" --games "$sim_games" --players 4 --seed 1)
   best=$(awk -v a="$r" -v b="$best" 'BEGIN { print (a > b) ? a : b }')
 done
-row "Simulator, invariants checked every frame (best of 3)" "$best games/s" \
+row "Simulator, invariants checked (best of 3)" "$best games/s" \
   "rules build without checks ${rules_rate:-?} games/s" \
   "$(awk -v a="$best" -v b="${rules_rate:-0}" 'BEGIN { if (b > 0) printf "%.2f x", a / b; else print "-" }')" \
   ">= 600 games/s" "$(awk -v a="$best" 'BEGIN { print (a >= 600) ? "met" : sprintf("%.0f%% of target", a / 6) }')"
@@ -89,6 +90,47 @@ for jobs in 2 4 8 $(nproc); do
     "$(awk -v a="$r" -v b="$one" -v j="$jobs" 'BEGIN { printf "%.1f x (%.0f%% of linear)", a / b, 100 * a / b / j }')" \
     "(for information)" "-"
 done
+
+# The libFuzzer target under ASan and UBSan, as the sanitized test run builds
+# it (clang, build-fuzz/): inputs a second on one core from the seeds, then on
+# a corpus those seeds grew into.
+clangxx="$(command -v clang++ || command -v clang++-14 || true)"
+clangc="$(command -v clang || command -v clang-14 || true)"
+if [ -n "$clangxx" ] && [ -n "$clangc" ]; then
+  if [ ! -f build-fuzz/build.ninja ]; then
+    cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_COMPILER="$clangc" -DCMAKE_CXX_COMPILER="$clangxx" \
+      -DTW_FUZZ_COVERAGE=ON -DTW_SANITIZE=address,undefined -DBUILD_TESTING=OFF >/dev/null
+  fi
+  cmake --build build-fuzz --target tumblewick-fuzz tumblewick-fuzz-run tumblewick-sim >/dev/null
+  bash tools/fuzz/make_seeds.sh build-fuzz "$work/seeds" >/dev/null
+  fuzz="$root/build-fuzz/tools/fuzz/tumblewick-fuzz"
+  fuzz_rate() { # RUNS SEED DIR...: inputs/s over the whole run (libFuzzer's own figure is in whole seconds)
+    local runs=$1 seed=$2 start end
+    shift 2
+    start=$(date +%s.%N)
+    taskset -c "$core" "$fuzz" -runs="$runs" -seed="$seed" -max_len=4096 -dict=tools/fuzz/tumblewick.dict \
+      "$@" >/dev/null 2>&1
+    end=$(date +%s.%N)
+    awk -v n="$runs" -v a="$start" -v b="$end" 'BEGIN { printf "%.0f", n / (b - a) }'
+  }
+  grow=20000
+  [ "$quick" = 1 ] && grow=5000
+  mkdir -p "$work/corpus"
+  log "fuzz target from the seeds (5000 inputs, core $core)"
+  from_seeds=$(fuzz_rate 5000 1 "$work/corpus" "$work/seeds")
+  log "fuzz target: the corpus grows ($grow inputs), then 5000 inputs on it"
+  fuzz_rate "$grow" 2 "$work/corpus" >/dev/null
+  corpus_size=$(find "$work/corpus" -type f | wc -l)
+  grown=$(fuzz_rate 5000 3 "$work/corpus")
+  fuzz_verdict() { awk -v a="$1" 'BEGIN { print (a >= 1000) ? "met" : sprintf("%.0f%% of target", a / 10) }'; }
+  row "Fuzz target (ASan + UBSan), inputs/s per worker, from the seeds" "${from_seeds:-?} inputs/s" "-" "-" \
+    ">= 1,000 inputs/s" "$(fuzz_verdict "${from_seeds:-0}")"
+  row "Fuzz target, on the corpus grown by $grow inputs ($corpus_size inputs)" "${grown:-?} inputs/s" \
+    "from the seeds ${from_seeds:-?} inputs/s" \
+    "$(awk -v a="${grown:-0}" -v b="${from_seeds:-0}" 'BEGIN { if (b > 0) printf "%.2f x", a / b; else print "-" }')" \
+    ">= 1,000 inputs/s" "$(fuzz_verdict "${grown:-0}")"
+fi
 
 # start_display WIDTHxHEIGHT: a private Xvfb with a black root and openbox;
 # sets DISPLAY and XVFB_PID.

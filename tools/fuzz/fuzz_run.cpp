@@ -165,6 +165,10 @@ bool Play(const uint8_t* data, size_t size, harness::Violation* violation) {
     headless::SetSleepHook(&OnSleep, nullptr);
     harness::RunWinMain();
     harness::EndSession();
+    // What the input made goes with it: libFuzzer takes an input that leaves
+    // more allocated than it found for a leak, and plays it again to see.
+    ResetGameState();
+    headless::Reset();
     if (run.broken)
         *violation = run.violation;
     return !run.broken;

@@ -50,8 +50,9 @@ bool Zero(Chunk d) {
     return (d[0] | d[1]) == 0;
 }
 
-// A value outside least..most, as one comparison.
-bool Outside(int value, int least, int most) {
+// 1 for a value outside least..most, as one comparison; ones are or-ed
+// together, without a branch each.
+unsigned Outside(int value, int least, int most) {
     return static_cast<unsigned>(value) - static_cast<unsigned>(least) >
            static_cast<unsigned>(most) - static_cast<unsigned>(least);
 }
@@ -65,11 +66,11 @@ bool In(unsigned bits, int value) {
 // What Check asks of the game-wide fields, in one expression with no branch to
 // mispredict; the rules are gone through one by one only when it fails.
 bool GlobalsPass() {
-    bool bad = Outside(selecting, 0, 1) | (selecting != 0 && playerCount != 0) |
-               (selecting == 0 && Outside(playerCount, 1, 4)) |
-               Outside(currentPlayer, 0, playerCount > 0 ? playerCount - 1 : 0) | (windowed > 1) |
-               (helpOpen > 1) | (skipNextFocus > 1);
-    for (int pick : picks) bad |= !In(kPickBits, pick);
+    unsigned bad = Outside(selecting, 0, 1) | (selecting != 0 && playerCount != 0) |
+                   (selecting == 0 && Outside(playerCount, 1, 4)) |
+                   Outside(currentPlayer, 0, playerCount > 0 ? playerCount - 1 : 0) | (windowed > 1) |
+                   (helpOpen > 1) | (skipNextFocus > 1);
+    for (int pick : picks) bad |= In(kPickBits, pick) ? 0u : 1u;
     bad |= Outside(characterSelect.cursor, 0, 10) | (characterSelect.picksMade < 0) |
            Outside(helpScreen.page, 0, 5);
     bad |= Outside(dice.values[0], 1, 8) | Outside(dice.values[1], 1, 6) | Outside(dice.values[2], 1, 6);
