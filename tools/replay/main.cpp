@@ -1,15 +1,16 @@
-// tumblewick-replay [--seed N] [--no-audio] SCRIPT
+// tumblewick-replay [--seed N] [--no-audio] [--whole-frames] SCRIPT
 // Plays a script of window messages against the real game, headless, and
 // prints what happened after every frame as JSON Lines.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "platform/headless/headless.h"
 #include "tools/harness/replay.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: tumblewick-replay [--seed N] [--no-audio] SCRIPT|-";
+constexpr const char* kUsage = "usage: tumblewick-replay [--seed N] [--no-audio] [--whole-frames] SCRIPT|-";
 
 // One line on standard error, exit status 2.
 int Fail(const std::string& what) {
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
             options.seed = static_cast<uint32_t>(seed);
         } else if (arg == "--no-audio") {
             options.audio = false;
+        } else if (arg == "--whole-frames") {
+            // Every frame composed whole, as a check on composing only what changed.
+            headless::ComposeWholeFrames(true);
         } else if (arg == "--help" || arg == "-h") {
             std::printf("%s\n", kUsage);
             return 0;
