@@ -162,7 +162,7 @@ long long Count(const std::string& summary, const char* name) {
 // Everything a machine with no right to play tries on the host's port.
 void Attack(uint16_t port, const std::string& code, std::string* report) {
     int wrongCode = 0, wrongVersion = 0, refusedEarly = 0;
-    // A raw socket: garbage of every size, then a flood.
+    // A raw socket: garbage of every size; a flood from it comes last.
     int s = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in host{};
     host.sin_family = AF_INET;
@@ -175,7 +175,6 @@ void Attack(uint16_t port, const std::string& code, std::string* report) {
         for (size_t k = 0; k < size; ++k) junk[k] = static_cast<uint8_t>((x = x * 1103515245 + 12345) >> 16);
         sendto(s, junk, size, 0, reinterpret_cast<sockaddr*>(&host), sizeof host);
     }
-    for (int i = 0; i < 5000; ++i) sendto(s, junk, 40, 0, reinterpret_cast<sockaddr*>(&host), sizeof host);
     close(s);
 
     // ENet links that say the wrong things.
@@ -236,6 +235,16 @@ void Attack(uint16_t port, const std::string& code, std::string* report) {
         enet_peer_reset(peer);
         enet_host_destroy(client);
     }
+    // The flood, in bursts over a second: one burst of thousands would overflow the
+    // socket's receive buffer while the host is busy, and the kernel, not the host,
+    // would drop it. Last, so that it cannot delay the tries above.
+    s = socket(AF_INET, SOCK_DGRAM, 0);
+    auto floodEnd = Clock::now() + std::chrono::milliseconds(1000);
+    while (Clock::now() < floodEnd) {
+        for (int i = 0; i < 50; ++i) sendto(s, junk, 40, 0, reinterpret_cast<sockaddr*>(&host), sizeof host);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    close(s);
     *report = "refusals: wrong code " + std::to_string(wrongCode) + ", wrong version " +
               std::to_string(wrongVersion) + ", other " + std::to_string(refusedEarly);
 }
