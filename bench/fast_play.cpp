@@ -1,9 +1,10 @@
 // Preloaded into the real game (or the floor program) to play a whole game
 // in a fraction of its time, for the memory measurement: the pause between
-// frames returns at once, and after each presented frame one key is put in
-// SDL's event queue as if typed: four different picks, then Space for ever
-// (roll, go, roll ...). After FAST_PLAY_FRAMES frames (default 30000) it
-// asks the program to quit. With FAST_PLAY_SEED the calendar time reads as
+// frames returns at once, and at each frame's pause one key is put in SDL's
+// event queue as if typed: four different picks, then Space for ever (roll,
+// go, roll ...). After FAST_PLAY_FRAMES frames (default 30000) it asks the
+// program to quit. Frames are counted by their 75 ms pause, not by presents:
+// the game presents nothing when its picture has not changed. With FAST_PLAY_SEED the calendar time reads as
 // that number, so the dice follow a known game (see game_length.cpp).
 // Nothing else of the program changes.
 #include <SDL.h>
@@ -43,8 +44,6 @@ void Type(SDL_Scancode code) {
 
 extern "C" {
 
-void SDL_Delay(Uint32) {}
-
 time_t time(time_t* out) {
     using Time = time_t (*)(time_t*);
     static Time real = reinterpret_cast<Time>(dlsym(RTLD_NEXT, "time"));
@@ -55,11 +54,10 @@ time_t time(time_t* out) {
     return now;
 }
 
-void SDL_RenderPresent(SDL_Renderer* renderer) {
-    using Present = void (*)(SDL_Renderer*);
-    static Present real = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
+void SDL_Delay(Uint32 milliseconds) {
     static long limit = FrameLimit();
-    real(renderer);
+    if (milliseconds != 75)
+        return;  // a cue's wait, not a frame
     ++frames;
     if (frames == limit) {
         SDL_Event quit{};
@@ -72,5 +70,4 @@ void SDL_RenderPresent(SDL_Renderer* renderer) {
             Type(key < kSelectionKeys ? kKeys[key] : SDL_SCANCODE_SPACE);
     }
 }
-
 }  // extern "C"
