@@ -226,6 +226,8 @@ struct Device final : Counted<IDirect3DDevice8, kDevice> {
         if (!(flags & D3DCLEAR_TARGET))
             return S_OK;
         PixelSink& sink = backend::Pixels();
+        if (&sink == &NoPixels())
+            return S_OK;                     // nothing to draw into, nothing to keep track of
         uint32_t colour = color & 0xFFFFFF;  // the back buffer keeps no alpha
         if (Deferring(sink)) {
             const PixelBuffer& target = backBuffer->pixels.own;
@@ -269,6 +271,8 @@ struct Device final : Counted<IDirect3DDevice8, kDevice> {
         if (source == nullptr || destination == nullptr)
             return D3DERR_INVALIDCALL;
         PixelSink& sink = backend::Pixels();
+        if (&sink == &NoPixels())
+            return S_OK;
         Surface* sourceSurface = AsSurface(source);
         Surface* target = AsSurface(destination);
         // A back buffer as the source is read as it stands, at once.
@@ -391,6 +395,9 @@ struct Sprite final : Counted<ID3DXSprite, kSprite> {
         if (color != 0xFFFFFFFFu)
             TW_UNSUPPORTED("tinted sprites");
         (void)rotationCenter;  // no rotation, so no centre to turn about
+        PixelSink& sink = backend::Pixels();
+        if (&sink == &NoPixels())
+            return S_OK;
         const PixelBuffer& from = AsTexture(texture)->pixels.Read();
         RECT rect = sourceRect != nullptr ? *sourceRect : Whole(from);
         LONG x = 0, y = 0;
@@ -399,7 +406,6 @@ struct Sprite final : Counted<ID3DXSprite, kSprite> {
             x = static_cast<LONG>(std::lround(translation->x));
             y = static_cast<LONG>(std::lround(translation->y));
         }
-        PixelSink& sink = backend::Pixels();
         if (device->Deferring(sink)) {
             // Keyed to all-clear or all-opaque pixels (pixel_sink.h): drawn again, the same.
             const PixelBuffer& to = device->backBuffer->pixels.own;

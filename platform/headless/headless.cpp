@@ -38,6 +38,7 @@ struct State {
     std::vector<headless::WindowCall> windowCalls;
     std::vector<uint32_t> presented;
     const uint32_t* presentedFrom = nullptr;  // the back buffer `presented` last took pixels from
+    bool presentedBlack = false;              // `presented` all black, as shown without composition
     int presentCount = 0;
     bool planned[platform::kSetupSteps] = {};
     int plannedPicture = 0;
@@ -61,7 +62,11 @@ void Reset() {
     // again and again would otherwise map and clear it afresh every time.
     State next(std::move(state));
     state = State{false};
-    next.presented.clear();
+    // A black frame stays for the next run without composition, which would
+    // only clear it again.
+    if (!next.presentedBlack)
+        next.presented.clear();
+    state.presentedBlack = next.presentedBlack;
     next.sounds.clear();
     next.boxes.clear();
     next.windowCalls.clear();
@@ -277,11 +282,14 @@ void PresentFrame(HWND, const uint32_t* pixels, int width, int height, const Reg
     ++state.presentCount;
     size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
     if (!state.composition) {
-        if (state.presented.empty())
+        if (!state.presentedBlack || state.presented.size() != size) {
             state.presented.assign(size, 0u);
+            state.presentedBlack = true;
+        }
         state.presentedFrom = nullptr;  // missed frames: the next takes all
         return;
     }
+    state.presentedBlack = false;
     if (state.presentedFrom != pixels || state.presented.size() != size) {
         state.presented.assign(pixels, pixels + size);
         state.presentedFrom = pixels;
