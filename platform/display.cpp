@@ -120,6 +120,7 @@ bool wholeFrames = false;          // every draw composed at once, the whole fra
 // tool starting the game again and again, clears it rather than mapping
 // and clearing fresh memory.
 PixelBuffer spareBackBuffer;
+bool spareBlack = false;  // nothing was ever drawn into it: no need to clear it again
 
 Surface* AsSurface(IDirect3DSurface8* surface) {
     return static_cast<Surface*>(surface);
@@ -141,7 +142,9 @@ struct Device final : Counted<IDirect3DDevice8, kDevice> {
         if (spareBackBuffer.width == width && spareBackBuffer.height == height) {
             pixels = std::move(spareBackBuffer);
             spareBackBuffer = PixelBuffer{};  // a second device at once gets its own
-            std::memset(pixels.pixels.data(), 0, pixels.pixels.size() * sizeof(uint32_t));
+            if (!spareBlack)
+                std::memset(pixels.pixels.data(), 0, pixels.pixels.size() * sizeof(uint32_t));
+            spareBlack = false;
         } else {
             pixels.Resize(width, height);
         }
@@ -159,8 +162,10 @@ struct Device final : Counted<IDirect3DDevice8, kDevice> {
         if (currentDevice == this)
             currentDevice = nullptr;
         backBuffer->backBufferOf = nullptr;
-        if (backBuffer->references == 1)
+        if (backBuffer->references == 1) {
             spareBackBuffer = std::move(backBuffer->pixels.own);
+            spareBlack = !drawnInto;
+        }
         backBuffer->Release();
         direct3d->Release();
     }
@@ -186,6 +191,7 @@ struct Device final : Counted<IDirect3DDevice8, kDevice> {
 
     // The waiting draws into the back buffer, inside what they change only.
     void Compose() {
+        drawnInto = true;
         waitingDevice = nullptr;
         Cull(waiting);
         Region now;
@@ -203,6 +209,7 @@ struct Device final : Counted<IDirect3DDevice8, kDevice> {
     // The back buffer written other than by waiting draws: the last draws no
     // longer tell what it holds.
     void Overwritten() {
+        drawnInto = true;
         if (composedDevice == this)
             composedDevice = nullptr;
         changed.Add(Screen());
@@ -332,7 +339,8 @@ struct Device final : Counted<IDirect3DDevice8, kDevice> {
     HWND window;
     bool windowed;
     Surface* backBuffer;
-    Region changed;  // what the back buffer changed since the last present
+    bool drawnInto = false;  // the back buffer may hold pixels other than black
+    Region changed;          // what the back buffer changed since the last present
 };
 
 void ComposeWaiting() {
