@@ -52,6 +52,7 @@ constexpr int kMaxDelay = 8;
 constexpr enet_uint32 kUnsequenced = ENET_PACKET_FLAG_UNSEQUENCED;
 constexpr uint32_t kAckEveryMs = 100;  // a joiner acknowledges at least this often
 constexpr uint32_t kSilenceMs = 10000;
+constexpr uint32_t kHashAgainMs = 1000;  // longer than hashes take at the game's pace (8 frames)
 constexpr int kPauseStepMs = 2;
 // Once in the game ENet itself never gives a link up (the silence does), and
 // never holds back an unsequenced message of ours when the round trip grows:
@@ -1000,6 +1001,13 @@ void Session::Upkeep() {
         SendUnackedKeys();
     if (ackDue || now - lastAckSent >= kAckEveryMs)
         SendAck();
+    // A machine waiting for frames sends no new hash: if its last ones were
+    // lost, a host waiting for its progress would send no frame, and each
+    // would wait for the other until the silence ended the game.
+    if (hashSent && now - lastHashSent >= kHashAgainMs) {
+        Send(hostPeer, lastHash, kUnsequenced);
+        lastHashSent = now;
+    }
     enet_host_flush(enet);
 }
 
@@ -1067,6 +1075,9 @@ FrameKeySource::Outcome Session::JoinFrame() {
         // Unsequenced: one held up behind a lost one would hold a host that
         // waits for this machine's progress; a lost one is one check fewer.
         Send(hostPeer, m, kUnsequenced);
+        lastHash = m;
+        hashSent = true;
+        lastHashSent = enet_time_get();
     }
     DispatchLogged();
     ++frame;

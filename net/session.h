@@ -175,6 +175,11 @@ private:
     uint32_t keysTaken = 0;
     uint32_t lastKeySend = 0, lastAckSent = 0, lastHeard = 0;
     bool ackDue = false;
+    // Joiner: the last hash sent, sent again while no newer one goes out: a host
+    // that keeps within a lead of this machine waits for it.
+    Message lastHash;
+    bool hashSent = false;
+    uint32_t lastHashSent = 0;
     // Joiner: frames that came before the one it waits for, kept until it comes.
     static constexpr uint32_t kAhead = 512;
     struct Ahead {
