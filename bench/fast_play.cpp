@@ -20,6 +20,7 @@ constexpr SDL_Scancode kKeys[] = {SDL_SCANCODE_SPACE, SDL_SCANCODE_RIGHT, SDL_SC
                                   SDL_SCANCODE_RIGHT, SDL_SCANCODE_SPACE, SDL_SCANCODE_RIGHT,
                                   SDL_SCANCODE_SPACE};
 constexpr int kSelectionKeys = sizeof kKeys / sizeof kKeys[0];
+constexpr Uint32 kFramePauseMs = 75;  // the game's pause between frames
 
 long frames = 0;
 
@@ -56,7 +57,7 @@ time_t time(time_t* out) {
 
 void SDL_Delay(Uint32 milliseconds) {
     static long limit = FrameLimit();
-    if (milliseconds != 75)
+    if (milliseconds != kFramePauseMs)
         return;  // a cue's wait, not a frame
     ++frames;
     if (frames == limit) {
