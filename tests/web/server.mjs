@@ -9,7 +9,9 @@ const types = {
   '.gz': 'application/gzip', '.ico': 'image/x-icon',
 };
 
-export async function serve(root) {
+// Extra headers go with every response (the profiler's cross-origin
+// isolation, for a finer performance.now()).
+export async function serve(root, headers = {}) {
   const sent = [];  // path and bytes of every response, for the transfer figures
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
@@ -17,7 +19,7 @@ export async function serve(root) {
     try {
       const body = await readFile(file);
       response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream',
-        'Cache-Control': 'no-store' });
+        'Cache-Control': 'no-store', ...headers });
       response.end(body);
       sent.push({ path, bytes: body.length });
     } catch (e) {
