@@ -1,12 +1,13 @@
 // Benchmarks of the web build in the system's headless Chromium:
-//   node bench/web_bench.mjs [build-web/site]
+//   node bench/web_bench.mjs [build-web/site] [another build's site]
 // - transfer: the bytes of the page, script, WebAssembly and pictures, as a
 //   plain static host sends them and gzip-compressed as most hosts do;
 // - first frame: milliseconds from navigation to the first frame on the canvas;
 // - idle CPU: the tab's CPU while a game waits at the selection, against the
 //   same page showing that frame on a static canvas and against that page
 //   with only an empty 75 ms timer, interleaved; the GPU process, the whole
-//   browser and the busiest threads beside it.
+//   browser and the busiest threads beside it; another build's waiting game
+//   in the same interleaved runs, when one is given (before and after a change).
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import { tmpdir } from 'node:os';
@@ -19,6 +20,7 @@ import { busiestRenderer, snapshot, sum, used } from './web_cpu.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const site = process.argv[2] || join(root, 'build-web', 'site');
+const otherSite = process.argv[3] || null;
 const loads = 7;
 const idleSeconds = Number(process.env.TW_IDLE_SECONDS || 20);
 const idleRuns = Number(process.env.TW_IDLE_RUNS || 5);
@@ -105,6 +107,7 @@ try {
   writeFileSync(join(staticDir, 'worker.html'), html.replace('</body>', '<script>new Worker(URL.createObjectURL(' +
     "new Blob(['(function tick() { setTimeout(tick, 75); })();'])));</script></body>"));
   const staticServer = await serve(staticDir);
+  const otherServer = otherSite ? await serve(otherSite) : null;
   const game = 'window.tumblewick && tumblewick.frames > 2';
   const variants = [
     ['static', staticServer.url, 'window.ready'],
@@ -114,10 +117,12 @@ try {
     // Sound allowed by a click and nothing playing, as at the selection after the first key.
     ['clicked', server.url, game, (p) => p.click(10, 10)],
   ];
+  if (otherServer) variants.push(['other', otherServer.url, game]);
   const runs = Object.fromEntries(variants.map(([name]) => [name, []]));
   for (let i = 0; i < idleRuns; ++i)
     for (const [name, url, settle, prepare] of variants) runs[name].push(await idleCpu(browser, url, settle, prepare));
   await staticServer.close();
+  if (otherServer) await otherServer.close();
   rmSync(staticDir, { recursive: true, force: true });
 
   const tab = (name) => runs[name].map((r) => sum(r, (kind) => kind === 'page'));
@@ -134,6 +139,14 @@ try {
     ` (${((g - l) / 1e3 / (idleSeconds * 1000 / 75)).toFixed(0)} us of work a frame above it)`);
   console.log(`  the same timer in a worker ${percent(median(tab('worker')))} %;` +
     ` the game after a click allowed sound, nothing playing: ${percent(c)} %`);
+  if (otherServer) {
+    const o = median(tab('other'));
+    const pairedOther = median(tab('game').map((v, i) => v / tab('other')[i]));
+    console.log(`  the other build's waiting game (${otherSite}) ${percent(o)} %: ${(o / s).toFixed(2)}x the static page,` +
+      ` ${(o / l).toFixed(2)}x the timer floor (${((o - l) / 1e3 / (idleSeconds * 1000 / 75)).toFixed(0)} us a frame` +
+      ` above it); this build against it ${(g / o).toFixed(2)}x (paired runs ${pairedOther.toFixed(2)}x);` +
+      ` runs ${tab('other').map(percent).join(', ')}`);
+  }
   const row = (label, f) => console.log(`  ${label.padEnd(30)}` +
     ['game', 'static', 'timer', 'worker', 'clicked'].map((n) => `${n} ${percent(median(f(n)))}`).join(', '));
   row('the GPU process (shared):', gpu);
