@@ -1,7 +1,7 @@
 // The web backend: the page (tumblewick-page.js) owns the canvas, the keys,
 // the focus, full screen, the dialog and Web Audio; this side turns them into
 // the window system's messages and hands it frames and sounds. Every wait is
-// an emscripten_sleep, which Asyncify turns into a return to the browser.
+// a tw_js_sleep, which Asyncify turns into a return to the browser.
 #include "platform/web/web_backend.h"
 
 #include <emscripten.h>
@@ -16,6 +16,50 @@
 #include "platform/window_system.h"
 
 // clang-format off
+// emscripten_sleep with the least glue a waiting game can have, since the
+// glue cost more than the game's frame: one buffer for the saved stack for
+// the whole run, one timer callback, nothing allocated a frame, and the
+// engine's own exports (asyncify_exports.js) rather than the glue's wrapped
+// ones. Every wait is inside main. A frame's pause tells the page the frame
+// is done, and a frame the page holds back (a test giving frames out) waits
+// without waking the game.
+EM_JS(void, tw_js_sleep, (int milliseconds, int frame), {
+    const w = Module.twExports;
+    const s = Module.twSleep || (Module.twSleep = {
+        data: _malloc(12 + Asyncify.StackSize),
+        frame: false,
+        rewinding: false,
+        wake: () => {
+            if (ABORT) return;
+            if (s.frame && Module.tw.held()) {
+                setTimeout(s.wake, 2);
+                return;
+            }
+            s.rewinding = true;
+            w.asyncify_start_rewind(s.data);
+            w.main();
+            if (Asyncify.state === Asyncify.State.Unwinding) {  // waiting again
+                w.asyncify_stop_unwind();
+                Asyncify.state = Asyncify.State.Normal;
+            }
+        },
+    });
+    if (s.rewinding) {
+        s.rewinding = false;
+        w.asyncify_stop_rewind();
+        return;
+    }
+    if (frame) Module.tw.frameDone();
+    s.frame = frame !== 0;
+    HEAP32[s.data >> 2] = s.data + 12;
+    HEAP32[(s.data + 4) >> 2] = s.data + 12 + Asyncify.StackSize;
+    // The first wait unwinds out of the glue's own call of main, which
+    // stops the unwind on seeing this state.
+    Asyncify.state = Asyncify.State.Unwinding;
+    Asyncify.currData = s.data;
+    w.asyncify_start_unwind(s.data);
+    setTimeout(s.wake, milliseconds);
+});
 EM_JS(int, tw_js_take_event, (char* code, int size, int* flags), {
     const e = Module.tw.takeEvent();
     if (!e) return 0;
@@ -28,8 +72,6 @@ EM_JS(int, tw_js_display_available, (), { return Module.tw.displayAvailable() ? 
 EM_JS(void, tw_js_present, (const uint8_t* rgba, int width, int height), {
     Module.tw.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
-EM_JS(void, tw_js_frame_done, (), { Module.tw.frameDone(); });
-EM_JS(int, tw_js_held, (), { return Module.tw.held() ? 1 : 0; });
 EM_JS(void, tw_js_full_screen, (int on), { Module.tw.setFullScreen(!!on); });
 EM_JS(void, tw_js_cursor, (int shown), { Module.tw.setCursor(!!shown); });
 EM_JS(void, tw_js_title, (const char* caption), { document.title = UTF8ToString(caption); });
@@ -216,7 +258,7 @@ void CursorShown(BOOL, int displayCount) {
 void ShowBox(const std::string& caption, const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     tw_js_show_box(caption.c_str(), text.c_str());
-    while (tw_js_box_open()) emscripten_sleep(20);
+    while (tw_js_box_open()) tw_js_sleep(20, 0);
 }
 
 void ShowTrace(const std::string& report, const std::string&) {
@@ -224,9 +266,7 @@ void ShowTrace(const std::string& report, const std::string&) {
 }
 
 void Pause(DWORD milliseconds) {
-    tw_js_frame_done();
-    emscripten_sleep(milliseconds);
-    while (tw_js_held()) emscripten_sleep(2);  // a test gives the frames out one by one
+    tw_js_sleep(static_cast<int>(milliseconds), 1);
 }
 
 uint64_t Milliseconds() {
@@ -284,7 +324,7 @@ BOOL PlaySound(int id, DWORD flags) {
     if (!tw_js_start_sound(id, async && (flags & SND_LOOP) != 0 ? 1 : 0, static_cast<int>(length)))
         return FALSE;
     if (!async)
-        emscripten_sleep(static_cast<unsigned>(length));
+        tw_js_sleep(static_cast<int>(length), 0);
     return TRUE;
 }
 
