@@ -157,18 +157,28 @@ describe('the web build in Chromium', () => {
     const script = [`rolls ${rolls.join(' ')}`, 'frame'];
     const frames = {};
     const screens = {};
+    const shoot = async (name) => {
+      frames[name] = await canvasPixels(page);
+      script.push(`shot ${join(scratch, name + '.bmp')}`);
+    };
+    // Every frame is held against the twin's, not only the named ones: the
+    // page shows only frames that differ from the last, so a frame it wrongly
+    // took for a repeat shows here.
+    let counted = 0;
     for (const [what, value] of steps) {
       if (what === 'key') {
         await pressHeld(page, value);
         script.push(`key 0x${vk[value].toString(16)}`);
       } else if (what === 'frame') {
-        await runFrames(page, value);
-        script.push(`frame ${value}`);
+        for (let i = 0; i < value; ++i) {
+          await runFrames(page, 1);
+          script.push('frame 1');
+          await shoot(`frame-${++counted}`);
+        }
       } else {
-        frames[value] = await canvasPixels(page);
+        await shoot(value);
         screens[value] = await page.evaluate('!!document.fullscreenElement');
         if (value === 'help' || value === 'tab-1') await saveScreenshot(page, `page-${value}.png`);
-        script.push(`shot ${join(scratch, value + '.bmp')}`);
       }
     }
     runReplay(script);
@@ -177,6 +187,18 @@ describe('the web build in Chromium', () => {
     // The page starts in the page (no key yet to allow full screen), so the first Tab goes full screen.
     assert.equal(screens['tab-1'], true, 'full screen after the first Tab');
     assert.equal(screens['tab-2'], false, 'back in the page after the second');
+    await closePage(page);
+  });
+
+  it('puts nothing on the canvas while the picture stays, and a changed picture at its frame', async () => {
+    const page = await openGame('hold');
+    await runFrames(page, 2);
+    const shown = await page.evaluate('tumblewick.presents');
+    await runFrames(page, 20);  // the selection at rest
+    assert.equal(await page.evaluate('tumblewick.presents'), shown, 'no frame shown while nothing changed');
+    await pressHeld(page, 'ArrowRight');
+    await runFrames(page, 1);
+    assert.equal(await page.evaluate('tumblewick.presents'), shown + 1, 'the moved cursor shown at once');
     await closePage(page);
   });
 
