@@ -70,7 +70,7 @@ EM_JS(int, tw_js_take_event, (char* code, int size, int* flags), {
 EM_JS(void, tw_js_key_posted, (int message, int key), { Module.tw.keyPosted(message, key); });
 EM_JS(int, tw_js_display_available, (), { return Module.tw.displayAvailable() ? 1 : 0; });
 EM_JS(void, tw_js_present, (const uint8_t* rgba, int width, int height), {
-    Module.tw.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+    Module.tw.present(HEAPU8, rgba, width, height);
 });
 EM_JS(void, tw_js_full_screen, (int on), { Module.tw.setFullScreen(!!on); });
 EM_JS(void, tw_js_cursor, (int shown), { Module.tw.setCursor(!!shown); });

@@ -11,7 +11,7 @@
   const note = document.getElementById('note');
   const box = document.getElementById('box');
   const context = canvas.getContext('2d', { alpha: false });
-  const image = context ? context.createImageData(640, 480) : null;
+  let image = null;  // the frame where the game keeps it, until its memory grows or moves it
 
   // While the game has the keys the browser acts on none of them (scrolling,
   // moving the focus, help, find, reload would each cost a game), except its
@@ -152,8 +152,11 @@
     takeEvent() { return events.shift(); },
     keyPosted(message, key) { if (hooks.testing) hooks.keys.push({ message, key }); },
     displayAvailable() { return context !== null; },
-    present(rgba) {
-      image.data.set(rgba);
+    // Straight from the game's memory: no copy of the frame on the way.
+    present(heap, at, width, height) {
+      if (!image || image.data.buffer !== heap.buffer || image.data.byteOffset !== at || image.width !== width ||
+          image.height !== height)
+        image = new ImageData(new Uint8ClampedArray(heap.buffer, at, width * height * 4), width, height);
       context.putImageData(image, 0, 0);
       ++hooks.presents;
     },
