@@ -41,28 +41,33 @@ const wrapTimers = `(() => {
 })();`;
 
 // Once the game runs: the export Asyncify rewinds into, and the two calls
-// that end a rewind and start an unwind, all looked up by name at each use.
+// that end a rewind and start an unwind, all looked up by name at each use:
+// the engine's own exports where the pause calls them (twExports), else the
+// glue's wrapped ones.
 const wrapGame = `(() => {
   const p = twPhases, now = () => performance.now();
   let mark = 0;
-  const name = Asyncify.callStackIdToName[0];
-  const main = Module.asm[name];
-  Module.asm[name] = function () {
+  const own = Module.twExports;
+  const exports = own || Module.asm, name = own ? 'main' : Asyncify.callStackIdToName[0];
+  const main = exports[name];
+  exports[name] = function () {
     mark = now();
     try { return main.apply(null, arguments); } finally { p.unwind += now() - mark; ++p.mains; }
   };
-  const stopRewind = Module._asyncify_stop_rewind;
-  Module._asyncify_stop_rewind = function () {
+  const calls = own || Module, prefix = own ? '' : '_';
+  const stopRewind = calls[prefix + 'asyncify_stop_rewind'];
+  calls[prefix + 'asyncify_stop_rewind'] = function () {
     const r = stopRewind.apply(null, arguments);
     const t = now(); p.rewind += t - mark; mark = t;
     return r;
   };
-  const startUnwind = Module._asyncify_start_unwind;
-  Module._asyncify_start_unwind = function () {
+  const startUnwind = calls[prefix + 'asyncify_start_unwind'];
+  calls[prefix + 'asyncify_start_unwind'] = function () {
     const t = now(); p.frame += t - mark; mark = t;
     return startUnwind.apply(null, arguments);
   };
   for (const k of Object.keys(p)) p[k] = 0;
+  p.own = !!own;  // the next setTimeout then comes after the unwind starts
 })();`;
 
 async function trace(browser) {
@@ -162,9 +167,9 @@ try {
     ` ${(1000 * clock).toFixed(2)} us for each performance.now() the timing made:`);
   console.log(`  ${us(p.task, 7)}  the timer's task in all, of which:`);
   console.log(`  ${us(p.rewind)}    Asyncify's rewind into the game`);
-  console.log(`  ${us(p.frame - p.set, 2)}    the game's frame (its calls to the page included)`);
+  console.log(`  ${p.own ? us(p.frame) : us(p.frame - p.set, 2)}    the game's frame (its calls to the page included)`);
   console.log(`  ${us(p.set, 1)}    the next setTimeout call`);
-  console.log(`  ${us(p.unwind)}    Asyncify's unwind out of the game`);
+  console.log(`  ${p.own ? us(p.unwind - p.set, 2) : us(p.unwind)}    Asyncify's unwind out of the game`);
   console.log(`  ${us(p.task - p.rewind - p.frame - p.unwind, 2)}    the glue around them`);
 
   let frames = await page.evaluate('tumblewick.frames');
