@@ -72,16 +72,21 @@ sim_games=600
 sim_rate() { # JOBS [TASKSET CORES]: games/s over the whole run
   "$@" | awk '/games\/s/ { for (i = 1; i <= NF; i++) if ($i == "games/s,") print $(i - 1) }'
 }
-log "simulator, one core ($sim_games games, core $core)"
+log "simulator, one core ($sim_games games, core $core), with and without its checks, interleaved"
 best=0
+bare=0
 for _ in 1 2 3; do
   r=$(sim_rate taskset -c "$core" "$sim" --games "$sim_games" --players 4 --seed 1)
   best=$(awk -v a="$r" -v b="$best" 'BEGIN { print (a > b) ? a : b }')
+  r=$(sim_rate taskset -c "$core" "$sim" --games "$sim_games" --players 4 --seed 1 --no-checks)
+  bare=$(awk -v a="$r" -v b="$bare" 'BEGIN { print (a > b) ? a : b }')
 done
+# A miss says what the checks cost: the same games without them (--no-checks).
 row "Simulator, invariants checked (best of 3)" "$best games/s" \
   "rules build without checks ${rules_rate:-?} games/s" \
   "$(awk -v a="$best" -v b="${rules_rate:-0}" 'BEGIN { if (b > 0) printf "%.2f x", a / b; else print "-" }')" \
-  ">= 600 games/s" "$(awk -v a="$best" 'BEGIN { print (a >= 600) ? "met" : sprintf("%.0f%% of target", a / 6) }')"
+  ">= 600 games/s" "$(awk -v a="$best" -v n="$bare" 'BEGIN { if (a >= 600) print "met"; else
+    printf "%.0f%% of target: the checks take %.0f%% of its time (%s games/s without them)", a / 6, 100 * (1 - a / n), n }')"
 one=$best
 for jobs in 2 4 8 $(nproc); do
   [ "$jobs" -gt "$(nproc)" ] && continue
