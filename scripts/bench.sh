@@ -75,14 +75,16 @@ sim_rate() { # JOBS [TASKSET CORES]: games/s over the whole run
 log "simulator, one core ($sim_games games, core $core), with and without its checks, interleaved"
 best=0
 bare=0
-for _ in 1 2 3; do
+# Best of as many runs as the rules build's repetitions: both then take the
+# machine at its fastest moment in the run.
+for _ in $(seq "$reps"); do
   r=$(sim_rate taskset -c "$core" "$sim" --games "$sim_games" --players 4 --seed 1)
   best=$(awk -v a="$r" -v b="$best" 'BEGIN { print (a > b) ? a : b }')
   r=$(sim_rate taskset -c "$core" "$sim" --games "$sim_games" --players 4 --seed 1 --no-checks)
   bare=$(awk -v a="$r" -v b="$bare" 'BEGIN { print (a > b) ? a : b }')
 done
 # A miss says what the checks cost: the same games without them (--no-checks).
-row "Simulator, invariants checked (best of 3)" "$best games/s" \
+row "Simulator, invariants checked (best of $reps)" "$best games/s" \
   "rules build without checks ${rules_rate:-?} games/s" \
   "$(awk -v a="$best" -v b="${rules_rate:-0}" 'BEGIN { if (b > 0) printf "%.2f x", a / b; else print "-" }')" \
   ">= 600 games/s" "$(awk -v a="$best" -v n="$bare" 'BEGIN { if (a >= 600) print "met"; else
