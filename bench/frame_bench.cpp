@@ -571,11 +571,14 @@ int main(int argc, char** argv) {
                 if (times[k] <= 0)
                     continue;
                 std::string verdict = bench::Format("%.2f x over", times[k] / screen);
+                if (k == 2)
+                    verdict += ": the whole screen is composed, then presented whole, two copies of it";
                 if (k == 1 && pages > 0)
-                    verdict += ": the page's pixels alone, copied from five pictures in turn, take " +
-                               bench::Milliseconds(pages) +
-                               bench::Format(" (%.2f x screen copy)", pages / screen) +
-                               bench::Format("; the frame is %.2f x that", times[k] / pages);
+                    verdict +=
+                        ": the page's pixels alone, copied from five pictures in turn, take " +
+                        bench::Milliseconds(pages) + bench::Format(" (%.2f x screen copy)", pages / screen) +
+                        bench::Format("; the frame, which then presents what it composed, is %.2f x that",
+                                      times[k] / pages);
                 bench::Row(std::string("Frame, help_page, ") + kinds[k], bench::Milliseconds(times[k]),
                            "one screen copy " + bench::Milliseconds(screen),
                            bench::Format("%.2f x screen copy", times[k] / screen), "<= 1 x screen copy",
