@@ -293,6 +293,28 @@ void BM_ScreenCopy(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFrameBytes));
 }
 
+// What turning a help page has to move at the least: the page's pixels
+// (540 x 480 at x = 100), copied row by row from five pictures in turn, as
+// the pages 1..5 are, so that each frame reads a picture the last four
+// frames have pushed out of the cache.
+void BM_PageCopies(benchmark::State& state) {
+    constexpr int kPageWidth = 540, kPageLeft = 100, kPages = 5;
+    constexpr size_t kPageBytes = size_t{kPageWidth} * kScreenHeight * sizeof(uint32_t);
+    std::vector<std::vector<uint32_t>> pages;
+    for (int i = 0; i < kPages; ++i) pages.emplace_back(kPageBytes / sizeof(uint32_t), 0x5A5A5A00u + i);
+    std::vector<uint32_t> to(size_t{kScreenWidth} * kScreenHeight, 0);
+    int turn = 0;
+    for (auto _ : state) {
+        const uint32_t* from = pages[turn++ % kPages].data();
+        for (int y = 0; y < kScreenHeight; ++y)
+            std::memcpy(to.data() + size_t{kScreenWidth} * y + kPageLeft, from + size_t{kPageWidth} * y,
+                        kPageWidth * sizeof(uint32_t));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPageBytes));
+}
+
 // The floor: memcpy of as many bytes as the frame writes, into a buffer of
 // the back buffer's size (a frame's worth at a time), as the frame does.
 void BM_Floor(benchmark::State& state) {
@@ -454,6 +476,7 @@ BENCHMARK(BM_FrameNewHelpPage)
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", bench::Least);
 BENCHMARK(BM_ScreenCopy)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", bench::Least);
+BENCHMARK(BM_PageCopies)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", bench::Least);
 BENCHMARK(BM_Floor)->Apply(Scenes);
 BENCHMARK(BM_RowFloor)->Apply(Scenes);
 BENCHMARK(BM_SdlBlit)->Apply(Scenes);
@@ -541,13 +564,25 @@ int main(int argc, char** argv) {
             double turned = c.Seconds(std::string("BM_FrameNewHelpPage") + arg);
             const char* const kinds[] = {"standing", "a new page every frame", "opened (whole screen)"};
             double times[] = {frame, turned, whole};
+            // A page turned reads a picture the cache no longer holds: over, the
+            // row says how it compares with copying just the page's pixels so.
+            double pages = c.Seconds("BM_PageCopies");
             for (int k = 0; k < 3; ++k) {
                 if (times[k] <= 0)
                     continue;
+                std::string verdict = bench::Format("%.2f x over", times[k] / screen);
+                if (k == 2)
+                    verdict += ": the whole screen is composed, then presented whole, two copies of it";
+                if (k == 1 && pages > 0)
+                    verdict +=
+                        ": the page's pixels alone, copied from five pictures in turn, take " +
+                        bench::Milliseconds(pages) + bench::Format(" (%.2f x screen copy)", pages / screen) +
+                        bench::Format("; the frame, which then presents what it composed, is %.2f x that",
+                                      times[k] / pages);
                 bench::Row(std::string("Frame, help_page, ") + kinds[k], bench::Milliseconds(times[k]),
                            "one screen copy " + bench::Milliseconds(screen),
                            bench::Format("%.2f x screen copy", times[k] / screen), "<= 1 x screen copy",
-                           times[k] <= screen ? "met" : bench::Format("%.2f x over", times[k] / screen));
+                           times[k] <= screen ? "met" : verdict);
             }
         }
     });

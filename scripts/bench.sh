@@ -72,16 +72,23 @@ sim_games=600
 sim_rate() { # JOBS [TASKSET CORES]: games/s over the whole run
   "$@" | awk '/games\/s/ { for (i = 1; i <= NF; i++) if ($i == "games/s,") print $(i - 1) }'
 }
-log "simulator, one core ($sim_games games, core $core)"
+log "simulator, one core ($sim_games games, core $core), with and without its checks, interleaved"
 best=0
-for _ in 1 2 3; do
+bare=0
+# Best of as many runs as the rules build's repetitions: both then take the
+# machine at its fastest moment in the run.
+for _ in $(seq "$reps"); do
   r=$(sim_rate taskset -c "$core" "$sim" --games "$sim_games" --players 4 --seed 1)
   best=$(awk -v a="$r" -v b="$best" 'BEGIN { print (a > b) ? a : b }')
+  r=$(sim_rate taskset -c "$core" "$sim" --games "$sim_games" --players 4 --seed 1 --no-checks)
+  bare=$(awk -v a="$r" -v b="$bare" 'BEGIN { print (a > b) ? a : b }')
 done
-row "Simulator, invariants checked (best of 3)" "$best games/s" \
+# A miss says what the checks cost: the same games without them (--no-checks).
+row "Simulator, invariants checked (best of $reps)" "$best games/s" \
   "rules build without checks ${rules_rate:-?} games/s" \
   "$(awk -v a="$best" -v b="${rules_rate:-0}" 'BEGIN { if (b > 0) printf "%.2f x", a / b; else print "-" }')" \
-  ">= 600 games/s" "$(awk -v a="$best" 'BEGIN { print (a >= 600) ? "met" : sprintf("%.0f%% of target", a / 6) }')"
+  ">= 600 games/s" "$(awk -v a="$best" -v n="$bare" 'BEGIN { if (a >= 600) print "met"; else
+    printf "%.0f%% of target: the checks take %.0f%% of its time (%s games/s without them)", a / 6, 100 * (1 - a / n), n }')"
 one=$best
 for jobs in 2 4 8 $(nproc); do
   [ "$jobs" -gt "$(nproc)" ] && continue
@@ -92,8 +99,8 @@ for jobs in 2 4 8 $(nproc); do
 done
 
 # The libFuzzer target under ASan and UBSan, as the sanitized test run builds
-# it (clang, build-fuzz/): inputs a second on one core from the seeds, then on
-# a corpus those seeds grew into.
+# it (clang, build-fuzz/), and with coverage alone (build-fuzz-plain/): inputs
+# a second on one core from the seeds, then on a corpus those seeds grew into.
 clangxx="$(command -v clang++ || command -v clang++-14 || true)"
 clangc="$(command -v clang || command -v clang-14 || true)"
 if [ -n "$clangxx" ] && [ -n "$clangc" ]; then
@@ -104,32 +111,55 @@ if [ -n "$clangxx" ] && [ -n "$clangc" ]; then
   fi
   cmake --build build-fuzz --target tumblewick-fuzz tumblewick-fuzz-run tumblewick-sim >/dev/null
   bash tools/fuzz/make_seeds.sh build-fuzz "$work/seeds" >/dev/null
-  fuzz="$root/build-fuzz/tools/fuzz/tumblewick-fuzz"
-  fuzz_rate() { # RUNS SEED DIR...: inputs/s over the whole run (libFuzzer's own figure is in whole seconds)
-    local runs=$1 seed=$2 start end
-    shift 2
+  # The same target with libFuzzer's coverage alone, no sanitizer: what the
+  # game and the harness cost an input, apart from ASan's and UBSan's checks.
+  if [ ! -f build-fuzz-plain/build.ninja ]; then
+    cmake -S . -B build-fuzz-plain -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_COMPILER="$clangc" -DCMAKE_CXX_COMPILER="$clangxx" \
+      -DTW_FUZZ_COVERAGE=ON -DBUILD_TESTING=OFF >/dev/null
+  fi
+  cmake --build build-fuzz-plain --target tumblewick-fuzz >/dev/null
+  fuzz_rate() { # BINARY RUNS SEED DIR...: inputs/s over the whole run (libFuzzer's own figure is in whole seconds)
+    local fuzz=$1 runs=$2 seed=$3 start end
+    shift 3
     start=$(date +%s.%N)
     taskset -c "$core" "$fuzz" -runs="$runs" -seed="$seed" -max_len=4096 -dict=tools/fuzz/tumblewick.dict \
-      "$@" >/dev/null 2>&1
+      "$@" >/dev/null 2>"$work/fuzz-$seed.log"
     end=$(date +%s.%N)
     awk -v n="$runs" -v a="$start" -v b="$end" 'BEGIN { printf "%.0f", n / (b - a) }'
   }
+  # What the inputs of a run played (the target says so at its end).
+  frames_each() { grep -o '[0-9]* frames an input' "$work/fuzz-$1.log" | grep -o '^[0-9]*' || echo "?"; }
+  fuzz_verdict() { # RATE FRAMES
+    awk -v a="$1" -v f="$2" 'BEGIN { if (a >= 1000) print "met";
+      else printf "%.0f%% of target (%s frames an input, %.0f frames/s)", a / 10, f, a * f }'
+  }
   grow=20000
   [ "$quick" = 1 ] && grow=5000
-  mkdir -p "$work/corpus"
-  log "fuzz target from the seeds (5000 inputs, core $core)"
-  from_seeds=$(fuzz_rate 5000 1 "$work/corpus" "$work/seeds")
-  log "fuzz target: the corpus grows ($grow inputs), then 5000 inputs on it"
-  fuzz_rate "$grow" 2 "$work/corpus" >/dev/null
-  corpus_size=$(find "$work/corpus" -type f | wc -l)
-  grown=$(fuzz_rate 5000 3 "$work/corpus")
-  fuzz_verdict() { awk -v a="$1" 'BEGIN { print (a >= 1000) ? "met" : sprintf("%.0f%% of target", a / 10) }'; }
-  row "Fuzz target (ASan + UBSan), inputs/s per worker, from the seeds" "${from_seeds:-?} inputs/s" "-" "-" \
-    ">= 1,000 inputs/s" "$(fuzz_verdict "${from_seeds:-0}")"
-  row "Fuzz target, on the corpus grown by $grow inputs ($corpus_size inputs)" "${grown:-?} inputs/s" \
-    "from the seeds ${from_seeds:-?} inputs/s" \
-    "$(awk -v a="${grown:-0}" -v b="${from_seeds:-0}" 'BEGIN { if (b > 0) printf "%.2f x", a / b; else print "-" }')" \
-    ">= 1,000 inputs/s" "$(fuzz_verdict "${grown:-0}")"
+  for kind in sanitized plain; do
+    if [ "$kind" = sanitized ]; then
+      fuzz="$root/build-fuzz/tools/fuzz/tumblewick-fuzz"
+      label="Fuzz target (ASan + UBSan)"
+    else
+      fuzz="$root/build-fuzz-plain/tools/fuzz/tumblewick-fuzz"
+      label="Fuzz target (coverage only, no sanitizer)"
+    fi
+    rm -rf "$work/corpus"
+    mkdir -p "$work/corpus"
+    log "$label from the seeds (5000 inputs, core $core)"
+    from_seeds=$(fuzz_rate "$fuzz" 5000 1 "$work/corpus" "$work/seeds")
+    seeds_frames=$(frames_each 1)
+    log "$label: the corpus grows ($grow inputs), then 5000 inputs on it"
+    fuzz_rate "$fuzz" "$grow" 2 "$work/corpus" >/dev/null
+    corpus_size=$(find "$work/corpus" -type f | wc -l)
+    grown=$(fuzz_rate "$fuzz" 5000 3 "$work/corpus")
+    row "$label, inputs/s per worker, from the seeds" "${from_seeds:-?} inputs/s" "-" "-" \
+      ">= 1,000 inputs/s" "$(fuzz_verdict "${from_seeds:-0}" "$seeds_frames")"
+    row "$label, on the corpus grown by $grow inputs ($corpus_size inputs)" "${grown:-?} inputs/s" \
+      "from the seeds ${from_seeds:-?} inputs/s" \
+      "$(awk -v a="${grown:-0}" -v b="${from_seeds:-0}" 'BEGIN { if (b > 0) printf "%.2f x", a / b; else print "-" }')" \
+      ">= 1,000 inputs/s" "$(fuzz_verdict "${grown:-0}" "$(frames_each 3)")"
+  done
 fi
 
 # start_display WIDTHxHEIGHT: a private Xvfb with a black root and openbox;

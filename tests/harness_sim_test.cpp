@@ -29,6 +29,52 @@ TEST(SimGame, PlaysAFourPlayerGameToItsWinner) {
     EXPECT_EQ(landings, stats.moves);
 }
 
+// The figures are looked for only on frames that are not quiet; looked for
+// after every frame, or with no checks at all, they come out the same, over
+// games of every size with the help, focus and display switches the bot
+// presses now and then.
+TEST(SimGame, CountsTheSameSkippingQuietFrames) {
+    harness::SimGame game;
+    harness::SimStats skipping, everyFrame, unchecked;
+    for (int players = 1; players <= 4; ++players) {
+        for (int way = 0; way < 3; ++way) {
+            harness::SimOptions o;
+            o.seed = 40 + static_cast<uint32_t>(players);
+            o.botSeed = 90 + static_cast<uint64_t>(players);
+            o.style.players = players;
+            o.style.tabPerMille = 2;
+            o.style.helpPerMille = 5;
+            o.record = false;
+            o.countEveryFrame = way == 1;
+            o.check = way != 2;
+            harness::SimStats* stats = way == 0 ? &skipping : way == 1 ? &everyFrame : &unchecked;
+            harness::SimOutcome out = game.Play(o, stats);
+            ASSERT_FALSE(out.broken) << out.violation;
+            ASSERT_TRUE(out.finished) << players << " players";
+        }
+    }
+    EXPECT_EQ(unchecked.frames, everyFrame.frames);
+    EXPECT_EQ(unchecked.moves, everyFrame.moves);
+    EXPECT_EQ(unchecked.itemsUsed, everyFrame.itemsUsed);
+    EXPECT_EQ(skipping.frames, everyFrame.frames);
+    EXPECT_EQ(skipping.turns, everyFrame.turns);
+    EXPECT_EQ(skipping.moves, everyFrame.moves);
+    EXPECT_EQ(skipping.duels, everyFrame.duels);
+    EXPECT_EQ(skipping.trophiesLostToDuels, everyFrame.trophiesLostToDuels);
+    EXPECT_EQ(skipping.trophiesLostOtherwise, everyFrame.trophiesLostOtherwise);
+    EXPECT_EQ(skipping.itemsUsed, everyFrame.itemsUsed);
+    EXPECT_EQ(skipping.helpOpened, everyFrame.helpOpened);
+    EXPECT_EQ(skipping.displaySwitches, everyFrame.displaySwitches);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(skipping.winsBySlot[i], everyFrame.winsBySlot[i]) << i;
+    for (int k = 0; k < 24; ++k) EXPECT_EQ(skipping.landings[k], everyFrame.landings[k]) << k;
+    // Games long enough to have had all of it.
+    EXPECT_GT(everyFrame.duels, 0);
+    EXPECT_GT(everyFrame.trophiesLostToDuels + everyFrame.trophiesLostOtherwise, 0);
+    EXPECT_GT(everyFrame.itemsUsed, 0);
+    EXPECT_GT(everyFrame.helpOpened, 0);
+    EXPECT_GT(everyFrame.displaySwitches, 4);
+}
+
 struct Corruption {
     const char* what;
     void (*corrupt)();

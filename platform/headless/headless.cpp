@@ -278,17 +278,11 @@ PixelSink& Pixels() {
 
 void DisplayModeSet(HWND, bool) {}
 
-void PresentFrame(HWND, const uint32_t* pixels, int width, int height, const Region& changed) {
-    ++state.presentCount;
-    size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
-    if (!state.composition) {
-        if (!state.presentedBlack || state.presented.size() != size) {
-            state.presented.assign(size, 0u);
-            state.presentedBlack = true;
-        }
-        state.presentedFrom = nullptr;  // missed frames: the next takes all
-        return;
-    }
+namespace {
+
+// Kept apart from PresentFrame, so that a present without pixels (the
+// simulator's millions of frames) costs a call and a few comparisons.
+[[gnu::noinline]] void PresentPixels(const uint32_t* pixels, int width, size_t size, const Region& changed) {
     state.presentedBlack = false;
     if (state.presentedFrom != pixels || state.presented.size() != size) {
         state.presented.assign(pixels, pixels + size);
@@ -302,6 +296,22 @@ void PresentFrame(HWND, const uint32_t* pixels, int width, int height, const Reg
             std::copy(pixels + at, pixels + at + (box.right - box.left), state.presented.data() + at);
         }
     }
+}
+
+}  // namespace
+
+void PresentFrame(HWND, const uint32_t* pixels, int width, int height, const Region& changed) {
+    ++state.presentCount;
+    size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (state.composition) {
+        PresentPixels(pixels, width, size, changed);
+        return;
+    }
+    if (!state.presentedBlack || state.presented.size() != size) {
+        state.presented.assign(size, 0u);
+        state.presentedBlack = true;
+    }
+    state.presentedFrom = nullptr;  // missed frames: the next takes all
 }
 
 BOOL PlaySound(int id, DWORD flags) {

@@ -121,6 +121,7 @@ struct Run {
 };
 
 Run run;
+Played played;
 
 void OnIdle(void*) {
     run.Idle();
@@ -165,6 +166,8 @@ bool Play(const uint8_t* data, size_t size, harness::Violation* violation) {
     headless::SetSleepHook(&OnSleep, nullptr);
     harness::RunWinMain();
     harness::EndSession();
+    played.inputs += 1;
+    played.frames += run.frames;
     // What the input made goes with it: libFuzzer takes an input that leaves
     // more allocated than it found for a leak, and plays it again to see.
     ResetGameState();
@@ -172,6 +175,10 @@ bool Play(const uint8_t* data, size_t size, harness::Violation* violation) {
     if (run.broken)
         *violation = run.violation;
     return !run.broken;
+}
+
+Played PlayedSoFar() {
+    return played;
 }
 
 }  // namespace fuzz

@@ -17,4 +17,11 @@ constexpr int kMaxComposedFramesPerInput = 300;
 // False with the broken invariant.
 bool Play(const uint8_t* data, size_t size, harness::Violation* violation);
 
+// Inputs played and their frames since the process started: what an input
+// costs grows with the frames it plays.
+struct Played {
+    long long inputs = 0, frames = 0;
+};
+Played PlayedSoFar();
+
 }  // namespace fuzz

@@ -207,7 +207,9 @@ int main(int argc, char** argv) {
         }
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%lld inputs in %.2f s (%.0f/s), no invariant broken\n", total, seconds,
-                seconds > 0 ? static_cast<double>(total) / seconds : 0.0);
+    fuzz::Played played = fuzz::PlayedSoFar();
+    std::printf("%lld inputs in %.2f s (%.0f/s), %.0f frames an input, no invariant broken\n", total, seconds,
+                seconds > 0 ? static_cast<double>(total) / seconds : 0.0,
+                total > 0 ? static_cast<double>(played.frames) / static_cast<double>(total) : 0.0);
     return 0;
 }

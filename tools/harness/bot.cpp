@@ -1,5 +1,7 @@
 #include "tools/harness/bot.h"
 
+#include <cmath>
+
 #include "control/game_state.h"
 
 namespace harness {
@@ -25,12 +27,16 @@ Bot::Bot(uint64_t seed, const BotStyle& s) : state(seed ^ 0x9E3779B97F4A7C15ull)
     }
 }
 
-uint32_t Bot::Random(uint32_t bound) {
+uint64_t Bot::Next64() {
     state += 0x9E3779B97F4A7C15ull;
     uint64_t z = state;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
+    return z ^ (z >> 31);
+}
+
+uint32_t Bot::Random(uint32_t bound) {
+    uint64_t z = Next64();
     return bound ? static_cast<uint32_t>(z % bound) : 0;
 }
 
@@ -46,8 +52,22 @@ void Bot::Pause() {
 }
 
 Input Bot::Next() {
-    if (count == 0)
-        Plan();
+    if (count == 0) {
+        if (!Watching()) {
+            quietRun = -1;
+            Plan();
+        } else if (quietRun < 0) {
+            quietRun = QuietRun();
+        }
+        if (quietRun > 0) {
+            --quietRun;
+            return Input::Wait();
+        }
+        if (quietRun == 0) {
+            quietRun = -1;
+            PlanWatchingPress();
+        }
+    }
     if (count == 0)
         return Input::Wait();
     Input a = queue[head];
@@ -56,8 +76,63 @@ Input Bot::Next() {
     return a;
 }
 
+uint32_t Bot::RarePerMille() const {
+    return static_cast<uint32_t>(style.nonsensePerMille + style.helpPerMille + style.focusPerMille +
+                                 style.tabPerMille + style.sysKeyPerMille);
+}
+
+bool Bot::Watching() const {
+    if (helpOpen || selecting || playerCount <= 0)
+        return false;
+    const Player& p = players[currentPlayer];
+    return p.hasWon || p.targetSquare != p.square || p.walkFrame != 0;
+}
+
+// A frame passes without a press with chance (1 - rare/1000) * 39/40: no
+// rare press comes up, and no key to fidget with. Runs of such frames are
+// geometric, so one draw gives the whole run.
+int Bot::QuietRun() {
+    double quiet = (1000.0 - RarePerMille()) * 39.0 / 40000.0;
+    if (quiet <= 0)
+        return 0;
+    double u = static_cast<double>((Next64() >> 11) + 1) * 0x1p-53;  // (0, 1]
+    double frames = std::floor(std::log(u) / std::log(quiet));
+    return frames < 1e9 ? static_cast<int>(frames) : 1000000000;
+}
+
+// The frame that ends a quiet run: a rare press, or a key the moving token
+// or the winner must ignore, in the proportions a roll every frame gives.
+void Bot::PlanWatchingPress() {
+    uint32_t rare = RarePerMille();
+    uint32_t r = Random(1000 + 39 * rare);
+    if (r < 40 * rare) {
+        PlanRare(r / 40);
+        return;
+    }
+    static const int kIdleKeys[] = {VK_LEFT, VK_RIGHT, VK_SHIFT, VK_UP, VK_DOWN, VK_SPACE};
+    Push(Input::Wait());
+    Push(Input::KeyDown(kIdleKeys[Random(6)]));
+}
+
 void Bot::Plan() {
     uint32_t roll = Random(1000);
+    if (roll < RarePerMille()) {
+        PlanRare(roll);
+        return;
+    }
+    if (helpOpen) {
+        PlanHelp();
+    } else if (selecting) {
+        PlanSelection();
+    } else if (playerCount > 0) {
+        PlanTurn();
+    } else {
+        Push(Input::Wait());
+    }
+}
+
+// roll < RarePerMille(): which of the rare presses.
+void Bot::PlanRare(uint32_t roll) {
     uint32_t edge = static_cast<uint32_t>(style.nonsensePerMille);
     if (roll < edge) {
         int key;
@@ -80,22 +155,10 @@ void Bot::Plan() {
         Push(Input::KeyDown(VK_TAB));
         return;
     }
-    if (roll < (edge += static_cast<uint32_t>(style.sysKeyPerMille))) {
-        int key;
-        do key = static_cast<int>(Random(256));
-        while (key == VK_F4);
-        Push(Input::AltKey(key));
-        return;
-    }
-    if (helpOpen) {
-        PlanHelp();
-    } else if (selecting) {
-        PlanSelection();
-    } else if (playerCount > 0) {
-        PlanTurn();
-    } else {
-        Push(Input::Wait());
-    }
+    int key;
+    do key = static_cast<int>(Random(256));
+    while (key == VK_F4);
+    Push(Input::AltKey(key));
 }
 
 void Bot::PlanHelp() {
@@ -128,17 +191,8 @@ void Bot::PlanSelection() {
 }
 
 void Bot::PlanTurn() {
+    // Not watching (Next plays those frames): this player is to act.
     const Player& p = players[currentPlayer];
-    bool moving = p.targetSquare != p.square || p.walkFrame != 0;
-    if (p.hasWon || moving) {
-        Push(Input::Wait());
-        // Keys that the moving token or the winner must ignore.
-        if (Random(40) == 0) {
-            static const int kIdleKeys[] = {VK_LEFT, VK_RIGHT, VK_SHIFT, VK_UP, VK_DOWN, VK_SPACE};
-            Push(Input::KeyDown(kIdleKeys[Random(6)]));
-        }
-        return;
-    }
     // The situation the intent belongs to: who, and which menu or cursor.
     int situation = p.itemCursor >= 0 ? 1 : (p.chosenDestination >= 0 ? 2 : 0);
     int signature = currentPlayer * 8 + situation + (p.warpMode ? 4 : 0);

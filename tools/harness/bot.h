@@ -27,7 +27,14 @@ public:
     uint32_t Random(uint32_t bound);
 
 private:
+    uint64_t Next64();
+    uint32_t RarePerMille() const;  // nonsense, help, focus, Tab and Alt presses together
+    // The token walks or the game is won: nothing to do but press now and then.
+    bool Watching() const;
+    int QuietRun();
+    void PlanWatchingPress();
     void Plan();
+    void PlanRare(uint32_t roll);
     void Push(const Input& input);
     void Pause();  // a few frames between presses, as a person would leave
     void PlanSelection();
@@ -44,6 +51,7 @@ private:
     int intentSignature = -1;
     int intentTarget = 0;
     bool intentClose = false;
+    int quietRun = -1;  // frames still to watch without a press; -1 when none is drawn
 };
 
 }  // namespace harness

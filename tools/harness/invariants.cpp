@@ -80,7 +80,11 @@ bool GlobalsPass() {
 
 // CheckMotion's rules in one expression, for the frames of a walk.
 bool MotionPasses(const Player& p) {
-    constexpr auto OffGrid = [](int value) { return (static_cast<unsigned>(value) - 2u) % 5u != 0; };
+    // (value - 2) % 5 != 0 without the division: times the inverse of 5
+    // modulo 2^32, the multiples of 5 are exactly the results up to 2^32 / 5.
+    constexpr auto OffGrid = [](int value) {
+        return (static_cast<uint32_t>(value) - 2u) * 0xCCCCCCCDu > 0x33333333u;
+    };
     if (Outside(p.square, 0, 39) | Outside(p.targetSquare, 0, 39) | Outside(p.walkFrame, 0, 5) |
         Outside(p.x, 162, 582) | Outside(p.y, 2, 422) | OffGrid(p.x) | OffGrid(p.y))
         return false;
@@ -317,6 +321,7 @@ bool InvariantChecker::CheckFrame(bool quiet, Violation* v) {
     const Player* walker = playerCount > 0 && quiet ? &players[currentPlayer] : nullptr;
     if (walker && (walker->square != lastSquare || (walker->walkFrame == 0) != lastAtRest))
         quiet = false;
+    lastQuiet = quiet;
     if (!quiet) {
         steady = Check(v);
         lastSelecting = selecting;
@@ -339,7 +344,7 @@ bool InvariantChecker::CheckFrame(bool quiet, Violation* v) {
         return false;
     if ((Outside(duel.face, 0, 7) | Outside(duel.popupFrames, 0, 25)) && !CheckGlobals(v))
         return false;
-    return CheckSounds(v);
+    return headless::SoundCalls().size() == soundsSeen || CheckSounds(v);
 }
 
 bool InvariantChecker::CheckGlobals(Violation* v) {

@@ -40,6 +40,11 @@ public:
     // any other frame gets Check. A field broken where nothing of the game
     // writes it is so caught at the next key, square or turn end.
     bool CheckFrame(bool quiet, Violation* violation);
+    // Whether the last CheckFrame found one of those quiet frames.
+    // The game changes items, trophies, destinations, the turn, the win, the
+    // help, the display mode and the duel only on messages and at a walk's
+    // end, so a tool that counts those may skip such a frame.
+    bool LastFrameQuiet() const { return lastQuiet; }
 
 private:
     bool CheckGlobals(Violation* violation);
@@ -59,6 +64,7 @@ private:
     int lastSelecting = 0, lastPlayerCount = 0, lastCurrent = 0;
     int lastSquare = 0;
     bool lastAtRest = true;
+    bool lastQuiet = false;
 };
 
 }  // namespace harness

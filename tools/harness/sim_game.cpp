@@ -9,7 +9,7 @@
 namespace harness {
 namespace {
 
-int Count(const uint8_t* flags, int n) {
+int Held(const uint8_t* flags, int n) {
     int held = 0;
     for (int i = 0; i < n; ++i) held += flags[i] != 0;
     return held;
@@ -112,17 +112,22 @@ void SimGame::Idle() {
     Input a = bot.Next();
     if (recording)
         recorder.Add(a);
-    touched = touched || a.kind != Input::Frames;
     if (a.kind == Input::Frames) {
-        // What the frame is about to change.
-        beforePlayer = currentPlayer;
-        const Player& p = players[currentPlayer];
-        beforeChosen = p.chosenDestination;
-        beforeTarget = p.targetSquare;
-        beforeTrophies = TrophyBytes(p);
+        // Keys since the last frame may have changed what the frame starts from.
+        if (touched)
+            NoteBefore();
         return;
     }
+    touched = true;
     Post(a);
+}
+
+void SimGame::NoteBefore() {
+    beforePlayer = currentPlayer;
+    const Player& p = players[currentPlayer];
+    beforeChosen = p.chosenDestination;
+    beforeTarget = p.targetSquare;
+    beforeTrophies = TrophyBytes(p);
 }
 
 void SimGame::FrameDrawn() {
@@ -132,12 +137,25 @@ void SimGame::FrameDrawn() {
     // changed anything: the check after it looks at everything.
     bool quiet = !touched;
     touched = options->frameObserver != nullptr;
-    if (!stopping && !checker.CheckFrame(quiet, &v)) {
+    if (!stopping && options->check && !checker.CheckFrame(quiet, &v)) {
         outcome.broken = true;
         outcome.violation = v.text;
         stopping = true;
         return;
     }
+    // What the figures count changes only on frames the checker does not
+    // call quiet; so does what the next frame starts from.
+    if (stopping || !options->check || !checker.LastFrameQuiet() || options->countEveryFrame) {
+        Count();
+        NoteBefore();
+    }
+    if (winFrame >= 0 || outcome.frames >= options->maxFrames)
+        Ending();
+    if (options->frameObserver)
+        options->frameObserver(options->observerUser);
+}
+
+void SimGame::Count() {
     if (playerCount > 0) {
         const Player& p = players[beforePlayer];
         bool duelPlayed = duel.popupFrames == 25;
@@ -148,7 +166,7 @@ void SimGame::FrameDrawn() {
         if (trophies != beforeTrophies) {
             uint8_t before[8];
             std::memcpy(before, &beforeTrophies, sizeof before);
-            lost = Count(before, 8) - Count(p.trophies, 8);
+            lost = Held(before, 8) - Held(p.trophies, 8);
         }
         if (lost > 0)
             (duelPlayed ? stats->trophiesLostToDuels : stats->trophiesLostOtherwise) += lost;
@@ -174,22 +192,23 @@ void SimGame::FrameDrawn() {
     if (windowed != beforeWindowed)
         ++stats->displaySwitches;
     beforeWindowed = windowed;
+}
 
+void SimGame::Ending() {
     bool ended = winFrame >= 0 && outcome.frames - winFrame >= options->framesAfterWin;
-    if (ended || outcome.frames >= options->maxFrames) {
-        // The last frames may have been quiet: everything once more.
-        if (!stopping && !checker.Check(&v)) {
-            outcome.broken = true;
-            outcome.violation = v.text;
-            stopping = true;
-            return;
-        }
-        if (ended)
-            outcome.finished = true;
+    if (!ended && outcome.frames < options->maxFrames)
+        return;
+    // The last frames may have been quiet: everything once more.
+    Violation v;
+    if (!stopping && options->check && !checker.Check(&v)) {
+        outcome.broken = true;
+        outcome.violation = v.text;
         stopping = true;
+        return;
     }
-    if (options->frameObserver)
-        options->frameObserver(options->observerUser);
+    if (ended)
+        outcome.finished = true;
+    stopping = true;
 }
 
 }  // namespace harness

@@ -30,6 +30,12 @@ struct SimOptions {
     int framesAfterWin = 12;  // keep playing a little: the winner must keep the turn
     bool record = true;       // keep what is needed to write the game down
     bool composition = false;
+    // Look for what the figures count after every frame, not only after
+    // those the checker does not call quiet (a test proves the two agree).
+    bool countEveryFrame = false;
+    // Play without looking at the records: the figures alone, or what the
+    // checks cost.
+    bool check = true;
     // Called after every frame has been checked, for tools that watch more.
     void (*frameObserver)(void* user) = nullptr;
     void* observerUser = nullptr;
@@ -58,6 +64,9 @@ public:
     }
 
 private:
+    void NoteBefore();  // the current player's record as a frame starts from it
+    void Count();       // the figures a frame changed
+    void Ending();      // a game won a while ago, or too long, ends
     Bot bot{1, BotStyle()};
     Recorder recorder;
     InvariantChecker checker;
@@ -69,7 +78,7 @@ private:
     bool stopping = false, escapePosted = false;
     bool touched = true;  // something but the frame ran since the last check
     long long winFrame = -1;
-    // The current player's record just before the frame.
+    // The current player's record as the next frame starts from it.
     int beforePlayer = 0, beforeChosen = -1, beforeTarget = 0, beforeItems = 0;
     uint64_t beforeTrophies = 0;  // the eight flags as they lie in the record
     int beforeCurrent = 0;

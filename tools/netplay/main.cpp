@@ -5,7 +5,8 @@
 //                      [--loss PCT --delay-ms MS --jitter-ms MS] [--kill-rejoin] [--attack]
 //                      [--frame-ms MS] [--input-delay F] [--max-frames F] [--keep DIR]
 //   tumblewick-netplay --machine (--host | --join 127.0.0.1:PORT --code CODE) [...]   one machine
-//   tumblewick-netplay --relay --to PORT [--loss PCT --delay-ms MS --jitter-ms MS]  a bad link
+//   tumblewick-netplay --relay --to PORT [--loss PCT --delay-ms MS --jitter-ms MS] [--lifetime-s S]  a bad
+//   link
 #include <enet/enet.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -318,7 +319,9 @@ GameOutcome PlayGame(const GameSetup& g) {
         int out = -1;
         pid_t r = Spawn({"--relay", "--to", std::to_string(port), "--loss", std::to_string(g.loss),
                          "--delay-ms", std::to_string(g.delayMs), "--jitter-ms", std::to_string(g.jitterMs),
-                         "--seed", std::to_string(g.seed * 7 + static_cast<uint32_t>(m))},
+                         "--seed", std::to_string(g.seed * 7 + static_cast<uint32_t>(m)),
+                         // Outlives the game's deadline a little: the game, not the relay, says how long.
+                         "--lifetime-s", std::to_string(g.timeoutS + 10)},
                         &out);
         relays.push_back(r);
         unsigned relayPort = 0;
@@ -527,6 +530,7 @@ int RelayMain(const Args& a) {
     o.delayMs = static_cast<int>(a.Int("--delay-ms", 200));
     o.jitterMs = static_cast<int>(a.Int("--jitter-ms", 50));
     o.seed = static_cast<uint32_t>(a.Int("--seed", 1));
+    o.lifetimeMs = static_cast<int>(std::min<long long>(a.Int("--lifetime-s", 600), 86400) * 1000);
     return netplay::RunRelay(o, [](uint16_t port) {
         std::printf("relay %u\n", port);
         std::fflush(stdout);

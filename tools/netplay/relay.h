@@ -13,7 +13,7 @@ struct RelayOptions {
     int delayMs = 200;  // each way
     int jitterMs = 50;  // each datagram's delay varies by up to this much either way
     uint32_t seed = 1;
-    int lifetimeMs = 600000;  // never outlives a test by much
+    int lifetimeMs = 600000;  // tumblewick-netplay gives it the game's deadline and a little more
 };
 
 // Binds 127.0.0.1 on a free port, reports it through `ready`, then relays

@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: tumblewick-sim [--games N] [--players K] [--seed S] [--max-frames F]\n"
     "                      [--jobs J] [--failure-script FILE] [--script-game G FILE] [--tab] [--pixels] "
-    "[--quiet] [--verbose] [--allow-unfinished]\n"
+    "[--quiet] [--verbose] [--allow-unfinished] [--no-checks]\n"
     "  --games 1..2^40 (default 100), --max-frames 1..2^40 per game (default 200000)\n"
     "  --players 0 mixes one to four players game by game (default 4)\n"
     "  --jobs J plays the games in 1..256 processes (default 1)\n"
@@ -29,7 +29,8 @@ constexpr const char* kUsage =
     "  --allow-unfinished exits 0 even when games reach --max-frames without a winner\n"
     "  --tab lets the bot switch the display now and then (slow)\n"
     "  --verbose prints one line per game\n"
-    "  --pixels composes every frame's pixels (slow; off, the calls still happen)";
+    "  --pixels composes every frame's pixels (slow; off, the calls still happen)\n"
+    "  --no-checks plays without checking the records: the figures alone, or what the checks cost";
 
 struct Config {
     long long games = 100;
@@ -41,6 +42,7 @@ struct Config {
     long long scriptGame = -1;  // --script-game G FILE: write that game down, however it ends
     const char* scriptGameFile = nullptr;
     bool tab = false, pixels = false, quiet = false, verbose = false, allowUnfinished = false;
+    bool checks = true;
 };
 
 // What a job hands back to the parent through its pipe.
@@ -99,6 +101,7 @@ JobReport RunJob(const Config& config, int job) {
         o.style.tabPerMille = config.tab ? 1 : 0;
         o.maxFrames = config.maxFrames;
         o.composition = config.pixels;
+        o.check = config.checks;
         o.record = config.failureScript != nullptr || g == config.scriptGame;
         harness::SimOutcome out = game.Play(o, &report.stats);
         if (g == job)
@@ -186,10 +189,11 @@ const char* KindName(int kind) {
 void PrintStatistics(const Config& config, const harness::SimStats& s, double seconds,
                      const JobReport& memory) {
     double games = s.games > 0 ? static_cast<double>(s.games) : 1.0;
-    std::printf("games %lld (%lld won, %lld unfinished at %lld frames), players %s, seed %llu, jobs %d\n",
+    std::printf("games %lld (%lld won, %lld unfinished at %lld frames), players %s, seed %llu, jobs %d%s\n",
                 s.games, s.finished, s.games - s.finished, config.maxFrames,
                 config.players > 0 ? std::to_string(config.players).c_str() : "1-4",
-                static_cast<unsigned long long>(config.seed), config.jobs);
+                static_cast<unsigned long long>(config.seed), config.jobs,
+                config.checks ? "" : ", records not checked");
     std::printf("time %.2f s: %.2f games/s, %.0f frames/s\n", seconds, static_cast<double>(s.games) / seconds,
                 static_cast<double>(s.frames) / seconds);
     std::printf("frames per game: %.0f on average, %lld to %lld; %lld frames in all\n",
@@ -276,6 +280,8 @@ int main(int argc, char** argv) {
             config.quiet = true;
         } else if (arg == "--verbose") {
             config.verbose = true;
+        } else if (arg == "--no-checks") {
+            config.checks = false;
         } else if (arg == "--allow-unfinished") {
             config.allowUnfinished = true;
         } else if (arg == "--help" || arg == "-h") {
