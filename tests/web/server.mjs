@@ -31,6 +31,11 @@ export async function serve(root, headers = {}) {
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
     sent,
-    close: () => new Promise((resolve) => server.close(resolve)),
+    // A browser may keep a request open (a fetch still streaming, a socket it
+    // holds for the next page): close waits for none of them.
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
   };
 }
