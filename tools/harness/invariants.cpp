@@ -344,7 +344,7 @@ bool InvariantChecker::CheckFrame(bool quiet, Violation* v) {
         return false;
     if ((Outside(duel.face, 0, 7) | Outside(duel.popupFrames, 0, 25)) && !CheckGlobals(v))
         return false;
-    return headless::SoundCalls().size() == soundsSeen || CheckSounds(v);
+    return CheckSounds(v);
 }
 
 bool InvariantChecker::CheckGlobals(Violation* v) {
