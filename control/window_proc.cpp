@@ -28,22 +28,31 @@ void DispatchToGame(int key) {
     }
 }
 
+void Observe(int key, bool shared) {
+    if (GameObserver* observer = CurrentGameObserver(); observer != nullptr && !KeyFromSeat())
+        observer->KeyReachedGame(key, shared);
+}
+
 void DispatchKey(int key) {
     if (KeyIsShared()) {
+        Observe(key, true);
         DispatchToGame(key);
     } else if (key == VK_ESCAPE) {
         PostQuitMessage(0);
     } else if (key == VK_F1) {
+        Observe(key, false);
         helpOpen = 1;
     } else if (key == VK_TAB) {
         ToggleDisplayMode();
     } else if (helpOpen) {
+        Observe(key, false);
         helpOpen = helpScreen.HandleKey(key);
     } else if (playerCount != 0 && ComputerTurn() && !KeyFromSeat()) {
         // the keyboard waits while the computer plays
     } else if (CurrentFrameKeySource() != nullptr && CurrentFrameKeySource()->TakeLocalKey(key)) {
         // it comes back as a shared key in the frame it belongs to
     } else {
+        Observe(key, false);
         DispatchToGame(key);
     }
 }

@@ -136,7 +136,8 @@ private:
     void Dispatch(uint32_t f, const Event* events, int count);
     void CheckHashes();
     void StopGame(StopReason reason, uint32_t at, const std::string& message);
-    void WriteDump();
+    // Writes the dump files; says what was written and what could not be.
+    std::string WriteDump();
     void Say(const std::string& line) const;
     void Retitle();
     int Delay() const;

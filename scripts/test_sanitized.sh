@@ -42,7 +42,8 @@ if [ ! -f build-fuzz/build.ninja ]; then
     -DCMAKE_C_COMPILER="$clangc" -DCMAKE_CXX_COMPILER="$clangxx" \
     -DTW_FUZZ_COVERAGE=ON -DTW_SANITIZE=address,undefined -DBUILD_TESTING=OFF >/dev/null
 fi
-cmake --build build-fuzz --target tumblewick-fuzz tumblewick-fuzz-run tumblewick-sim tumblewick-net-fuzz tumblewick-net-fuzz-run
+cmake --build build-fuzz --target tumblewick-fuzz tumblewick-fuzz-run tumblewick-sim tumblewick-net-fuzz tumblewick-net-fuzz-run \
+  tumblewick-journal-fuzz tumblewick-journal-fuzz-run
 # Seeds: the kept replays and simulated games; the dictionary spells the script commands.
 bash tools/fuzz/make_seeds.sh build-fuzz build-fuzz/seeds
 # A fresh working corpus each time: what a long run gathered elsewhere would
@@ -59,3 +60,10 @@ mkdir -p build-fuzz/net-corpus-test build-fuzz/net-seeds
 build-fuzz/tools/net_fuzz/tumblewick-net-fuzz-run --write-corpus build-fuzz/net-seeds
 build-fuzz/tools/net_fuzz/tumblewick-net-fuzz -runs="${TW_NET_FUZZ_RUNS:-200000}" -max_total_time=60 -seed=1 \
   -max_len=600 -print_final_stats=1 build-fuzz/net-corpus-test build-fuzz/net-seeds
+
+# The journal reader, seeded with journals of every kind of record.
+rm -rf build-fuzz/journal-corpus-test build-fuzz/journal-seeds
+mkdir -p build-fuzz/journal-corpus-test build-fuzz/journal-seeds
+build-fuzz/tools/journal_fuzz/tumblewick-journal-fuzz-run --write-corpus build-fuzz/journal-seeds
+build-fuzz/tools/journal_fuzz/tumblewick-journal-fuzz -runs="${TW_JOURNAL_FUZZ_RUNS:-200000}" -max_total_time=60 \
+  -seed=1 -max_len=2048 -print_final_stats=1 build-fuzz/journal-corpus-test build-fuzz/journal-seeds
