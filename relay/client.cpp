@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
-#include <utility>
 
 #include "relay/envelope.h"
 

@@ -14,7 +14,6 @@
 #include <random>
 #include <unordered_map>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
 #include "relay/envelope.h"
