@@ -425,7 +425,7 @@ bool HostSession::TakeLocalKey(int key) {
     if (stopped || !SharedKeyCode(key))
         return true;
     if (!seats.MayPress(machine)) {
-        if (!KeyFromSeat())
+        if (DispatchingFrom() != KeyFrom::Seat)
             ++counts.notYoursHere;  // a computer player here plays no seat of ours
         return true;
     }

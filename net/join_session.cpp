@@ -363,7 +363,7 @@ bool JoinSession::TakeLocalKey(int key) {
     if (stopped || !SharedKeyCode(key))
         return true;
     if (!seats.MayPress(machine)) {
-        if (!KeyFromSeat())
+        if (DispatchingFrom() != KeyFrom::Seat)
             ++counts.notYoursHere;  // a computer player here plays no seat of ours
         return true;
     }

@@ -290,7 +290,7 @@ void Session::Dispatch(uint32_t f, const Event* events, int count) {
             if (options.game.dispatch != nullptr)
                 options.game.dispatch(key);
             else
-                DispatchSharedKey(key);
+                DispatchKey(key, KeyFrom::Shared);
         });
         for (int s = 0; s < 4; ++s) seatsChanged = seatsChanged || ownerBefore[s] != seats.Owner(s);
         seatsChanged = seatsChanged || pickerBefore != seats.PickingMachine();

@@ -22,7 +22,7 @@ constexpr uint16_t kDefaultPort = 24642;
 // What the session moves and tells: the real game unless a test gives its own.
 struct GameHooks {
     uint64_t (*hash)() = nullptr;                        // the rules' state; RulesHash
-    void (*dispatch)(int key) = nullptr;                 // a shared key into the game; DispatchSharedKey
+    void (*dispatch)(int key) = nullptr;                 // a shared key into the game; DispatchKey
     void (*stopped)(const std::string& text) = nullptr;  // the game ends here: the box, then quit
 };
 
