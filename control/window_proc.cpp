@@ -28,31 +28,32 @@ void DispatchToGame(int key) {
     }
 }
 
-void Observe(int key, bool shared) {
-    if (GameObserver* observer = CurrentGameObserver(); observer != nullptr && !KeyFromSeat())
-        observer->KeyReachedGame(key, shared);
+void Observe(int key, KeyFrom from) {
+    if (GameObserver* observer = CurrentGameObserver(); observer != nullptr && from != KeyFrom::Seat)
+        observer->KeyReachedGame(key, from == KeyFrom::Shared);
 }
 
-void DispatchKey(int key) {
-    if (KeyIsShared()) {
-        Observe(key, true);
+void ReceiveKey(int key) {
+    const KeyFrom from = DispatchingFrom();
+    if (from == KeyFrom::Shared) {
+        Observe(key, from);
         DispatchToGame(key);
     } else if (key == VK_ESCAPE) {
         PostQuitMessage(0);
     } else if (key == VK_F1) {
-        Observe(key, false);
+        Observe(key, from);
         helpOpen = 1;
     } else if (key == VK_TAB) {
         ToggleDisplayMode();
     } else if (helpOpen) {
-        Observe(key, false);
+        Observe(key, from);
         helpOpen = helpScreen.HandleKey(key);
-    } else if (playerCount != 0 && ComputerTurn() && !KeyFromSeat()) {
+    } else if (playerCount != 0 && ComputerTurn() && from != KeyFrom::Seat) {
         // the keyboard waits while the computer plays
     } else if (CurrentFrameKeySource() != nullptr && CurrentFrameKeySource()->TakeLocalKey(key)) {
         // it comes back as a shared key in the frame it belongs to
     } else {
-        Observe(key, false);
+        Observe(key, from);
         DispatchToGame(key);
     }
 }
@@ -85,7 +86,7 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             OnFocusGained();
             return DefWindowProcA(window, message, wParam, lParam);
         case WM_KEYDOWN:
-            DispatchKey(static_cast<int>(wParam));
+            ReceiveKey(static_cast<int>(wParam));
             return 0;
         default:
             return DefWindowProcA(window, message, wParam, lParam);

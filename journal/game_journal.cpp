@@ -167,16 +167,7 @@ FrameKeySource::Outcome GameJournal::BeforeFrame() {
     dispatching = true;
     while (next < replay.size() && replay[next].frame == frames) {
         const KeyEvent& e = replay[next++];
-        if (e.shared) {
-            DispatchSharedKey(e.key);
-        } else {
-            MSG message = {};
-            message.hwnd = mainWindow;
-            message.message = WM_KEYDOWN;
-            message.wParam = e.key;
-            message.lParam = 1;
-            DispatchMessageA(&message);
-        }
+        DispatchKey(e.key, e.shared ? KeyFrom::Shared : KeyFrom::Keyboard);
     }
     dispatching = false;
     // Frames fly by until the last one the journal saw, which is drawn for the
@@ -202,7 +193,7 @@ bool GameJournal::TakeLocalKey(int) {
     // from the journal, never from this machine's keyboard or computers.
     if (flags & kNetwork)
         return !dispatching;
-    if (KeyFromSeat())
+    if (DispatchingFrom() == KeyFrom::Seat)
         return false;  // the computer players play on as they did
     // While the journal plays back, the keyboard waits: its keys would land
     // in a game that is not yet where the player sees it.
