@@ -94,6 +94,24 @@ bool GameJournal::BeginResume(const std::string& path, const Contents& contents)
     return ok;
 }
 
+void GameJournal::BeginPlayback(const Contents& contents) {
+    writer.Close();
+    flags = contents.header.flags;
+    frames = 0;
+    turns = 0;
+    turnEnded = false;
+    finished = warned = true;  // nothing to write, nothing to warn of
+    journalSeed = contents.header.seed;
+    replay = contents.keys;
+    next = 0;
+    target = 0;  // never quick: every frame is watched
+    replaying = true;
+    quickNow = false;
+    keysWritten = false;
+    resumed = true;
+    Attach(true);
+}
+
 void GameJournal::End() {
     if (CurrentGameObserver() == this)
         SetGameObserver(nullptr);

@@ -27,6 +27,9 @@ public:
     // Plays `contents` (read from `path`) back before the first frame the
     // players see, then goes on writing the same file.
     bool BeginResume(const std::string& path, const Contents& contents);
+    // Plays `contents` back frame by frame at the pace of whatever runs the
+    // game, writing nothing: a kept game watched again.
+    void BeginPlayback(const Contents& contents);
     // Detaches from the game and closes the file.
     void End();
 

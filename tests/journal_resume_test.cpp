@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -185,6 +186,32 @@ TEST_P(KilledAndResumed, GoesOnAsTheGameNeverInterrupted) {
         EXPECT_TRUE(after.finished);
         EXPECT_FALSE(after.damaged) << after.damage;
     }
+}
+
+// A game's journal played by the replay driver is the game again, frame for frame.
+TEST(JournalReplay, PlaysTheWholeGameAgain) {
+    const uint32_t seed = 31;
+    const harness::Script script = PlayedGame(seed, 3);
+    TempFolder folder;
+    journal::GameJournal game;
+    ASSERT_TRUE(game.Begin(folder.path, seed, 0));
+    const std::vector<std::string> whole = Trace(script, seed);
+    const std::string path = game.File().Path();
+    game.End();
+    journal::Contents contents;
+    std::string error;
+    ASSERT_TRUE(journal::ReadFile(path, &contents, &error)) << error;
+    EXPECT_TRUE(contents.finished);
+    EXPECT_GT(contents.lastTurn.turns, 10);
+
+    const std::string out = folder.path + "/replayed.txt";
+    ASSERT_EQ(std::system((std::string(TW_REPLAY_EXE) + " --journal '" + path + "' > '" + out + "'").c_str()),
+              0);
+    std::ifstream in(out);
+    std::vector<std::string> replayed;
+    for (std::string line; std::getline(in, line);) replayed.push_back(line);
+    ASSERT_EQ(replayed.size(), whole.size() + 1);  // and its end line
+    for (size_t i = 0; i < whole.size(); ++i) ASSERT_EQ(replayed[i], whole[i]) << "frame " << i + 1;
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, KilledAndResumed,
