@@ -21,12 +21,25 @@ shots() {
 pid=$!
 win=$(wait_for_window Tumblewick) || fail "no window named Tumblewick"
 wait_viewable "$win"
+# step KEY: the key, pressed again (at most three times) until the screen
+# answers, so a key sent while the window was still coming up is not lost.
+step() {
+  import -window root "$work/step.png"
+  for _ in 1 2 3; do
+    press "$1"
+    for _ in $(seq 1 25); do
+      import -window root "$work/now.png"
+      [ "$(differing_pixels "$work/now.png" "$work/step.png")" != 0 ] && { sleep 0.5; return 0; }
+      sleep 0.2
+    done
+  done
+  fail "the game did not answer $1"
+}
 sleep 1
-press space space   # one player
-sleep 1
-press space         # roll
-sleep 1
-press space         # go
+step space   # the first pick
+step space   # the same again: one player
+step space   # roll
+step space   # go
 # The walk and what the square does; the journal says when the turn is over.
 for _ in $(seq 1 120); do
   "$game" --list 2>/dev/null | grep -q "1 player, 1 turn, " && break
