@@ -615,8 +615,8 @@ Pic SharedShield(int form, Pose pose, bool big) {
                 out.SetRaw(x, y, kToken[d] == 'y' ? gold : kToken[d]);
             else if (!big && d >= 1 && d <= 2)
                 out.SetRaw(x, y, kPanel[d] == 'y' ? gold : kPanel[d]);
-            const bool edge = in(inside, x - 1, y) || in(inside, x + 1, y) || in(inside, x, y - 1) ||
-                              in(inside, x, y + 1);
+            const bool edge =
+                in(inside, x - 1, y) || in(inside, x + 1, y) || in(inside, x, y - 1) || in(inside, x, y + 1);
             if (big && d == 0 && edge)
                 out.SetRaw(x, y, 'w');
         }
