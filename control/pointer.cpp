@@ -146,14 +146,7 @@ int KeysForPoint(int x, int y, bool forComputer, int* keys) {
 void PressAt(int x, int y, bool forComputer) {
     int keys[kMostKeys];
     const int count = KeysForPoint(x, y, forComputer, keys);
-    for (int i = 0; i < count; ++i) {
-        MSG message = {};
-        message.hwnd = mainWindow;
-        message.message = WM_KEYDOWN;
-        message.wParam = static_cast<WPARAM>(keys[i]);
-        message.lParam = 1;
-        DispatchMessageA(&message);
-    }
+    for (int i = 0; i < count; ++i) DispatchKey(keys[i], KeyFrom::Keyboard);
 }
 
 }  // namespace pointer

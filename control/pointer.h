@@ -17,7 +17,7 @@ constexpr int kMostKeys = 16;
 // the help open, or while a token walks. Returns the count written to keys.
 int KeysForPoint(int x, int y, bool forComputer, int* keys);
 
-// Sends those keys, one by one, through the window procedure as key-downs.
+// Sends those keys, one by one, through the window procedure as the keyboard's.
 void PressAt(int x, int y, bool forComputer);
 
 }  // namespace pointer

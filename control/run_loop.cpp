@@ -3,10 +3,6 @@
 #include "platform/settings.h"
 #include "screens/player_panel.h"
 
-namespace {
-constexpr DWORD kFramePause = 75;
-}
-
 void RunFrame() {
     renderer.DrawBoard();
     if (playerCount == 0) {

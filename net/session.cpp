@@ -797,7 +797,7 @@ void Session::Dispatch(uint32_t f, const Event* events, int count) {
         for (int s = 0; s < 4; ++s) ownerBefore[s] = seats.Owner(s);
         seats.Apply(e, [&](int key) {
             dispatched.push_back({f, e});
-            DispatchSharedKey(key);
+            DispatchKey(key, KeyFrom::Shared);
         });
         for (int s = 0; s < 4; ++s) seatsChanged = seatsChanged || ownerBefore[s] != seats.Owner(s);
     }
@@ -1160,7 +1160,7 @@ bool Session::TakeLocalKey(int key) {
     if (stopped || !SharedKeyCode(key))
         return true;
     if (!seats.MayPress(machine)) {
-        if (!KeyFromSeat())
+        if (DispatchingFrom() != KeyFrom::Seat)
             ++counts.notYoursHere;  // a computer player here plays no seat of ours
         return true;
     }
