@@ -132,7 +132,11 @@ TEST_F(PointerTest, EachItemOfThePanelIsUsedOpenMenuOrNot) {
                          }),
                          menuOpen ? Keys("H") : Frame(),
                          Frame(),
-                         Press(16 * item + 8, 96 + players[0].figureHeight + 32 + 8),
+                         [item] {  // the panel's row of items, read once the game is on
+                             headless::PostInput(
+                                 WM_LBUTTONDOWN, 0,
+                                 MAKELPARAM(16 * item + 8, 96 + players[0].figureHeight + 40));
+                         },
                          Frame(),
                          Check([&] {
                              for (int k = 0; k < 10; ++k) left[k] = players[0].items[k];
