@@ -3,7 +3,9 @@
 // interleaved in one run; the journal's bytes a minute of play; the cost of
 // its end-of-turn sync; and the time a resume takes to play a whole game back.
 //   bench_journal [--games N] [--rounds R] [--folder DIR]
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -110,7 +112,8 @@ int main(int argc, char** argv) {
     std::printf("journal: %.0f bytes for %.1f minutes of play: %.0f bytes a minute\n", bytes, minutes,
                 bytes / minutes);
 
-    // The sync at each turn's end, alone.
+    // The sync at each turn's end: what the helper thread waits for, and
+    // what the frame itself pays to ask for it.
     {
         journal::Writer w;
         journal::Header h;
@@ -120,13 +123,25 @@ int main(int argc, char** argv) {
         journal::TurnSummary t;
         t.players = 4;
         const int n = 200;
-        const auto start = Clock::now();
+        auto start = Clock::now();
         for (int i = 0; i < n; ++i) {
             t.frame = static_cast<uint32_t>(i);
             w.Turn(t);
         }
-        const double each = std::chrono::duration<double>(Clock::now() - start).count() / n;
-        std::printf("turn record and fdatasync: %.3f ms each (%s)\n", each * 1e3, folder.c_str());
+        const double ask = std::chrono::duration<double>(Clock::now() - start).count() / n;
+        const int fd = open(w.Path().c_str(), O_WRONLY | O_APPEND);
+        double synced = 0;
+        for (int i = 0; i < n; ++i) {
+            (void)!write(fd, "turn record 22 bytes..", 22);
+            start = Clock::now();
+            fdatasync(fd);
+            synced += std::chrono::duration<double>(Clock::now() - start).count();
+        }
+        close(fd);
+        std::printf(
+            "turn record, the frame's part: %.4f ms; fdatasync of 22 more bytes, the helper's: %.3f ms "
+            "(%s)\n",
+            ask * 1e3, synced / n * 1e3, folder.c_str());
         w.Close();
     }
 

@@ -54,6 +54,7 @@ bool Writer::Create(const std::string& folder, const Header& h, std::string* err
     chain = HeaderChain(head);
     bytes = head.size();
     failure.clear();
+    StartSyncing();
     return true;
 }
 
@@ -89,12 +90,18 @@ bool Writer::Continue(const std::string& p, const Contents& contents, std::strin
     }
     bytes = contents.goodBytes;
     failure.clear();
+    StartSyncing();
     return true;
 }
 
 void Writer::Record(uint8_t kind, const uint8_t* payload, size_t size) {
     if (fd < 0)
         return;
+    if (int e = syncError.load(); e != 0) {
+        failure = "cannot write " + path + ": " + std::strerror(e);
+        Close();
+        return;
+    }
     std::vector<uint8_t> out;
     out.reserve(size + 6);
     uint32_t next = chain;
@@ -164,12 +171,49 @@ void Writer::Frames(uint32_t frames) {
                      EncodeFrames(frames), __ATOMIC_RELAXED);
 }
 
+void Writer::StartSyncing() {
+    syncAsked = syncQuit = false;
+    syncError = 0;
+    syncer = std::thread([this] {
+        std::unique_lock<std::mutex> lock(syncMutex);
+        for (;;) {
+            syncWanted.wait(lock, [this] { return syncAsked || syncQuit; });
+            if (syncQuit)
+                return;
+            syncAsked = false;
+            lock.unlock();
+            if (fdatasync(fd) != 0)  // the mapped header page goes with it
+                syncError = errno;
+            lock.lock();
+        }
+    });
+}
+
+void Writer::StopSyncing() {
+    if (!syncer.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(syncMutex);
+        syncQuit = true;
+    }
+    syncWanted.notify_one();
+    syncer.join();
+}
+
 void Writer::Sync() {
-    if (fd >= 0)
-        fdatasync(fd);  // the mapped header page goes with it
+    if (fd < 0 || !syncer.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(syncMutex);
+        syncAsked = true;
+    }
+    syncWanted.notify_one();
 }
 
 void Writer::Close() {
+    StopSyncing();
+    if (fd >= 0 && failure.empty())
+        fdatasync(fd);  // the end of a game, or of this run of it
     if (header != nullptr) {
         munmap(header, kHeaderSize);
         header = nullptr;

@@ -1,10 +1,16 @@
 // Appends a game's records to its journal file as they happen: each with one
 // write(), so a killed process loses nothing the page cache holds; fdatasync
 // at the end of each turn, so a power cut loses at most the turn being played.
+// The sync is a helper thread's: it takes a third of a millisecond, several
+// frames' worth of the game's own work, and the frame need not wait for it.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "journal/journal.h"
 
@@ -28,6 +34,7 @@ public:
     void Resumed(uint32_t frame);
     // Every frame: the count in the header, one store into a shared mapping.
     void Frames(uint32_t frames);
+    // Asks the helper thread to take the file to the disk; returns at once.
     void Sync();
 
     bool Open() const { return fd >= 0; }
@@ -40,12 +47,19 @@ public:
 
 private:
     bool Map(std::string* error);
+    void StartSyncing();
+    void StopSyncing();
     void Record(uint8_t kind, const uint8_t* payload, size_t size);
     int fd = -1;
     void* header = nullptr;  // the header's page, shared with the file
     uint32_t chain = 0;
     uint64_t bytes = 0;
     std::string path, failure;
+    std::thread syncer;
+    std::mutex syncMutex;
+    std::condition_variable syncWanted;
+    bool syncAsked = false, syncQuit = false;
+    std::atomic<int> syncError{0};
 };
 
 // The journal's file name for a game started at `started` (seconds since 1970).
