@@ -437,6 +437,50 @@ Image PageBack() {
     return img;
 }
 
+// The tabs of the Board and Back pages have pictures of their own: the luck square's "?" and the way
+// back's arrow mean those squares on the board.
+// clang-format off
+constexpr const char* kBoardTab[16] = {
+    "................",
+    ".kkkkkkkkkkkkk..",
+    ".kyykrrkbbkyykN.",
+    ".kyykrrkbbkyykN.",
+    ".kkkkkkkkkkkkkN.",
+    ".kbbkgggggkrrkN.",
+    ".kbbkgGgggkrrkN.",
+    ".kkkkggggGkkkkN.",
+    ".krrkgggggkbbkN.",
+    ".krrkggGggkbbkN.",
+    ".kkkkkkkkkkkkkN.",
+    ".kyykbbkrrkyykN.",
+    ".kyykbbkrrkyykN.",
+    ".kkkkkkkkkkkkkN.",
+    "..NNNNNNNNNNNNN.",
+    "................",
+};
+constexpr const char* kBackTab[16] = {
+    "................",
+    "...kk...........",
+    "...kwkk.........",
+    "...kwggkk.......",
+    "...kwggggkk.....",
+    "...kwggggggkk...",
+    "...kwggggggggkk.",
+    "...kgggggggggGGk",
+    "...kggggggggGGGk",
+    "...kgggggggGGkk.",
+    "...kgggggGGkk...",
+    "...kgggGGkk.....",
+    "...kgGGkk.......",
+    "...kGkk.........",
+    "...kk...........",
+    "................",
+};
+// clang-format on
+constexpr Image::PaletteEntry kTabColours[] = {{'k', pal::kInk},  {'w', {182, 224, 122}}, {'y', pal::kGold},
+                                               {'r', pal::kRed},  {'b', pal::kWater},     {'g', pal::kGrass},
+                                               {'G', pal::kLeaf}, {'N', pal::kGrey}};
+
 void PageIcon(Image& img, int page, int x, int y) {
     switch (page) {
         case 1:
@@ -446,7 +490,7 @@ void PageIcon(Image& img, int page, int x, int y) {
             DrawItemIcon(img, x, y, 9, 2);
             break;
         case 3:
-            DrawEmblem(img, x, y, Emblem::kChance, 2);
+            img.Stamp(x, y, kBoardTab, 16, kTabColours, 8, 2);
             break;
         case 4:
             DrawEmblem(img, x, y, Emblem::kDuel, 2);
@@ -455,7 +499,7 @@ void PageIcon(Image& img, int page, int x, int y) {
             DrawTrophyIcon(img, x, y, 0, 2);
             break;
         default:
-            DrawEmblem(img, x, y, Emblem::kBack, 2);
+            img.Stamp(x, y, kBackTab, 16, kTabColours, 8, 2);
             break;
     }
 }
