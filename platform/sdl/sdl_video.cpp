@@ -11,6 +11,7 @@
 #include "platform/media.h"
 #include "platform/program.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_box.h"
 #include "platform/sdl/sdl_keymap.h"
 #include "platform/window_system.h"
 
@@ -163,6 +164,23 @@ void Show() {
 
 void Redraw() {
     Show();
+}
+
+// The shown game window a box stands over, as X knows it.
+unsigned long ShownWindowId() {
+    if (video.window == nullptr || (SDL_GetWindowFlags(video.window) & SDL_WINDOW_SHOWN) == 0)
+        return 0;
+    return X11WindowOf(video.window);
+}
+
+// The screen a box belongs on: the game window's, else the first.
+bool BoxScreen(ScreenArea* out) {
+    int display = video.window != nullptr ? SDL_GetWindowDisplayIndex(video.window) : 0;
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
+        return false;
+    *out = ScreenArea{bounds.x, bounds.y, bounds.w, bounds.h};
+    return true;
 }
 
 void KeyEvent(const SDL_KeyboardEvent& key) {
@@ -434,7 +452,12 @@ void ShowBox(const std::string& caption, const std::string& text) {
     // Always on standard error too: with no screen SDL's box fails without a word.
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
-    if (EnsureVideo())
+    if (EndSignalled() || !EnsureVideo())
+        return;  // the game is on its way out: nobody is there to read it
+    ScreenArea screen;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool onX = driver != nullptr && SDL_strcmp(driver, "x11") == 0;
+    if (!onX || !BoxScreen(&screen) || !ShowOwnBox(caption, text, screen, ShownWindowId()))
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), video.window);
 }
 
