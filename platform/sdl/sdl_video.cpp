@@ -198,7 +198,10 @@ void KeyEvent(const SDL_KeyboardEvent& key) {
         lParam |= LPARAM{1} << 30;
     if (!down)
         lParam |= LPARAM{1} << 31;
-    PostToQueue(video.handle, message, static_cast<WPARAM>(code), lParam);
+    if (message == WM_SYSKEYDOWN && code == VK_F4)
+        PostEndRequest(video.handle, message, static_cast<WPARAM>(code), lParam);
+    else
+        PostToQueue(video.handle, message, static_cast<WPARAM>(code), lParam);
 }
 
 void PostPadKey(int button, bool repeat) {
@@ -261,7 +264,7 @@ void WindowEvent(const SDL_WindowEvent& event) {
         return;
     switch (event.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            PostToQueue(video.handle, WM_CLOSE);
+            PostEndRequest(video.handle);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             if (video.ownGainsExpected > 0) {
@@ -295,7 +298,7 @@ void Pump() {
         SDL_MinimizeWindow(video.window);
     }
     if (TakeEndSignal())
-        PostToQueue(video.handle, WM_CLOSE);
+        PostEndRequest(video.handle);
     if (video.ownGainsExpected > 0) {
         Uint64 now = SDL_GetTicks64();
         if (video.ownGainsUntil == 0)
@@ -315,7 +318,7 @@ void Pump() {
                 break;
             case SDL_QUIT:
                 // The session ending: close the window as its close box would.
-                PostToQueue(video.handle, WM_CLOSE);
+                PostEndRequest(video.handle);
                 break;
             case SDL_CONTROLLERDEVICEADDED:
                 PadAdded(event.cdevice.which);
