@@ -481,6 +481,25 @@ uint64_t Milliseconds() {
 bool DisplayAvailable() {
     return EnsureVideo() && video.window != nullptr;
 }
+// A hidden window and a renderer for it, as the game's own would be made:
+// an X server of 8-bit colour has a screen, and no way to draw on it.
+bool DisplayReachable() {
+    if (!EnsureVideo())
+        return false;
+    if (video.window != nullptr)
+        return video.renderer != nullptr;
+    SDL_Window* probe = SDL_CreateWindow("Tumblewick", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+    if (probe == nullptr)
+        return false;
+    SDL_Renderer* renderer = SDL_CreateRenderer(probe, -1, 0);
+    if (renderer == nullptr)
+        renderer = SDL_CreateRenderer(probe, -1, SDL_RENDERER_SOFTWARE);
+    bool drawable = renderer != nullptr;
+    if (renderer != nullptr)
+        SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(probe);
+    return drawable;
+}
 // SDL finds no way to draw on some screens (an 8-bit X display has none):
 // there the game has no display mode, and says so at set-up instead of
 // running behind a black window.
