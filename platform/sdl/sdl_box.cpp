@@ -81,7 +81,8 @@ void Draw(Box& box) {
         y += box.lineHeight;
     }
     XSetForeground(box.display, box.gc, box.pressed ? box.background : box.button);
-    XFillRectangle(box.display, box.window, box.gc, box.buttonX, box.buttonY, box.buttonWidth, box.buttonHeight);
+    XFillRectangle(box.display, box.window, box.gc, box.buttonX, box.buttonY, box.buttonWidth,
+                   box.buttonHeight);
     XSetForeground(box.display, box.gc, box.ink);
     XDrawRectangle(box.display, box.window, box.gc, box.buttonX, box.buttonY, box.buttonWidth - 1,
                    box.buttonHeight - 1);
@@ -115,8 +116,8 @@ int RunBox(const std::string& caption, const std::string& text, const ScreenArea
     char** missing = nullptr;
     int missingCount = 0;
     char* fallback = nullptr;
-    for (const char* name : {"-*-*-medium-r-normal--*-120-*-*-*-*-*-*,-*-*-*-*-*--*-120-*-*-*-*-*-*,fixed",
-                             "fixed"}) {
+    for (const char* name :
+         {"-*-*-medium-r-normal--*-120-*-*-*-*-*-*,-*-*-*-*-*--*-120-*-*-*-*-*-*,fixed", "fixed"}) {
         box.font = XCreateFontSet(box.display, name, &missing, &missingCount, &fallback);
         if (missing != nullptr)
             XFreeStringList(missing);
@@ -130,7 +131,8 @@ int RunBox(const std::string& caption, const std::string& text, const ScreenArea
     box.lineHeight = extents->max_logical_extent.height + 2;
 
     XFontSet font = box.font;
-    box.lines = WrapText(text, TextWidthOn(screen), [font](const std::string& s) { return Measure(font, s); });
+    box.lines =
+        WrapText(text, TextWidthOn(screen), [font](const std::string& s) { return Measure(font, s); });
     int textWidth = 0;
     for (const std::string& line : box.lines) {
         std::string shown = line.substr(0, line.find_last_not_of(' ') + 1);
@@ -139,8 +141,8 @@ int RunBox(const std::string& caption, const std::string& text, const ScreenArea
     box.buttonWidth = std::max(80, Measure(box.font, "OK") + 24);
     box.buttonHeight = box.lineHeight + 12;
     int width = std::max(textWidth, box.buttonWidth) + 2 * kPadding;
-    int height = kPadding + static_cast<int>(box.lines.size()) * box.lineHeight + kPadding + box.buttonHeight +
-                 kPadding;
+    int height = kPadding + static_cast<int>(box.lines.size()) * box.lineHeight + kPadding +
+                 box.buttonHeight + kPadding;
     box.place = PlaceBox(width, height, screen);
     box.buttonX = (box.place.width - box.buttonWidth) / 2;
     box.buttonY = box.place.height - kPadding - box.buttonHeight;
@@ -166,7 +168,8 @@ int RunBox(const std::string& caption, const std::string& text, const ScreenArea
     XFree(names);
     XChangeProperty(box.display, box.window, XInternAtom(box.display, "_NET_WM_NAME", False),
                     XInternAtom(box.display, "UTF8_STRING", False), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(caption.c_str()), static_cast<int>(caption.size()));
+                    reinterpret_cast<const unsigned char*>(caption.c_str()),
+                    static_cast<int>(caption.size()));
     SetAtom(box.display, box.window, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG");
     SetAtom(box.display, box.window, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE");
     if (owner != 0)

@@ -21,7 +21,7 @@ constexpr unsigned kGraceSeconds = 3;
 constexpr unsigned kGoodbyeSeconds = 12;
 
 volatile sig_atomic_t loopRunning = 0;  // 2 once it has ended
-volatile sig_atomic_t endAsked = 0;  // 1 once signalled, 2 once the close is posted
+volatile sig_atomic_t endAsked = 0;     // 1 once signalled, 2 once the close is posted
 
 // The exit status is 0, as for every other way the game ends.
 void EndNow(int) {
