@@ -327,10 +327,13 @@ void Sparkles(Pic& p, int phase, bool big) {
 // Tokens are seen from a distance on a busy board, so they are the panel figure blown up: the outer ink
 // comes off, the rest grows by a third across and up to an eighth in height about the feet, and a fresh,
 // solid ink line goes back round it.
-constexpr int kTokenHeadroom = 6;
+// Rows above a token's cell, and above the composed figure, for a figure thrown high by its springs: it
+// keeps its whole outline and rim and is let down into the cell instead of losing its top.
+constexpr int kTokenHeadroom = 10;
+constexpr int kComposedHeadroom = 8;
 constexpr int kTokenFeetRow = 25;  // cell row of the soles
 // The figure's middle column in the composed picture, and where it lands in the cell.
-constexpr int kComposedMiddle = 12, kComposedSoles = 4 + kFeetY + 4;
+constexpr int kComposedMiddle = 12, kComposedSoles = 4 + kFeetY + kComposedHeadroom;
 
 // How much taller a token is than its panel figure, as a fraction: an eighth, or less for a figure
 // whose hat or crown would otherwise leave the cell.
@@ -429,9 +432,8 @@ Pic Assemble(const Build& b) {
     if (!b.big && form == 3)
         m.lift -= 1;
     // Token figures get spare rows above, so one thrown high keeps its outline and is let down instead.
-    constexpr int kHeadroom = 4;
-    Pic pic =
-        b.big ? Pic(kSheetCellWidth, kSheetCellHeight + kHeadroom, 4, 4 + kHeadroom) : Pic(16, 24, 0, 0);
+    Pic pic = b.big ? Pic(kSheetCellWidth, kSheetCellHeight + kComposedHeadroom, 4, 4 + kComposedHeadroom)
+                    : Pic(16, 24, 0, 0);
 
     // Behind the body: tail, cape, wings.
     Pic back = pic.Blank();
@@ -554,8 +556,10 @@ Pic SharedShield(int form, Pose pose, bool big) {
             for (int x = 0; x < w; ++x) {
                 if (full.At(x, y) == 0)
                     continue;
-                inside[static_cast<size_t>(y * w + x)] = 1;
-                for (int k = 0; k < 4; ++k) corners.push_back({x + k % 2, y + k / 2});
+                // A token's rim may touch the cell's edge; the bubble's ink stays a pixel inside it and
+                // its own pale rim covers that edge.
+                const int cx = std::clamp(x, 1, w - 2), cy = std::max(y, 1);
+                for (int k = 0; k < 4; ++k) corners.push_back({cx + k % 2, cy + k / 2});
             }
         }
     }
