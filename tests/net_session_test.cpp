@@ -143,12 +143,13 @@ protected:
     net::HostSession& Host() { return *machines[0]->host; }
 
     // A joiner over `c`, welcomed before it returns; its index among the machines.
-    int Join(const Conditions& c, uint64_t origin = 0) {
+    int Join(const Conditions& c, uint64_t origin = 0, uint64_t secret = 0, bool refusedOk = false) {
         auto m = std::make_unique<Machine>();
         m->join = std::make_unique<net::JoinSession>();
         net::Options o = options;
         o.host = false;
         o.code = Host().Code();
+        o.secret = secret;
         m->join->Open(o, network.Connect(c, origin, &m->connection));
         m->session().SetFrameObserver(&Observe, m.get());
         machines.push_back(std::move(m));
@@ -159,7 +160,9 @@ protected:
             if (h == net::JoinSession::Hand::Welcomed)
                 return static_cast<int>(machines.size()) - 1;
             if (h == net::JoinSession::Hand::Failed) {
-                ADD_FAILURE() << error;
+                machines.back()->alive = false;
+                if (!refusedOk)
+                    ADD_FAILURE() << error;
                 return -1;
             }
             Tick();
@@ -269,6 +272,7 @@ TEST_P(NetLinks, EveryMachineDrawsTheHostsFramesAndEveryKeyArrivesOnce) {
         ExpectKeysArrived(i);
     }
     EXPECT_EQ(machines[0]->session().Counts().leaves, 0);
+    EXPECT_EQ(machines[0]->session().Counts().keysDropped, 0);
     if (c.lossPercent > 0) {
         EXPECT_GT(network.Lost(), 0);
         EXPECT_GT(machines[0]->session().Counts().replayed + machines[1]->session().Counts().replayed, 0)
@@ -315,7 +319,7 @@ TEST_F(NetSession, AMachineSilencedMidGameIsGivenUpAndRejoinsToTheSameGame) {
     EXPECT_FALSE(Host().SeatsNow().Present(number));
     EXPECT_TRUE(machines[1]->session().SeatsNow().Present(1));
     // Back with the game's records as a fresh start has them: the log brings it level.
-    int back = Join({5, 40, 10});
+    int back = Join({5, 40, 10}, 0, gone.join->Secret());
     ASSERT_GE(back, 0);
     EXPECT_EQ(machines[static_cast<size_t>(back)]->session().Machine(), number);
     Play(6000, 23);
@@ -327,6 +331,39 @@ TEST_F(NetSession, AMachineSilencedMidGameIsGivenUpAndRejoinsToTheSameGame) {
     machines[static_cast<size_t>(back)]->world.Load();
     EXPECT_EQ(net::RulesHash(), hostHash);
     EXPECT_TRUE(stops.empty());
+}
+
+// Seats go back to the machine that held them, by its secret, whoever comes
+// back first; a new machine never gets a gone machine's number.
+TEST_F(NetSession, EachGoneMachineGetsBackItsOwnSeatsByItsSecret) {
+    for (int i = 0; i < 3; ++i) ASSERT_GE(Join({0, 5, 0}), 0);
+    Play(8000, 41);
+    machines[0]->world.Load();
+    ASSERT_NE(playerCount, 0) << "the selection should be over";
+    int owners[4];
+    for (int s = 0; s < 4; ++s) owners[s] = Host().SeatsNow().Owner(s);
+    uint64_t secret2 = machines[2]->join->Secret(), secret3 = machines[3]->join->Secret();
+    ASSERT_NE(secret2, secret3);
+    for (int i : {2, 3}) {
+        network.Silence(machines[static_cast<size_t>(i)]->connection);
+        machines[static_cast<size_t>(i)]->alive = false;
+    }
+    Play(options.linkTimeoutMs + 500, 42);
+    ASSERT_EQ(Host().Counts().leaves, 2);
+    // A stranger to the game first: every number has been held, so it is turned away.
+    ASSERT_LT(Join({0, 5, 0}, 0, 0, true), 0);
+    EXPECT_EQ(Host().Counts().full, 1);
+    // The one that left last comes back first, and still gets its own number.
+    int back3 = Join({0, 5, 0}, 0, secret3);
+    int back2 = Join({0, 5, 0}, 0, secret2);
+    ASSERT_GE(back2, 0);
+    ASSERT_GE(back3, 0);
+    EXPECT_EQ(machines[static_cast<size_t>(back3)]->session().Machine(), 3);
+    EXPECT_EQ(machines[static_cast<size_t>(back2)]->session().Machine(), 2);
+    Play(3000, 43);
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(Host().SeatsNow().Owner(s), owners[s]) << s;
+    for (int m = 0; m < 4; ++m) EXPECT_TRUE(Host().SeatsNow().Present(m)) << m;
+    ExpectAgreement("after both came back");
 }
 
 TEST_F(NetSession, AJoinerWhoseHostFallsSilentIsToldTheLinkIsLost) {

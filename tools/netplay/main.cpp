@@ -9,6 +9,7 @@
 //   link
 #include <enet/enet.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -332,10 +333,10 @@ GameOutcome PlayGame(const GameSetup& g) {
     std::vector<pid_t> joiners;
     std::vector<int> joinerOut;
     std::vector<unsigned> joinerPorts;
-    auto startJoiner = [&](int m, const char* suffix, unsigned via) {
+    auto startJoiner = [&](int m, const char* suffix, unsigned via, const std::string& secret) {
         std::vector<std::string> args = common;
         args.insert(args.end(), {"--join", "127.0.0.1:" + std::to_string(via), "--code", code, "--trace",
-                                 traceOf(m, suffix)});
+                                 traceOf(m, suffix), "--secret", secret});
         if (g.desyncAt >= 0 && m == g.machines - 1)
             args.insert(args.end(), {"--corrupt-at", std::to_string(g.desyncAt)});
         int out = -1;
@@ -345,7 +346,7 @@ GameOutcome PlayGame(const GameSetup& g) {
     for (int m = 1; m < g.machines; ++m) {
         unsigned via = joinPort(m);
         joinerPorts.push_back(via);
-        auto [pid, out] = startJoiner(m, "", via);
+        auto [pid, out] = startJoiner(m, "", via, "0");
         joiners.push_back(pid);
         joinerOut.push_back(out);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));  // joins come in order
@@ -360,13 +361,16 @@ GameOutcome PlayGame(const GameSetup& g) {
         // Mid-game the last machine dies without a word; later it comes back.
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         int victim = static_cast<int>(joiners.size()) - 1;
+        // Its first line is the secret its welcome brought: it comes back with it.
+        std::string line = ReadLine(joinerOut[static_cast<size_t>(victim)], 5000);
+        std::string secret = line.rfind("secret ", 0) == 0 ? line.substr(7) : "0";
         kill(joiners[static_cast<size_t>(victim)], SIGKILL);
         Wait(joiners[static_cast<size_t>(victim)], Clock::now() + std::chrono::seconds(5));
         close(joinerOut[static_cast<size_t>(victim)]);
         joinerOut[static_cast<size_t>(victim)] = -1;
         killedOne = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // past the host's link timeout
-        auto [pid, out] = startJoiner(victim + 1, "-again", joinerPorts[static_cast<size_t>(victim)]);
+        auto [pid, out] = startJoiner(victim + 1, "-again", joinerPorts[static_cast<size_t>(victim)], secret);
         again = pid;
         againOut = out;
         joiners[static_cast<size_t>(victim)] = -1;
@@ -386,10 +390,13 @@ GameOutcome PlayGame(const GameSetup& g) {
         allExited = allExited && status == expected;
         summaries.push_back("machine " + std::to_string(j + 2) + ": " + all);
     }
+    std::string cameBackAs;
     if (again > 0) {
         std::string all = ReadAll(againOut);
         int status = Wait(again, deadline);
         allExited = allExited && status == 0;
+        size_t at = all.find("machine=");
+        cameBackAs = at == std::string::npos ? "?" : all.substr(at, all.find(' ', at) - at);
         summaries.push_back("machine " + std::to_string(joiners.size() + 1) + " again: " + all);
     }
     for (pid_t r : relays) {
@@ -438,6 +445,11 @@ GameOutcome PlayGame(const GameSetup& g) {
             return outcome;
         if (killed && !SameTrace(reference, traceOf(m, "-again"), false, ahead, &outcome.why))
             return outcome;
+        // By the secret of its welcome: its own number, so its own seats.
+        if (killed && cameBackAs != "machine=" + std::to_string(m + 1)) {
+            outcome.why = "the killed machine " + std::to_string(m + 1) + " came back as " + cameBackAs;
+            return outcome;
+        }
     }
     if (g.attack) {
         // Every kind of intrusion was refused or dropped, and counted.
@@ -456,6 +468,12 @@ GameOutcome PlayGame(const GameSetup& g) {
     return outcome;
 }
 
+long MaxRssKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
 int MachineMain(const Args& a) {
     netplay::MachineOptions o;
     o.net.host = a.Has("--host");
@@ -466,6 +484,8 @@ int MachineMain(const Args& a) {
         o.net.address = join.substr(0, colon);
         o.net.port = static_cast<uint16_t>(std::atoi(join.c_str() + colon + 1));
         o.net.code = a.Get("--code", "");
+        o.net.secret = std::strtoull(a.Get("--secret", "0").c_str(), nullptr, 10);
+        o.net.joinTimeoutMs = static_cast<int>(a.Int("--join-timeout", 15000));
     }
     o.net.seed = static_cast<uint32_t>(a.Int("--seed", 0));
     o.net.delay = static_cast<int>(a.Int("--input-delay", 2));
@@ -490,10 +510,12 @@ int MachineMain(const Args& a) {
     bool ok = netplay::RunMachine(
         o, &r, &error,
         [](const net::Session& s, void*) {
-            if (s.Machine() == 0) {
+            if (s.Machine() == 0)
                 std::printf("port %u code %s\n", s.Port(), s.Code().c_str());
-                std::fflush(stdout);
-            }
+            else  // what it would need to come back as itself
+                std::printf("secret %llu\n", static_cast<unsigned long long>(
+                                                 static_cast<const net::JoinSession&>(s).Secret()));
+            std::fflush(stdout);
         },
         nullptr);
     if (!ok) {
@@ -505,10 +527,11 @@ int MachineMain(const Args& a) {
         "machine=%d frames=%lld won=%d malformed=%lld unexpected=%lld replayed=%lld outOfOrder=%lld "
         "wrongCode=%lld wrongVersion=%lld full=%lld silent=%lld flood=%lld datagrams=%lld "
         "bytesSent=%lld bytesReceived=%lld udpSent=%lld udpReceived=%lld desyncs=%lld joins=%lld leaves=%lld "
-        "notYoursHere=%lld end=%s\n",
+        "notYoursHere=%lld crowded=%lld keysDropped=%lld maxRssKb=%ld end=%s\n",
         r.machine + 1, r.frames, r.won ? 1 : 0, c.malformed, c.unexpected, c.replayed, c.outOfOrder,
         c.wrongCode, c.wrongVersion, c.full, c.silent, c.flood, c.datagrams, c.bytesSent, c.bytesReceived,
-        c.udpBytesSent, c.udpBytesReceived, c.desyncs, c.joins, c.leaves, c.notYoursHere, r.end.c_str());
+        c.udpBytesSent, c.udpBytesReceived, c.desyncs, c.joins, c.leaves, c.notYoursHere, c.crowded,
+        c.keysDropped, MaxRssKb(), r.end.c_str());
     if (!r.latencies.empty()) {
         std::vector<double> l = r.latencies;
         std::sort(l.begin(), l.end());
