@@ -432,6 +432,17 @@ void HostSession::CheckHashes() {
 
 void HostSession::Upkeep() {
     uint32_t now = link->Now();
+    // Links that never said who they are, whatever the game waits for.
+    for (const auto& p : peers) {
+        if (p != nullptr && p->state == Peer::Hello && !p->closing &&
+            now - p->connectedAt > kHelloTimeoutMs) {
+            ++counts.silent;
+            Refused("refused " + link->Describe(p->id) + ": no room code within " +
+                    std::to_string(kHelloTimeoutMs / 1000) + " s");
+            link->Close(p->id, true);
+            p->closing = true;
+        }
+    }
     for (const auto& slot : peers) {
         Peer* p = slot.get();
         if (p == nullptr || p->state != Peer::Playing)
@@ -480,16 +491,6 @@ FrameKeySource::Outcome HostSession::Frame() {
                 Pump(1);
                 return Wait;
             }
-        }
-    }
-    // Links that never said who they are.
-    uint32_t now = link->Now();
-    for (const auto& p : peers) {
-        if (p != nullptr && p->state == Peer::Hello && !p->closing &&
-            now - p->connectedAt > kHelloTimeoutMs) {
-            ++counts.silent;
-            link->Close(p->id, true);
-            p->closing = true;
         }
     }
     uint64_t h = Hash();
