@@ -22,6 +22,20 @@ bool TakeEndSignal();
 // Ends sound and video before SDL goes.
 void ShutDownAudio();
 void ShutDownVideo();
+// The mixer's loudness in percent (0: silent), applied to whatever plays.
+void SetLoudness(int percent);
+int Loudness();
+// From the settings: the volume, or 0 when muted; M flips mute.
+void ApplySoundSettings();
+void ToggleMute();
+// Reads the settings file (the real game only) and applies what is the backend's.
+void StartSettings();
+// The window's drawing area: as remembered, else the largest whole multiple
+// of 640 x 480 that fits the display.
+void WindowSizeFor(int display, int* width, int* height);
+// Kept in the settings when the player leaves or ends a window.
+void RememberWindowSize(int display, int width, int height);
+void RememberDisplay(bool windowed);
 // Audio devices coming and going.
 void AudioDeviceEvent(bool added, bool capture, unsigned which);
 // The open device (0 for none), and whether a sound plays on it.

@@ -39,7 +39,9 @@ struct Video {
     // the reports have had their time.
     bool focused = false;  // as the window was told
     int ownGainsExpected = 0;
-    Uint64 ownGainsUntil = 0;  // set at the first look at the queue after the latest show
+    Uint64 ownGainsUntil = 0;               // set at the first look at the queue after the latest show
+    bool windowed = false;                  // as the game last set its display
+    int windowWidth = 0, windowHeight = 0;  // the window's size as the player left it, 0: not shown
 };
 
 // Measured: the report comes within about 10 ms of the show on a loaded machine.
@@ -171,6 +173,9 @@ void KeyEvent(const SDL_KeyboardEvent& key) {
         return;
     bool down = key.state == SDL_PRESSED;
     bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    // M mutes here, at once; the game is still handed the key as it always was.
+    if (code == 'M' && down && !key.repeat && (key.keysym.mod & (KMOD_ALT | KMOD_CTRL | KMOD_GUI)) == 0)
+        ToggleMute();
     UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
     // As Windows packs it: repeat count 1, the scancode, Alt, and whether the key was down before.
     LPARAM lParam = 1 | (static_cast<LPARAM>(key.keysym.scancode & 0xFF) << 16);
@@ -181,6 +186,31 @@ void KeyEvent(const SDL_KeyboardEvent& key) {
     if (!down)
         lParam |= LPARAM{1} << 31;
     PostToQueue(video.handle, message, static_cast<WPARAM>(code), lParam);
+}
+
+// A click, in the 640 x 480 picture's own pixels; outside the picture nothing.
+void MouseButton(const SDL_MouseButtonEvent& button) {
+    if (video.window == nullptr || video.renderer == nullptr ||
+        (button.button != SDL_BUTTON_LEFT && button.button != SDL_BUTTON_RIGHT) ||
+        button.windowID != SDL_GetWindowID(video.window))
+        return;
+    int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
+    SDL_GetWindowSize(video.window, &windowWidth, &windowHeight);
+    SDL_GetRendererOutputSize(video.renderer, &outputWidth, &outputHeight);
+    if (windowWidth <= 0 || windowHeight <= 0)
+        return;
+    Placement place = FitFrame(kDrawingWidth, kDrawingHeight, outputWidth, outputHeight);
+    if (place.width <= 0 || place.height <= 0)
+        return;
+    // Window points to output pixels (high-DPI screens have more of them), then into the picture.
+    int64_t outX = static_cast<int64_t>(button.x) * outputWidth / windowWidth - place.x;
+    int64_t outY = static_cast<int64_t>(button.y) * outputHeight / windowHeight - place.y;
+    if (outX < 0 || outY < 0 || outX >= place.width || outY >= place.height)
+        return;
+    int x = static_cast<int>(outX * kDrawingWidth / place.width);
+    int y = static_cast<int>(outY * kDrawingHeight / place.height);
+    PostToQueue(video.handle, button.button == SDL_BUTTON_LEFT ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, 0,
+                MAKELPARAM(x, y));
 }
 
 void PostPadKey(int button, bool repeat) {
@@ -256,8 +286,13 @@ void WindowEvent(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
             PostToQueue(video.handle, WM_KILLFOCUS);
             break;
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (video.windowed && !video.coveringScreen &&
+                (SDL_GetWindowFlags(video.window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) == 0)
+                SDL_GetWindowSize(video.window, &video.windowWidth, &video.windowHeight);
+            Redraw();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
             Redraw();
             break;
@@ -295,6 +330,9 @@ void Pump() {
             case SDL_WINDOWEVENT:
                 WindowEvent(event.window);
                 break;
+            case SDL_MOUSEBUTTONDOWN:
+                MouseButton(event.button);
+                break;
             case SDL_QUIT:
                 // The session ending: close the window as its close box would.
                 PostToQueue(video.handle, WM_CLOSE);
@@ -330,7 +368,15 @@ void Pump() {
     RepeatHeldPads();
 }
 
+namespace {
+void KeepWindowSize() {
+    if (video.window != nullptr && video.windowWidth > 0 && video.windowHeight > 0)
+        RememberWindowSize(SDL_GetWindowDisplayIndex(video.window), video.windowWidth, video.windowHeight);
+}
+}  // namespace
+
 void ShutDownVideo() {
+    KeepWindowSize();
     for (Pad& pad : pads)
         if (pad.controller != nullptr)
             SDL_GameControllerClose(pad.controller);
@@ -483,9 +529,13 @@ void DisplayModeSet(HWND window, bool windowed) {
     if (record == nullptr || record->native == nullptr)
         return;
     auto* native = static_cast<SDL_Window*>(record->native);
+    if (!windowed)
+        KeepWindowSize();
+    if (video.windowed != windowed)
+        RememberDisplay(windowed);
+    video.windowed = windowed;
     if (video.coveringScreen && windowed) {
         video.coveringScreen = false;
-        SDL_SetWindowSize(native, kDrawingWidth, kDrawingHeight);
         SDL_SetWindowPosition(native, record->x, record->y);
     }
     if (!windowed && !WindowManagerCanGoFullScreen(native)) {
@@ -499,6 +549,21 @@ void DisplayModeSet(HWND window, bool windowed) {
     } else {
         // Full screen is the desktop, borderless, scaled: never a mode change.
         SDL_SetWindowFullscreen(native, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    if (windowed) {
+        int display = SDL_GetWindowDisplayIndex(native);
+        int width = kDrawingWidth, height = kDrawingHeight;
+        WindowSizeFor(display < 0 ? 0 : display, &width, &height);
+        int oldWidth = 0, oldHeight = 0;
+        SDL_GetWindowSize(native, &oldWidth, &oldHeight);
+        if (oldWidth != width || oldHeight != height) {
+            SDL_SetWindowSize(native, width, height);
+            if (width != kDrawingWidth || height != kDrawingHeight)
+                SDL_SetWindowPosition(native, SDL_WINDOWPOS_CENTERED_DISPLAY(display < 0 ? 0 : display),
+                                      SDL_WINDOWPOS_CENTERED_DISPLAY(display < 0 ? 0 : display));
+        }
+        video.windowWidth = width;
+        video.windowHeight = height;
     }
     // A screen saver may come over a window, not over the game in full screen.
     if (windowed)
