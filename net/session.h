@@ -142,7 +142,8 @@ protected:
     void Dispatch(uint32_t f, const Event* events, int count);
     uint64_t Hash() const;
     void StopGame(Ending why, uint32_t at, const std::string& message);
-    void WriteDump();
+    // Writes the dump files; says what was written and what could not be.
+    std::string WriteDump();
     void Say(const std::string& line) const;
     void Retitle();
     uint32_t ResendMs(PeerId peer) const;
