@@ -13,9 +13,8 @@
 #include "rules/random.h"
 
 EM_JS(void, tw_js_journal_key, (unsigned frame, int key), { Module.tw.journalKey(frame, key); });
-EM_JS(void, tw_js_journal_frames, (unsigned frames, int turns, int winner), {
-    Module.tw.journalFrames(frames, turns, winner);
-});
+EM_JS(void, tw_js_journal_frames, (unsigned frames, int turns, int winner),
+      { Module.tw.journalFrames(frames, turns, winner); });
 
 namespace {
 
@@ -95,8 +94,8 @@ EMSCRIPTEN_KEEPALIVE void tw_web_journal_start(uint32_t seed) {
 }
 
 // `keys`: `count` values of frame << 8 | key, in order; `frames`: how far the game got.
-EMSCRIPTEN_KEEPALIVE void tw_web_journal_resume(uint32_t seed, const uint32_t* keys, int count, uint32_t frames,
-                                                int turns) {
+EMSCRIPTEN_KEEPALIVE void tw_web_journal_resume(uint32_t seed, const uint32_t* keys, int count,
+                                                uint32_t frames, int turns) {
     journal.Start(seed, std::vector<uint32_t>(keys, keys + (count > 0 ? count : 0)), frames, turns);
 }
 
