@@ -7,12 +7,18 @@
 #include <cstdio>
 
 struct SDL_Window;
+struct SDL_SysWMmsg;
 
 namespace platform::sdl {
 // False on a bare X server, where only moving the window over the screen makes it full.
 bool WindowManagerCanGoFullScreen(SDL_Window* window);
 // The X window under an SDL window, 0 for none or another system.
 unsigned long X11WindowOf(SDL_Window* window);
+// Keeps an eye on the game's X window: destroyed by another program, it is
+// gone, and calls on it that fail are passed over. The event says so too.
+void WatchWindow(SDL_Window* window);
+bool WindowGoneEvent(const SDL_SysWMmsg* message);
+bool WindowGone();
 // Moves SDL's events into the message queue and keeps the picture up.
 void Pump();
 // Before anything else: SIGTERM and SIGINT end the game, at once during

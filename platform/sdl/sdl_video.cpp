@@ -34,6 +34,7 @@ struct Video {
     const uint32_t* uploadedFrom = nullptr;
     bool minimizePending = false;
     bool coveringScreen = false;  // full screen done by hand, for want of a window manager
+    bool goneTold = false;        // the window destroyed under us was taken as a close
     // The focus the game's own show brings reaches the window inside the show
     // call, as the game expects; the system's report of it comes later, maybe
     // after further keys, and is passed over. Gains are the user's again once
@@ -119,8 +120,8 @@ void SetIcon(SDL_Window* window, HICON icon) {
 void Show();
 
 void Upload(const uint32_t* pixels, int width, int height, const Region& changed) {
-    if (video.renderer == nullptr)
-        return;
+    if (video.renderer == nullptr || WindowGone())
+        return;  // nothing left to draw on
     if (video.frame == nullptr || video.frameWidth != width || video.frameHeight != height) {
         video.uploadedFrom = nullptr;
         if (video.frame != nullptr)
@@ -151,7 +152,7 @@ void Upload(const uint32_t* pixels, int width, int height, const Region& changed
 
 // The last frame again, from the texture that holds it (no copy of our own).
 void Show() {
-    if (video.renderer == nullptr || video.frame == nullptr)
+    if (video.renderer == nullptr || video.frame == nullptr || WindowGone())
         return;
     int width = video.frameWidth, height = video.frameHeight;
     int outputWidth = 0, outputHeight = 0;
@@ -377,6 +378,9 @@ void Pump() {
             case SDL_RENDER_TARGETS_RESET:
                 video.uploadedFrom = nullptr;
                 break;
+            case SDL_SYSWMEVENT:
+                WindowGoneEvent(event.syswm.msg);
+                break;
             case SDL_AUDIODEVICEADDED:
             case SDL_AUDIODEVICEREMOVED:
                 AudioDeviceEvent(event.type == SDL_AUDIODEVICEADDED, event.adevice.iscapture != 0,
@@ -387,6 +391,10 @@ void Pump() {
         }
     }
     RepeatHeldPads();
+    if (video.window != nullptr && WindowGone() && !video.goneTold) {
+        video.goneTold = true;
+        PostEndRequest(video.handle);
+    }
 }
 
 namespace {
@@ -402,6 +410,12 @@ void ShutDownVideo() {
         if (pad.controller != nullptr)
             SDL_GameControllerClose(pad.controller);
     for (Pad& pad : pads) pad = Pad{};
+    if (WindowGone()) {
+        // SDL would wait for ever to see a window unmapped that no longer
+        // exists; the game is ending, and the process takes it all.
+        video = Video{};
+        return;
+    }
     if (video.frame != nullptr)
         SDL_DestroyTexture(video.frame);
     if (video.renderer != nullptr)
@@ -440,6 +454,7 @@ void WindowCreated(Window& window) {
     video.window = created;
     video.handle = HandleOf(window);
     window.native = created;
+    WatchWindow(created);
 }
 
 void WindowDestroyed(Window& window) {

@@ -38,6 +38,60 @@ bool WindowManagerCanGoFullScreen(SDL_Window* window) {
 #endif
 }
 
+#if defined(TW_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+// A window destroyed under the game (another program's XDestroyWindow) is
+// the user closing it: the errors that follow from calls on it are expected,
+// never a reason to end the game in the display library's exit.
+::Window watched = 0;
+bool gone = false;
+XErrorHandler before = nullptr;
+
+int OnXError(Display* display, XErrorEvent* error) {
+    if (watched != 0 && error->resourceid == watched)
+        gone = true;
+    if (gone)
+        return 0;
+    return before != nullptr ? before(display, error) : 0;
+}
+}  // namespace
+#endif
+
+void WatchWindow(SDL_Window* window) {
+#if defined(TW_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+    watched = static_cast<::Window>(X11WindowOf(window));
+    gone = false;
+    if (watched == 0)
+        return;
+    XErrorHandler current = XSetErrorHandler(&OnXError);
+    if (current != &OnXError)
+        before = current;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+#else
+    (void)window;
+#endif
+}
+
+bool WindowGoneEvent(const SDL_SysWMmsg* message) {
+#if defined(TW_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+    if (message != nullptr && message->subsystem == SDL_SYSWM_X11 && watched != 0 &&
+        message->msg.x11.event.type == DestroyNotify &&
+        message->msg.x11.event.xdestroywindow.window == watched)
+        gone = true;
+#else
+    (void)message;
+#endif
+    return WindowGone();
+}
+
+bool WindowGone() {
+#if defined(TW_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+    return gone;
+#else
+    return false;
+#endif
+}
+
 unsigned long X11WindowOf(SDL_Window* window) {
 #if defined(TW_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
