@@ -33,6 +33,7 @@ struct Video {
     // upload, except where they changed since; null: upload all of it.
     const uint32_t* uploadedFrom = nullptr;
     bool minimizePending = false;
+    bool hidePending = false;
     bool coveringScreen = false;  // full screen done by hand, for want of a window manager
     bool goneTold = false;        // the window destroyed under us was taken as a close
     // The focus the game's own show brings reaches the window inside the show
@@ -333,6 +334,10 @@ void Pump() {
         video.minimizePending = false;
         SDL_MinimizeWindow(video.window);
     }
+    if (video.hidePending && video.window != nullptr) {
+        video.hidePending = false;
+        SDL_HideWindow(video.window);
+    }
     if (TakeEndSignal())
         PostEndRequest(video.handle);
     if (video.ownGainsExpected > 0) {
@@ -471,9 +476,14 @@ void WindowShown(Window& window, int command) {
     if (native == nullptr)
         return;
     video.minimizePending = false;
+    video.hidePending = false;
     switch (command) {
         case SW_HIDE:
-            SDL_HideWindow(native);
+            // Hidden only if nothing shows it again before the next look at
+            // the queue: the switch to a window hides and shows it at once,
+            // and a window taken off the screen meanwhile loses whatever the
+            // user pressed on it then (Alt+F4 goes to nobody).
+            video.hidePending = true;
             video.focused = false;
             break;
         case SW_SHOWMINIMIZED:
