@@ -13,13 +13,13 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 TW_TEST_CONFIG=$(mktemp -d)
 export XDG_CONFIG_HOME="$TW_TEST_CONFIG"
 
-# start_xvfb [DEPTH]: 24-bit colour unless told.
+# start_xvfb [DEPTH] [SIZE]: 24-bit colour and 640x480 unless told.
 start_xvfb() {
-  local numfile n depth="${1:-24}"
+  local numfile n depth="${1:-24}" size="${2:-640x480}"
   # Xvfb picks a free display itself and writes its number, so runs that
   # share a machine never take the same one.
   numfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "640x480x${depth}" -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 1 200); do
     n=$(tr -dc '0-9' <"$numfile")
