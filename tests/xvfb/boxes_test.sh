@@ -68,7 +68,7 @@ ends_by_itself() {
 }
 
 for manager in with without; do
-  [ "$manager" = without ] && start_window_manager() { :; }
+  if [ "$manager" = without ]; then export TW_NO_WINDOW_MANAGER=1; fi
 
   # The game's own start-up box, where the screen has no way to draw.
   start_xvfb 8
@@ -89,8 +89,7 @@ for manager in with without; do
   ends_by_itself "$pid" || fail "the probe did not end once its box was closed"
   stop_xvfb
 done
-unset -f start_window_manager
-source "$here/lib.sh"
+unset TW_NO_WINDOW_MANAGER
 
 # The box goes with the game, however the game is ended.
 start_xvfb

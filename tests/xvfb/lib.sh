@@ -13,7 +13,15 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 TW_TEST_CONFIG=$(mktemp -d)
 export XDG_CONFIG_HOME="$TW_TEST_CONFIG"
 
-# start_xvfb [DEPTH] [SIZE]: 24-bit colour and 640x480 unless told.
+# The games these tests play are journalled in a folder of their own, never
+# among the tester's own games; stop_xvfb removes it.
+if [ -z "${TW_TEST_STATE:-}" ]; then
+  TW_TEST_STATE="$(mktemp -d)"
+  export XDG_STATE_HOME="$TW_TEST_STATE"
+fi
+
+# start_xvfb [DEPTH] [SIZE]: 24-bit colour and 640x480 unless told; a bare
+# server, with no window manager, when TW_NO_WINDOW_MANAGER is set.
 start_xvfb() {
   local numfile n depth="${1:-24}" size="${2:-640x480}"
   # Xvfb picks a free display itself and writes its number, so runs that
@@ -44,6 +52,7 @@ start_xvfb() {
 # Full screen is the window manager's business, as on a player's desktop.
 start_window_manager() {
   local tries
+  [ -n "${TW_NO_WINDOW_MANAGER:-}" ] && return 0
   for tries in 1 2 3; do
     openbox --sm-disable >/dev/null 2>&1 &
     WM_PID=$!
@@ -60,6 +69,7 @@ start_window_manager() {
 }
 
 stop_xvfb() {
+  [ -n "${TW_TEST_STATE:-}" ] && rm -rf "$TW_TEST_STATE"
   [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null || true
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
   wait 2>/dev/null || true
