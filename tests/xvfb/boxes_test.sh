@@ -49,12 +49,14 @@ box_inside() {
     fail "$1: the box is not centred (${left} px left of it, ${right} px right)"
   echo "$1: ${w}x${h} at $x,$y on $2 x $3"
   BOX_ID=$id
+  BOX_LINE=$(box_line)
 }
-# close_box: Return on the box, and it is gone before anything looks further.
+# close_box: Return on the box, and it is gone before anything looks further
+# (the next box may come up under the same window number).
 close_box() {
   xdotool key --window "$BOX_ID" Return 2>/dev/null || true
   for _ in $(seq 1 100); do
-    xwininfo -id "$BOX_ID" >/dev/null 2>&1 || return 0
+    [ "$(box_line)" != "$BOX_LINE" ] && return 0
     sleep 0.05
   done
   fail "the box did not close on Return"
@@ -65,6 +67,13 @@ ends_by_itself() {
     sleep 0.05
   done
   return 1
+}
+
+# Between screens: the test's own config and state folders stay.
+stop_server() {
+  kill "${WM_PID:-}" "${XVFB_PID:-}" 2>/dev/null || true
+  wait "${WM_PID:-}" "${XVFB_PID:-}" 2>/dev/null || true
+  WM_PID= XVFB_PID=
 }
 
 for manager in with without; do
@@ -79,7 +88,7 @@ for manager in with without; do
   box_inside "start-up report, $manager a window manager" 640 480
   close_box
   ends_by_itself "$pid" || fail "the game did not end once its boxes were closed"
-  stop_xvfb
+  stop_server
 
   start_xvfb 24 1024x768
   TW_BOX_OVER_WINDOW=1 TW_BOX_TEXT="$long" "$probe" >/dev/null 2>&1 &
@@ -87,7 +96,7 @@ for manager in with without; do
   box_inside "long box over a window, $manager a window manager" 1024 768
   close_box
   ends_by_itself "$pid" || fail "the probe did not end once its box was closed"
-  stop_xvfb
+  stop_server
 done
 unset TW_NO_WINDOW_MANAGER
 
