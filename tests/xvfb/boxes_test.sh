@@ -10,7 +10,7 @@ probe="$build/tests/tw_box_probe"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 work="$(mktemp -d)"
-trap 'kill ${pid:-} ${host:-} ${join:-} 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT
+trap 'kill ${pid:-} ${host:-} ${join:-} 2>/dev/null || true; stop_xvfb; rm -rf "$work"' EXIT
 unset WAYLAND_DISPLAY
 [ -x "$probe" ] || fail "no box probe at $probe"
 

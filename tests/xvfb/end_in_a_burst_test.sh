@@ -11,7 +11,7 @@ send="$build/tests/tw_x_send"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 work="$(mktemp -d)"
-trap 'kill ${pid:-} ${join:-} 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT
+trap 'kill ${pid:-} ${join:-} 2>/dev/null || true; stop_xvfb; rm -rf "$work"' EXIT
 unset WAYLAND_DISPLAY
 grace=2500
 grep -q '^TW_SANITIZE:STRING=..*' "$build/CMakeCache.txt" 2>/dev/null && grace=2900

@@ -8,7 +8,7 @@ build="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 work="$(mktemp -d)"
-trap 'kill ${pid:-} 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT
+trap 'kill ${pid:-} 2>/dev/null || true; stop_xvfb; rm -rf "$work"' EXIT
 unset WAYLAND_DISPLAY
 
 object="DirectX Error: Couldn.t create DirectX object."
