@@ -34,7 +34,7 @@ if [ "$held" -lt 3000 ] || [ "$closed" != "$held" ]; then
 fi
 refused="$(python3 -c 'import sys, urllib.request; print(urllib.request.urlopen("http://127.0.0.1:%s/metrics" % sys.argv[1], timeout=5).read().decode())' "$metrics")"
 echo "$refused" | grep -E '^tumblewick_relay_(drops|refusals|closed)_total' | grep -v ' 0$'
-for cause in 'refusals_total{cause="too_many_tries"}' 'closed_total{cause="flooding"}' \
+for cause in 'refusals_total{cause="too_many_tries"}' 'refusals_total{cause="address_handshakes"}' 'closed_total{cause="flooding"}' \
              'closed_total{cause="malformed"}' 'closed_total{cause="oversized"}'; do
   if ! echo "$refused" | grep -q "^tumblewick_relay_$cause [1-9]"; then
     echo "attack: nothing counted as $cause" >&2
@@ -46,6 +46,15 @@ done
 if grep -Eq '[A-HJ-NP-Z2-9]{6}' <(grep -v '^tumblewick-relay: listening' "$work/log" | sed -E 's/#[0-9]+//g; s/(by|address) [0-9a-f]{6}//g'); then
   echo "attack: something like a room code is in the log:" >&2
   grep -E '[A-HJ-NP-Z2-9]{6}' "$work/log" | head -3 >&2
+  exit 1
+fi
+# SIGTERM: the relay says so, closes what is left and exits 0.
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+pid=""
+if [ "$status" != 0 ] || ! tail -1 "$work/log" | grep -q '^tumblewick-relay: stopped$'; then
+  echo "attack: after SIGTERM the relay exited $status, its log ending: $(tail -1 "$work/log")" >&2
   exit 1
 fi
 echo "attack: ok"
