@@ -8,6 +8,39 @@
 
 namespace cli {
 
+std::string Options::Quote(const std::string& word) {
+    std::string out = "'";
+    size_t shown = 0;
+    for (char c : word) {
+        if (shown++ == 32) {
+            out += "...";  // what a message echoes is cut short
+            break;
+        }
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+namespace {
+// How a message names what an option wants: FILE is a file, DIR a folder.
+std::string Wanted(const std::string& metavar, bool number) {
+    if (number)
+        return "a number";
+    if (metavar == "FILE")
+        return "a file";
+    if (metavar == "DIR")
+        return "a folder";
+    return metavar;
+}
+}  // namespace
+
 const char* Version() {
     return TW_VERSION;
 }
@@ -16,7 +49,7 @@ Options::Options(const char* program, const char* operands, const char* about)
     : program_(program), operands_(operands), about_(about) {}
 
 Options& Options::Flag(const char* name, bool* out, const char* help) {
-    entries_.push_back({name, "", help, false, nullptr, out});
+    entries_.push_back({name, "", help, false, nullptr, out, nullptr, false});
     return *this;
 }
 
@@ -29,20 +62,32 @@ Options& Options::Text(const char* name, const char* metavar, std::string* out, 
 
 Options& Options::Custom(const char* name, const char* metavar, const char* help,
                          std::function<std::string(const std::string&)> take) {
-    entries_.push_back({name, metavar, help, true, std::move(take), nullptr});
+    entries_.push_back({name, metavar, help, true, std::move(take), nullptr, nullptr, false});
+    return *this;
+}
+
+Options& Options::Pair(const char* name, const char* metavars, const char* help,
+                       std::function<std::string(const std::string&, const std::string&)> take) {
+    entries_.push_back({name, metavars, help, true, nullptr, nullptr, std::move(take), false});
     return *this;
 }
 
 Options& Options::AddNumber(const char* name, const char* metavar, long long low, long long high,
                             const char* help, std::function<void(long long)> store) {
-    return Custom(name, metavar, help, [low, high, store](const std::string& v) {
+    Custom(name, metavar, help, [low, high, store](const std::string& v) {
         long long n = 0;
         if (!ReadNumber(v, low, high, &n))
-            return "takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-                   ", not '" + v + "'";
+            return NumberProblem(low, high, v);
         store(n);
         return std::string();
     });
+    entries_.back().number = true;
+    return *this;
+}
+
+std::string Options::NumberProblem(long long low, long long high, const std::string& value) {
+    return "takes a number " + std::to_string(low) + ".." + std::to_string(high) +
+           " (decimal or 0x-hex), got " + Quote(value);
 }
 
 Options& Options::Epilogue(const char* text) {
@@ -145,7 +190,7 @@ int Options::Parse(int argc, char** argv, std::vector<std::string>* operands, si
             return 0;
         }
         if (arg.size() < 3 || arg[1] != '-')
-            return Misuse("unknown option '" + arg + "'");
+            return Misuse("unknown argument " + Quote(arg));
         std::string name = arg.substr(2), value;
         size_t equals = name.find('=');
         bool inline_ = equals != std::string::npos;
@@ -155,19 +200,32 @@ int Options::Parse(int argc, char** argv, std::vector<std::string>* operands, si
         }
         const Entry* e = Find(name);
         if (e == nullptr)
-            return Misuse("unknown option '--" + name + "'");
+            return Misuse("unknown argument " + Quote("--" + name));
         if (!e->takesValue) {
             if (inline_)
                 return Misuse("--" + name + " takes no value");
             *e->flag = true;
             continue;
         }
+        // A word like an option is never taken for a file: `--out --quiet` is a forgotten file.
+        auto missing = [&](int at) {
+            return at >= argc || (!e->number && std::string(argv[at]).rfind("--", 0) == 0);
+        };
+        const std::string first = e->metavar.substr(0, e->metavar.find(' '));
         if (!inline_) {
-            if (i + 1 >= argc)
-                return Misuse("--" + name + " needs " + e->metavar);
+            if (missing(i + 1))
+                return Misuse("--" + name + " needs " + Wanted(first, e->number || e->takePair != nullptr));
             value = argv[++i];
         }
-        std::string problem = e->take(value);
+        std::string problem;
+        if (e->takePair) {
+            if (missing(i + 1))
+                return Misuse("--" + name + " " + value + " needs " +
+                              Wanted(e->metavar.substr(first.size() + 1), false));
+            problem = e->takePair(value, argv[++i]);
+        } else {
+            problem = e->take(value);
+        }
         if (!problem.empty())
             return Misuse("--" + name + " " + problem);
     }

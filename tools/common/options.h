@@ -34,6 +34,9 @@ public:
     // empty string to accept it, else what is wrong with it.
     Options& Custom(const char* name, const char* metavar, const char* help,
                     std::function<std::string(const std::string&)> take);
+    // An option followed by two words (`--name A B`), as a game number and its file.
+    Options& Pair(const char* name, const char* metavars, const char* help,
+                  std::function<std::string(const std::string&, const std::string&)> take);
     // Free text after the options in --help (examples, exit status).
     Options& Epilogue(const char* text);
 
@@ -47,6 +50,10 @@ public:
     int Misuse(const std::string& what) const;
     std::string Usage() const;
 
+    // A word as a message echoes it: quoted, cut at 32 characters, the unprintable as \xNN.
+    static std::string Quote(const std::string& word);
+    // "takes a number LOW..HIGH (decimal or 0x-hex), got 'VALUE'"
+    static std::string NumberProblem(long long low, long long high, const std::string& value);
     // Strict number reading, for programs that read numbers elsewhere too.
     static bool ReadNumber(const std::string& text, long long low, long long high, long long* out);
 
@@ -56,6 +63,8 @@ private:
         bool takesValue;
         std::function<std::string(const std::string&)> take;  // value in, problem out
         bool* flag;
+        std::function<std::string(const std::string&, const std::string&)> takePair;
+        bool number;
     };
     Options& AddNumber(const char* name, const char* metavar, long long low, long long high, const char* help,
                        std::function<void(long long)> store);

@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
     if (operands.size() == 2) {
         long long s = 0;
         if (!cli::Options::ReadNumber(operands[1], 1, 16, &s))
-            return cli.Misuse("SCALE is a whole number from 1 to 16, not '" + operands[1] + "'");
+            return cli.Misuse("SCALE " + cli::Options::NumberProblem(1, 16, operands[1]));
         scale = static_cast<int>(s);
     }
     std::error_code error;

@@ -136,7 +136,8 @@ int main(int argc, char** argv) {
                 [&seed](const std::string& v) {
                     return harness::ParseNumber(v, ~0ull, &seed)
                                ? std::string()
-                               : "takes a number 0 to 2^64-1, not '" + v + "'";
+                               : "takes a number 0..18446744073709551615 (decimal or 0x-hex), got " +
+                                     cli::Options::Quote(v);
                 })
         .Text("write-corpus", "DIR", &corpusDir, "write each input's encoding to DIR and stop")
         .Epilogue(
