@@ -173,6 +173,7 @@ int Options::Parse(int argc, char** argv, std::vector<std::string>* operands, si
         std::string arg = argv[i];
         if (optionsEnd || arg == "-" || arg.empty() || arg[0] != '-') {
             operands->push_back(arg);
+            optionsEnd = optionsEnd || stopAtOperand_;
             continue;
         }
         if (arg == "--") {

@@ -37,6 +37,11 @@ public:
     // An option followed by two words (`--name A B`), as a game number and its file.
     Options& Pair(const char* name, const char* metavars, const char* help,
                   std::function<std::string(const std::string&, const std::string&)> take);
+    // Everything from the first operand on is operands (a command to run and its own options).
+    Options& StopAtOperand() {
+        stopAtOperand_ = true;
+        return *this;
+    }
     // Free text after the options in --help (examples, exit status).
     Options& Epilogue(const char* text);
 
@@ -72,6 +77,7 @@ private:
 
     std::string program_, operands_, about_, epilogue_;
     std::vector<Entry> entries_;
+    bool stopAtOperand_ = false;
 };
 
 // The project's version, as --version prints it.
