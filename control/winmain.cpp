@@ -48,6 +48,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         RunLoop();
     } else {
         DXTraceA(__FILE__, __LINE__, result, renderer.GetContext().GetErrorText(), TRUE);
+        return 1;  // a game that never came up has failed, whatever its boxes said
     }
     return 0;
 }

@@ -12,7 +12,9 @@
 namespace {
 int RunGame() {
     char commandLine[] = "";
-    return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
+    int status = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
+    platform::sdl::FrameLoopEnded();
+    return status;
 }
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "platform/media.h"
 #include "platform/program.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_box.h"
 #include "platform/sdl/sdl_keymap.h"
 #include "platform/window_system.h"
 
@@ -167,6 +168,23 @@ void Redraw() {
     Show();
 }
 
+// The shown game window a box stands over, as X knows it.
+unsigned long ShownWindowId() {
+    if (video.window == nullptr || (SDL_GetWindowFlags(video.window) & SDL_WINDOW_SHOWN) == 0)
+        return 0;
+    return X11WindowOf(video.window);
+}
+
+// The screen a box belongs on: the game window's, else the first.
+bool BoxScreen(ScreenArea* out) {
+    int display = video.window != nullptr ? SDL_GetWindowDisplayIndex(video.window) : 0;
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
+        return false;
+    *out = ScreenArea{bounds.x, bounds.y, bounds.w, bounds.h};
+    return true;
+}
+
 void KeyEvent(const SDL_KeyboardEvent& key) {
     int code = VirtualKeyFromScancode(key.keysym.scancode);
     if (code == 0)
@@ -185,7 +203,10 @@ void KeyEvent(const SDL_KeyboardEvent& key) {
         lParam |= LPARAM{1} << 30;
     if (!down)
         lParam |= LPARAM{1} << 31;
-    PostToQueue(video.handle, message, static_cast<WPARAM>(code), lParam);
+    if (message == WM_SYSKEYDOWN && code == VK_F4)
+        PostEndRequest(video.handle, message, static_cast<WPARAM>(code), lParam);
+    else
+        PostToQueue(video.handle, message, static_cast<WPARAM>(code), lParam);
 }
 
 // A click, in the 640 x 480 picture's own pixels; outside the picture nothing.
@@ -273,7 +294,7 @@ void WindowEvent(const SDL_WindowEvent& event) {
         return;
     switch (event.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            PostToQueue(video.handle, WM_CLOSE);
+            PostEndRequest(video.handle);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             if (video.ownGainsExpected > 0) {
@@ -312,7 +333,7 @@ void Pump() {
         SDL_MinimizeWindow(video.window);
     }
     if (TakeEndSignal())
-        PostToQueue(video.handle, WM_CLOSE);
+        PostEndRequest(video.handle);
     if (video.ownGainsExpected > 0) {
         Uint64 now = SDL_GetTicks64();
         if (video.ownGainsUntil == 0)
@@ -335,7 +356,7 @@ void Pump() {
                 break;
             case SDL_QUIT:
                 // The session ending: close the window as its close box would.
-                PostToQueue(video.handle, WM_CLOSE);
+                PostEndRequest(video.handle);
                 break;
             case SDL_CONTROLLERDEVICEADDED:
                 PadAdded(event.cdevice.which);
@@ -480,7 +501,12 @@ void ShowBox(const std::string& caption, const std::string& text) {
     // Always on standard error too: with no screen SDL's box fails without a word.
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
-    if (EnsureVideo())
+    if (EndSignalled() || !EnsureVideo())
+        return;  // the game is on its way out: nobody is there to read it
+    ScreenArea screen;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool onX = driver != nullptr && SDL_strcmp(driver, "x11") == 0;
+    if (!onX || !BoxScreen(&screen) || !ShowOwnBox(caption, text, screen, ShownWindowId()))
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), video.window);
 }
 
@@ -500,6 +526,25 @@ uint64_t Milliseconds() {
 
 bool DisplayAvailable() {
     return EnsureVideo() && video.window != nullptr;
+}
+// A hidden window and a renderer for it, as the game's own would be made:
+// an X server of 8-bit colour has a screen, and no way to draw on it.
+bool DisplayReachable() {
+    if (!EnsureVideo())
+        return false;
+    if (video.window != nullptr)
+        return video.renderer != nullptr;
+    SDL_Window* probe = SDL_CreateWindow("Tumblewick", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+    if (probe == nullptr)
+        return false;
+    SDL_Renderer* renderer = SDL_CreateRenderer(probe, -1, 0);
+    if (renderer == nullptr)
+        renderer = SDL_CreateRenderer(probe, -1, SDL_RENDERER_SOFTWARE);
+    bool drawable = renderer != nullptr;
+    if (renderer != nullptr)
+        SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(probe);
+    return drawable;
 }
 // SDL finds no way to draw on some screens (an 8-bit X display has none):
 // there the game has no display mode, and says so at set-up instead of
