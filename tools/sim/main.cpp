@@ -203,7 +203,8 @@ int main(int argc, char** argv) {
     constexpr long long kMany = 1ll << 40;
     bool pixels = false, noChecks = false;
     std::string failureScript, scriptGameFile;
-    cli::Options cli("tumblewick-sim", "",
+    const char* slash = std::strrchr(argv[0], '/');
+    cli::Options cli(slash != nullptr ? slash + 1 : argv[0], "",
                      "Plays whole games with a bot at the keys and checks the records after every frame.");
     cli.Number("games", "N", 1, kMany, &config.games, "games to play (default 100)")
         .Number("players", "K", 0, 4, &config.players, "players a game; 0 mixes one to four (default 4)")
