@@ -3,9 +3,13 @@
 #include "platform/program.h"
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "journal/game_journal.h"
+#include "journal/program_journal.h"
+#include "journal/state_folder.h"
 #include "net/room_code.h"
 #include "net/session.h"
 #include "tools/common/options.h"
@@ -14,6 +18,68 @@ namespace {
 
 void CatchingUp(bool on) {
     platform::SetFastForward(on);
+}
+
+void Say(const std::string& line) {
+    std::fprintf(stderr, "tumblewick: %s\n", line.c_str());
+}
+
+// A game of one machine, journalled: a new one, or the one asked for.
+int LocalGame(const journal::Request& request, platform::RunGameFunction runGame) {
+    static journal::GameJournal game;  // outlives the frame loop, whatever happens
+    game.say = &Say;
+    const std::string folder = journal::StateFolder();
+    journal::Contents contents;
+    std::string path = request.file;
+    bool resume = false;
+    if (request.resume) {
+        std::string error;
+        if (path.empty()) {
+            for (const journal::Listed& l : journal::ListJournals(folder)) {
+                if (journal::Resumable(l)) {
+                    path = l.path;
+                    break;
+                }
+            }
+            if (path.empty())
+                Say("no unfinished game to resume in " +
+                    (folder.empty() ? std::string("the state folder") : folder) + ": a new game starts");
+        }
+        if (!path.empty()) {
+            if (!journal::ReadFile(path, &contents, &error)) {
+                Say("cannot resume " + path + ": " + error + "; a new game starts");
+            } else if (contents.header.flags & journal::kNetwork) {
+                Say("cannot resume " + path +
+                    ": it is a network game's, which goes on only with the others (host again, and they "
+                    "join); a new game starts");
+            } else if (contents.finished) {
+                Say(path + " is a finished game: tumblewick-replay --journal plays it; a new game starts");
+            } else {
+                resume = true;
+                if (contents.damaged)
+                    Say(path + ": " + contents.damage + "; resuming from its last good record, frame " +
+                        std::to_string(contents.frames));
+            }
+        }
+    } else {
+        for (const journal::Listed& l : journal::ListJournals(folder)) {
+            if (journal::Resumable(l)) {
+                Say("an unfinished game is waiting (" + journal::Describe(l) +
+                    "): tumblewick --resume goes on with it");
+                break;
+            }
+        }
+    }
+    if (resume)
+        game.BeginResume(path, contents);
+    else
+        game.Begin(folder, static_cast<uint32_t>(std::time(nullptr)), 0);
+    const std::string written = game.File().Path();
+    int result = runGame();
+    game.End();
+    journal::KeepNewest(folder, journal::kJournalPrefix, journal::kJournalSuffix, journal::kJournalsKept,
+                        written);
+    return result;
 }
 
 bool ReadPort(const std::string& text, bool allowZero, uint16_t* port) {
@@ -26,7 +92,10 @@ bool ReadPort(const std::string& text, bool allowZero, uint16_t* port) {
 }
 
 // -1 to go on (with `any` telling whether it is a network game), else the exit status.
+// The journal's own options are taken out of argv before (journal/program_journal.h).
 int ReadCommandLine(int argc, char** argv, net::Options* o, bool* any) {
+    const std::string journalOptions =
+        std::string("Journal options, read before the others:\n") + journal::Usage() + "\n";
     bool host = false, join = false, portGiven = false, codeGiven = false, delayGiven = false;
     cli::Options cli(
         "tumblewick", "",
@@ -69,6 +138,7 @@ int ReadCommandLine(int argc, char** argv, net::Options* o, bool* any) {
         .Number("delay", "FRAMES", 0, net::kMaxInputDelay, &o->delay,
                 "input delay in frames (default: from the round trip)", &delayGiven)
         .Epilogue(
+            journalOptions +
             "Files: the settings in $XDG_CONFIG_HOME/tumblewick/settings.ini (~/.config when unset);\n"
             "after a desync, tumblewick-desync-machineN.replay.txt and .trace.txt in the current folder.\n"
             "Exit status: 0 after a game, 1 when a host cannot be reached or refuses, 2 for a bad option.");
@@ -94,11 +164,23 @@ int ReadCommandLine(int argc, char** argv, net::Options* o, bool* any) {
 int Program(int argc, char** argv, platform::RunGameFunction runGame) {
     net::Options options;
     std::string error;
-    bool any = false;
-    if (int status = ReadCommandLine(argc, argv, &options, &any); status >= 0)
+    journal::Request request;
+    if (!journal::TakeArguments(&argc, argv, &request, &error)) {
+        Say(error);
+        return 2;
+    }
+    if (request.list)
+        return journal::PrintList(journal::StateFolder(), stdout);
+    bool network = false;
+    if (int status = ReadCommandLine(argc, argv, &options, &network); status >= 0)
         return status;
-    if (!any)
-        return runGame();
+    if (!network)
+        return LocalGame(request, runGame);
+    if (request.resume) {
+        Say("--resume goes on with a game of one machine; a network room starts afresh (its journal plays "
+            "with tumblewick-replay --journal)");
+        return 2;
+    }
 
     options.catchingUp = &CatchingUp;
     // No screen to play on: the game says so as it would alone, and fails,
@@ -121,10 +203,20 @@ int Program(int argc, char** argv, platform::RunGameFunction runGame) {
             session.Port(), session.Code().c_str(), session.Port(), session.Code().c_str());
         std::fflush(stdout);
     }
+    // Every machine keeps the host's frames; a joiner's journal is a replay of
+    // the room as it saw it, never resumed on its own.
+    static journal::GameJournal game;
+    game.say = &Say;
+    game.Begin(journal::StateFolder(), session.Seed(),
+               journal::kNetwork | (options.host ? static_cast<uint32_t>(journal::kHost) : 0u));
     net::Attach(&session);
+    const std::string written = game.File().Path();
     int result = runGame();
     session.Finish();
     net::Attach(nullptr);
+    game.End();
+    journal::KeepNewest(journal::StateFolder(), journal::kJournalPrefix, journal::kJournalSuffix,
+                        journal::kJournalsKept, written);
     return result;
 }
 

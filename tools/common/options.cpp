@@ -90,7 +90,7 @@ std::string Options::NumberProblem(long long low, long long high, const std::str
            " (decimal or 0x-hex), got " + Quote(value);
 }
 
-Options& Options::Epilogue(const char* text) {
+Options& Options::Epilogue(const std::string& text) {
     epilogue_ = text;
     return *this;
 }

@@ -43,7 +43,7 @@ public:
         return *this;
     }
     // Free text after the options in --help (examples, exit status).
-    Options& Epilogue(const char* text);
+    Options& Epilogue(const std::string& text);
 
     // Reads argv. Returns -1 to go on with the operands in `operands`, else the
     // status to exit with (0 after --help or --version, 2 after a misuse,
