@@ -89,6 +89,8 @@ const Known kMachineOptions[] = {
     {"port", "PORT", 0, 65535, "the host's port (0: any)"},
     {"join", "HOST:PORT", 1, 0, "join the host there"},
     {"code", "CODE", 1, 0, "the room code"},
+    {"secret", "N", 1, 0, "the rejoin secret a welcome brought (decimal)"},
+    {"join-timeout", "MS", 0, 3600000, "how long a joiner tries to get in"},
     {"seed", "S", 0, 0xFFFFFFFFll, "the game's seed (host)"},
     {"input-delay", "F", -1, 8, "input delay in frames"},
     {"frame-ms", "MS", 0, 10000, "pause a frame"},
