@@ -1,0 +1,10 @@
+// What the page around the canvas shows of the game: the computer-pick button
+// only while the characters are being picked, the help's arrows while the
+// help is open. Read once a frame; the game never knows.
+#include "control/game_state.h"
+
+enum PageState { kSelecting = 1, kHelpOpen = 2 };
+
+extern "C" int tw_web_page_state() {
+    return (selecting != 0 ? kSelecting : 0) | (helpOpen != 0 ? kHelpOpen : 0);
+}
