@@ -36,6 +36,7 @@
   let audioTried = false;
   let playing = null;
   let playingRecord = null;
+  let lateMusic = null;
   const sounds = new Map();
 
   // What the browser tests read; it records only in the taped build.
@@ -336,9 +337,14 @@
     },
     boxOpen() { return box.open; },
     audioRunning() { return audio !== null && audio.state !== 'closed'; },
+    // A music the game asks for before it has arrived starts as soon as it
+    // can, unless another sound came first: on a slow line the first music
+    // of a game would otherwise stay silent until the turn passes.
     soundMilliseconds(id) {
       const sound = sounds.get(id);
-      return sound && sound.buffer ? sound.ms : -1;
+      if (sound && sound.buffer) return sound.ms;
+      if (sound && sound.music) lateMusic = id;
+      return -1;
     },
     startSound(id, loop, milliseconds) {
       const sound = sounds.get(id);
@@ -366,6 +372,7 @@
       return true;
     },
     stopSound() {
+      lateMusic = null;
       if (playing) {
         playing.onended = null;
         playingRecord.stoppedAt = performance.now();
@@ -438,7 +445,7 @@
     }).then(async (table) => {
       soundTable = table;
       hooks.soundCount = table.length;
-      for (const row of table) sounds.set(row.id, { ms: row.ms, bytes: null, buffer: null });
+      for (const row of table) sounds.set(row.id, { ms: row.ms, music: row.music, bytes: null, buffer: null });
       // Two at a time: the first music is not held up by the others.
       let next = 0;
       const worker = async () => {
@@ -467,6 +474,10 @@
         sound.bytes = null;
         try {
           sound.buffer = await audio.decodeAudioData(bytes);
+          if (lateMusic === row.id && !ended) {
+            lateMusic = null;
+            api.startSound(row.id, true, row.ms);
+          }
         } catch (e) {
           console.warn('sound ' + row.id + ' would not decode:', e);
         }
