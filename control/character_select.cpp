@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr int kFigures = 11;
-constexpr int kNoPick = 5;
-
 // The number of players once the latest pick ends the selection, else 0.
 int PlayersAfterPicks() {
     if (picks[1] != kNoPick && picks[1] == picks[0])
@@ -25,29 +22,11 @@ int PlayersAfterPicks() {
 
 }  // namespace
 
-CharacterSelect::CharacterSelect(Renderer* renderer) : cursor(0), picksMade(0), renderer(renderer) {}
-
-int CharacterSelect::HandleKey(int key) {
-    switch (key) {
-        case VK_RIGHT:
-            cursor = (cursor + 1) % kFigures;
-            return kNoPick;
-        case VK_LEFT:
-            cursor = cursor == 0 ? kFigures - 1 : cursor - 1;
-            return kNoPick;
-        case VK_SPACE:
-            ++picksMade;
-            return CharacterOfFigure(cursor);
-        default:
-            return kNoPick;
-    }
-}
-
 void HandleSelectionKey(int key) {
     // C picks as Space does, and the seat goes to the computer.
     const bool forComputer = key == kComputerPickKey;
     const int pick = characterSelect.HandleKey(forComputer ? VK_SPACE : key);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kSeats; ++i) {
         if (picks[i] == kNoPick) {
             picks[i] = pick;
             if (pick != kNoPick)
@@ -61,8 +40,8 @@ void HandleSelectionKey(int key) {
         return;
     playerCount = count;
     selecting = 0;
-    for (int i = count; i < 4; ++i) computerSeats[i] = 0;  // the pick that ended it plays no seat
+    for (int i = count; i < kSeats; ++i) computerSeats[i] = 0;  // the pick that ended it plays no seat
     // All four are rebuilt, the unused slots too, so every record is whole.
-    for (int i = 0; i < 4; ++i) players[i] = Player(i, picks[i], &renderer, &dice, &duel);
+    for (int i = 0; i < kSeats; ++i) players[i] = Player(i, picks[i], &renderer, &dice, &duel);
     players[currentPlayer].StartMusic();
 }

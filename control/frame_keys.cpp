@@ -1,57 +1,48 @@
 #include "control/frame_keys.h"
 
 #include "control/game_state.h"
-#include "players/computer_player.h"
-
-uint8_t computerSeats[4];
 
 namespace {
-bool dispatchingSeatKey = false;
-}
+KeyFrom dispatching = KeyFrom::Keyboard;
+ComputerKeySource* computerKeySource = nullptr;
+FrameKeySource* frameKeySource = nullptr;
+}  // namespace
 
-void DispatchFrameKeys() {
-    const int key = computer::NextComputerKey();
-    if (key != 0)
-        DispatchSeatKey(key);
-}
-
-void DispatchSeatKey(int key) {
+void DispatchKey(int key, KeyFrom from) {
     MSG message = {};
     message.hwnd = mainWindow;
     message.message = WM_KEYDOWN;
     message.wParam = static_cast<WPARAM>(key);
     message.lParam = 1;  // one press, no repeat
-    dispatchingSeatKey = true;
+    const KeyFrom outer = dispatching;
+    dispatching = from;
     DispatchMessageA(&message);
-    dispatchingSeatKey = false;
+    dispatching = outer;
 }
 
-bool KeyFromSeat() {
-    return dispatchingSeatKey;
+KeyFrom DispatchingFrom() {
+    return dispatching;
+}
+
+void DispatchFrameKeys() {
+    if (computerKeySource == nullptr)
+        return;
+    const int key = computerKeySource->NextKey();
+    if (key != 0)
+        DispatchKey(key, KeyFrom::Seat);
 }
 
 bool ComputerTurn() {
-    return playerCount > 0 && currentPlayer >= 0 && currentPlayer < 4 && computerSeats[currentPlayer] != 0;
+    return playerCount > 0 && currentPlayer >= 0 && currentPlayer < kSeats &&
+           computerSeats[currentPlayer] != 0;
 }
 
-namespace {
-bool dispatchingShared = false;
-FrameKeySource* frameKeySource = nullptr;
-}  // namespace
-
-void DispatchSharedKey(int key) {
-    MSG message = {};
-    message.hwnd = mainWindow;
-    message.message = WM_KEYDOWN;
-    message.wParam = static_cast<WPARAM>(key);
-    message.lParam = 1;
-    dispatchingShared = true;
-    DispatchMessageA(&message);
-    dispatchingShared = false;
+void SetComputerKeySource(ComputerKeySource* source) {
+    computerKeySource = source;
 }
 
-bool KeyIsShared() {
-    return dispatchingShared;
+ComputerKeySource* CurrentComputerKeySource() {
+    return computerKeySource;
 }
 
 void SetFrameKeySource(FrameKeySource* source) {

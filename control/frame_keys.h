@@ -2,40 +2,61 @@
 // keyboard plays.
 //
 // Once per frame, after every waiting message and before the frame is drawn,
-// the frame loop calls DispatchFrameKeys. A computer player whose turn it is
-// may then press one key: it reaches WindowProc through DispatchMessageA as a
-// WM_KEYDOWN, the way a key from the keyboard does, and goes through the same
-// key dispatch. While the current player is a computer, the dispatch ignores
-// keyboard keys other than Escape, F1 and Tab (and the help pages keep theirs).
-// A game without computer players dispatches nothing here.
+// the frame loop calls DispatchFrameKeys. The computer players' key source
+// (players/ installs it) may then press one key for the current seat: it
+// reaches WindowProc through DispatchMessageA as a WM_KEYDOWN, the way a key
+// from the keyboard does, and goes through the same key dispatch. While the
+// current player is a computer, the dispatch ignores keyboard keys other than
+// Escape, F1 and Tab (and the help pages keep theirs). A game without computer
+// players dispatches nothing here.
 //
-// Another source of seat keys (a machine across the network) dispatches them
-// with DispatchSeatKey from the same place, and may hand a seat to the
-// computer by setting its computerSeats entry.
+// A shared game (net/) installs a FrameKeySource: before each frame it
+// dispatches that frame's keys with DispatchKey(key, KeyFrom::Shared), and it
+// hands a gone machine's seats to the computer through computerSeats.
 #pragma once
 
 #include <cstdint>
 
-// 1 for a seat played by the computer (picked with C in the selection).
-extern uint8_t computerSeats[4];
+#include "rules/seats.h"
 
 // The key that takes a character for a computer player in the selection.
 constexpr int kComputerPickKey = 0x43;  // C
 
+// Where a key-down came from.
+enum class KeyFrom {
+    Keyboard,  // this machine's keyboard, through the platform
+    Seat,      // a computer player, for the current seat
+    Shared,    // a shared game's frame, the same on every machine
+};
+
+// A key-down through the window procedure, tagged with where it came from.
+// A Shared key goes straight to the current player or the selection, past
+// Escape, F1, Tab, the help pages and the keyboard's wait for a computer,
+// which belong to the machine they happen on.
+void DispatchKey(int key, KeyFrom from);
+// Where the key being dispatched came from (Keyboard when none is).
+KeyFrom DispatchingFrom();
+
 void DispatchFrameKeys();
-// A key-down for the current seat, through the window procedure.
-void DispatchSeatKey(int key);
-// True while DispatchSeatKey is dispatching: the key is not the keyboard's.
-bool KeyFromSeat();
 // Play has begun and the player whose turn it is is a computer.
 bool ComputerTurn();
 
-// A key of a shared game, the same on every machine (net/): through the window
-// procedure straight to the current player or the selection, past Escape, F1,
-// Tab, the help pages and the keyboard's wait for a computer, which belong to
-// the machine they happen on.
-void DispatchSharedKey(int key);
-bool KeyIsShared();
+// The computer players: a key for the current seat each frame, or 0.
+class ComputerKeySource {
+public:
+    // The key the current player, if a computer, presses in this frame, or 0.
+    virtual int NextKey() = 0;
+    // Back to the start of a game.
+    virtual void Reset() = 0;
+
+protected:
+    ~ComputerKeySource() = default;
+};
+
+// Null: no computer players (their seats wait). The source must outlive the
+// frame loop.
+void SetComputerKeySource(ComputerKeySource* source);
+ComputerKeySource* CurrentComputerKeySource();
 
 // Where the keys of a shared game come from. The frame loop asks it before
 // each frame, before the computer players; with none set nothing changes.

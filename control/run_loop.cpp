@@ -2,10 +2,6 @@
 #include "control/game_state.h"
 #include "screens/player_panel.h"
 
-namespace {
-constexpr DWORD kFramePause = 75;
-}
-
 void RunFrame() {
     renderer.DrawBoard();
     if (playerCount == 0) {

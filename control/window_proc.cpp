@@ -28,8 +28,9 @@ void DispatchToGame(int key) {
     }
 }
 
-void DispatchKey(int key) {
-    if (KeyIsShared()) {
+void ReceiveKey(int key) {
+    const KeyFrom from = DispatchingFrom();
+    if (from == KeyFrom::Shared) {
         DispatchToGame(key);
     } else if (key == VK_ESCAPE) {
         PostQuitMessage(0);
@@ -39,7 +40,7 @@ void DispatchKey(int key) {
         ToggleDisplayMode();
     } else if (helpOpen) {
         helpOpen = helpScreen.HandleKey(key);
-    } else if (playerCount != 0 && ComputerTurn() && !KeyFromSeat()) {
+    } else if (playerCount != 0 && ComputerTurn() && from != KeyFrom::Seat) {
         // the keyboard waits while the computer plays
     } else if (CurrentFrameKeySource() != nullptr && CurrentFrameKeySource()->TakeLocalKey(key)) {
         // it comes back as a shared key in the frame it belongs to
@@ -76,7 +77,7 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             OnFocusGained();
             return DefWindowProcA(window, message, wParam, lParam);
         case WM_KEYDOWN:
-            DispatchKey(static_cast<int>(wParam));
+            ReceiveKey(static_cast<int>(wParam));
             return 0;
         default:
             return DefWindowProcA(window, message, wParam, lParam);

@@ -1,7 +1,6 @@
 #include "control/frame_keys.h"
 #include "control/game_state.h"
 #include "platform/d3dx8.h"
-#include "players/computer_player.h"
 
 namespace {
 constexpr int kSmallIcon = 140;
@@ -35,19 +34,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     CreateMainWindow(instance);
 
     windowed = 0;
-    playerCount = 0;
-    helpOpen = 0;
-    currentPlayer = 0;
-    for (int i = 0; i < 4; ++i) players[i] = Player(i, i, &renderer, &dice, &duel);
-    for (int& pick : picks) pick = 5;
-    selecting = 1;
-    for (uint8_t& seat : computerSeats) seat = 0;
-    computer::ResetComputerPlayers();
-
-    duel = BonusDuel(&renderer);
-    helpScreen = HelpScreen(&renderer);
-    dice = Dice(&renderer);  // seeds the generator, once
-    characterSelect = CharacterSelect(&renderer);
+    NewGame();
 
     renderer.SetWindow(mainWindow);
     HRESULT result = renderer.GetContext().Init(windowed);

@@ -2,6 +2,7 @@
 
 #include "control/frame_keys.h"
 #include "control/game_state.h"
+#include "rules/state_hash.h"
 
 namespace net {
 
@@ -15,7 +16,7 @@ bool Seats::Selecting() {
 
 int Seats::PicksMade() {
     int made = 0;
-    while (made < 4 && picks[made] != 5) ++made;
+    while (made < kSeats && picks[made] != kNoPick) ++made;
     return made;
 }
 
@@ -73,65 +74,9 @@ void Seats::Returned(int machine) {
     }
 }
 
-namespace {
-
-struct Fnv {
-    uint64_t h = 0xcbf29ce484222325ull;
-    void Add(int64_t v) {
-        for (int i = 0; i < 8; ++i) {
-            h ^= static_cast<uint8_t>(v >> (8 * i));
-            h *= 0x100000001b3ull;
-        }
-    }
-    void Add(const int* v, int n) {
-        for (int i = 0; i < n; ++i) Add(v[i]);
-    }
-    void Add(const uint8_t* v, int n) {
-        for (int i = 0; i < n; ++i) Add(v[i]);
-    }
-};
-
-}  // namespace
-
 uint64_t RulesHash() {
-    Fnv f;
-    f.Add(playerCount);
-    f.Add(currentPlayer);
-    f.Add(selecting);
-    f.Add(picks, 4);
-    f.Add(computerSeats, 4);
-    f.Add(characterSelect.cursor);
-    f.Add(characterSelect.picksMade);
-    f.Add(dice.values, 3);
-    f.Add(duel.values, 3);
-    f.Add(duel.face);
-    f.Add(duel.popupFrames);
-    for (const ::Player& p : players) {
-        f.Add(p.slot);
-        f.Add(p.character);
-        f.Add(p.form);
-        f.Add(p.coins);
-        f.Add(p.items, 10);
-        f.Add(p.trophies, 8);
-        f.Add(p.shielded);
-        f.Add(p.warpMode);
-        f.Add(p.extraTurn);
-        f.Add(p.hasWon);
-        f.Add(p.x);
-        f.Add(p.y);
-        f.Add(p.square);
-        f.Add(p.walkFrame);
-        f.Add(p.targetSquare);
-        f.Add(p.destinations, 13);
-        f.Add(p.chosenDestination);
-        f.Add(p.itemMenu, 10);
-        f.Add(p.itemCursor);
-        f.Add(p.animTick);
-        f.Add(p.blinkTick);
-        f.Add(p.freeMove);
-        f.Add(p.hopTimer);
-    }
-    return f.h;
+    return rules::HashGame(
+        {playerCount, currentPlayer, selecting, picks, computerSeats, characterSelect, dice, duel, players});
 }
 
 }  // namespace net

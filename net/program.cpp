@@ -30,10 +30,14 @@ int Program(int argc, char** argv, platform::RunGameFunction runGame) {
         return runGame();
 
     options.catchingUp = &CatchingUp;
-    static net::Session session;  // outlives the frame loop, whatever happens
-    if (!session.Start(options, &error)) {
+    // Outlive the frame loop, whatever happens.
+    static net::HostSession host;
+    static net::JoinSession join;
+    net::Session& session = options.host ? static_cast<net::Session&>(host) : join;
+    bool started = options.host ? host.Start(options, &error) : join.Start(options, &error);
+    if (!started) {
         std::fprintf(stderr, "tumblewick: %s\n", error.c_str());
-        return session.AddressBad() ? 2 : 1;
+        return join.AddressBad() ? 2 : 1;
     }
     if (options.host) {
         std::printf(

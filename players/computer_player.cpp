@@ -151,4 +151,21 @@ void SeedComputerPlayers(uint64_t seed) {
     memory.generator = seed;
 }
 
+namespace {
+
+struct Computers final : ComputerKeySource {
+    int NextKey() override { return NextComputerKey(); }
+    void Reset() override { ResetComputerPlayers(); }
+};
+Computers computers;
+
+// Linked in, the computer players take the seats picked with C: the frame
+// loop asks them for a key as a shared game's frame key source is asked.
+// The pointer is set before main; nothing reads it before then.
+struct Install {
+    Install() { SetComputerKeySource(&computers); }
+} installed;
+
+}  // namespace
+
 }  // namespace computer

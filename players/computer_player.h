@@ -8,11 +8,12 @@
 
 namespace computer {
 
-// Frames between two keys of a computer player (75 ms each).
+// Frames between two keys of a computer player (kFramePause each).
 constexpr int kKeyGap = 4;
 
 // The key the current player, if a computer, presses in this frame, or 0.
-// Called once per frame, before the frame is drawn (control/frame_keys.cpp).
+// Called once per frame, before the frame is drawn, through the key source
+// this module installs (control/frame_keys.h).
 int NextComputerKey();
 
 // Back to the start of a game: the pace, the memory and the generator.

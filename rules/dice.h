@@ -4,22 +4,22 @@
 class Renderer;
 
 struct Dice {
-    int values[3];
-    Renderer* renderer;
+    int values[3] = {};
+    Renderer* renderer = nullptr;
 
-    Dice() {}  // the default state: nothing set, no seeding
+    Dice() = default;  // all zero, no seeding
     explicit Dice(Renderer* renderer);
     int Roll(int sides, int slot);
     void Draw();  // screens/dice_pictures.cpp
 };
 
 struct BonusDuel : Dice {
-    int payout[7];  // indexed by face 1..6; entry 0 unused
-    int face;
-    int popupFrames;
-    Renderer* renderer;
+    int payout[7] = {};  // indexed by face 1..6; entry 0 unused
+    int face = 0;
+    int popupFrames = 0;
+    Renderer* renderer = nullptr;
 
-    BonusDuel() {}
+    BonusDuel() = default;
     explicit BonusDuel(Renderer* renderer);
     int Play(int form, bool shielded);
     void Draw();  // screens/dice_pictures.cpp

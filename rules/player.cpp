@@ -1,5 +1,7 @@
 #include "rules/player.h"
 
+#include "sound/sounds.h"
+
 Player::Player(int slot_, int character_, Renderer* renderer_, Dice* dice_, BonusDuel* duel_) : board() {
     slot = slot_;
     character = character_;
@@ -38,4 +40,19 @@ void Player::ClearDestinations() {
 void Player::ClearItemMenu() {
     for (int& entry : itemMenu) entry = -1;
     itemCursor = -1;
+}
+
+void Player::StartMusic() {
+    int id;
+    if (hasWon) {
+        id = kVictoryMusic;
+    } else if (square % 10 == 0) {
+        id = kCornerMusic;
+    } else if (square % 5 == 0) {
+        id = kMidSideMusic;
+    } else {
+        id = kRegionMusic0 + square / 5;
+    }
+    // Restarted even when the same music plays: each hand-over starts it anew.
+    PlayMusic(id);
 }

@@ -1,7 +1,7 @@
 // The dice band, the duel card popup and the character selection picture.
-#include "control/character_select.h"
 #include "graphics/image_catalogue.h"
 #include "graphics/renderer.h"
+#include "rules/character_select.h"
 #include "rules/dice.h"
 
 namespace {

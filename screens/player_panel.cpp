@@ -1,10 +1,10 @@
 // A player's panel row and token, and the rows of slots nobody plays.
 #include "screens/player_panel.h"
 
-#include "control/frame_keys.h"
 #include "graphics/image_catalogue.h"
 #include "graphics/renderer.h"
 #include "rules/player.h"
+#include "rules/seats.h"
 
 namespace {
 

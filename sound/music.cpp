@@ -1,5 +1,4 @@
 #include "platform/mmsystem.h"
-#include "rules/player.h"
 #include "sound/sounds.h"
 
 const char* SoundName(int id) {
@@ -30,19 +29,4 @@ void PlayMusic(int id) {
 
 void PlayCue(int id) {
     PlaySoundA(MAKEINTRESOURCE(id), nullptr, SND_RESOURCE);
-}
-
-void Player::StartMusic() {
-    int id;
-    if (hasWon) {
-        id = kVictoryMusic;
-    } else if (square % 10 == 0) {
-        id = kCornerMusic;
-    } else if (square % 5 == 0) {
-        id = kMidSideMusic;
-    } else {
-        id = kRegionMusic0 + square / 5;
-    }
-    // Restarted even when the same music plays: each hand-over starts it anew.
-    PlayMusic(id);
 }

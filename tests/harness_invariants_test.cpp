@@ -171,20 +171,17 @@ TEST(Invariants, SoundStatesOfATurnPass) {
 class GameInvariants : public ::testing::Test {
 protected:
     void SetUp() override {
+        NewGame();
         playerCount = 2;
         selecting = 0;
         currentPlayer = 1;
         int chosen[4] = {3, 8, 5, 5};
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < kSeats; ++i) {
             picks[i] = chosen[i];
             players[i] = Player(i, chosen[i], &renderer, &dice, &duel);
         }
-        windowed = helpOpen = 0;
+        windowed = 0;
         skipNextFocus = 0;
-        dice = Dice(&renderer);
-        duel = BonusDuel(&renderer);
-        characterSelect = CharacterSelect(&renderer);
-        helpScreen = HelpScreen(&renderer);
         checker.Reset();
         Violation v;
         ASSERT_TRUE(checker.Check(&v)) << v.text;

@@ -20,13 +20,7 @@ class SeatsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         headless::Reset();
-        playerCount = 0;
-        currentPlayer = 0;
-        selecting = 1;
-        for (int& pick : picks) pick = 5;
-        characterSelect = CharacterSelect(&renderer);
-        for (int i = 0; i < 4; ++i) players[i] = Player(i, i, &renderer, &dice, &duel);
-        for (uint8_t& seat : computerSeats) seat = 0;
+        NewGame();
         seats.Reset();
     }
     void TearDown() override { headless::Reset(); }

@@ -145,11 +145,9 @@ protected:
         ResetGameState();
         RegisterWindowClass(GetModuleHandleA(nullptr));
         CreateMainWindow(GetModuleHandleA(nullptr));
-        helpScreen = HelpScreen(&renderer);
+        NewGame();
         playerCount = 2;
         selecting = 0;
-        currentPlayer = 0;
-        for (int i = 0; i < 4; ++i) players[i] = Player(i, i, &renderer, &dice, &duel);
         computerSeats[0] = 1;
     }
     void TearDown() override {
@@ -166,9 +164,9 @@ protected:
 TEST_F(ComputerTurnTest, TheKeyboardWaitsButEscapeF1AndTabAct) {
     for (int key : {VK_SPACE, VK_SHIFT, VK_LEFT, VK_RIGHT, 0x43}) Keyboard(key);
     EXPECT_EQ(players[0].chosenDestination, -1) << "no roll from the keyboard on the computer's turn";
-    DispatchSeatKey(VK_SPACE);
+    DispatchKey(VK_SPACE, KeyFrom::Seat);
     EXPECT_GE(players[0].chosenDestination, 0) << "the computer's Space rolls";
-    EXPECT_FALSE(KeyFromSeat());
+    EXPECT_EQ(DispatchingFrom(), KeyFrom::Keyboard);
 
     Keyboard(VK_F1);
     EXPECT_EQ(helpOpen, 1);
@@ -209,9 +207,6 @@ TEST(ComputerSelection, CTakesTheFigureForTheComputer) {
         SCOPED_TRACE(c.keys);
         headless::Reset();
         ResetGameState();
-        selecting = 1;
-        for (int& pick : picks) pick = 5;
-        characterSelect = CharacterSelect(&renderer);
         for (const char* k = c.keys; *k; ++k) HandleSelectionKey(KeyOfLetter(*k));
         EXPECT_EQ(playerCount, c.playerCount);
         for (int i = 0; i < 4; ++i) EXPECT_EQ(computerSeats[i], c.computer[i]) << "seat " << i;

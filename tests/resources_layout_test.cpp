@@ -205,6 +205,33 @@ TEST(PictureLayout, SelectionFiguresStandAboveTheirArrow) {
     }
 }
 
+// The prompts are copied opaque at (200, 140) over the board, which stands at (160, 0): where they lie
+// over the ring (the inner ends of squares 13-17, the stands of 33-37) the squares must still show, so
+// nobody picks a character on a board with holes in it. Only the figure row may reach over the ring.
+TEST(PictureLayout, SelectionPromptsLeaveTheRingShowing) {
+    Bmp prompts = LoadBitmap(kPrompts), board = LoadBitmap(kBoardPicture);
+    ASSERT_TRUE(prompts.ok) << prompts.error;
+    ASSERT_TRUE(board.ok) << board.error;
+    constexpr int kAtX = 200 - 160, kAtY = 140;
+    for (int p = 0; p < 4; ++p) {
+        int ring = 0, shown = 0;
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 400; ++x) {
+                const int bx = kAtX + x, by = kAtY + y;
+                if (bx >= 60 && bx < 420)
+                    continue;  // the middle of the board, which the prompt may cover
+                ++ring;
+                const bool same = prompts.Colour(x, p * 200 + y) == board.Colour(bx, by);
+                shown += same;
+                if (y < 120 || y >= 180) {
+                    ASSERT_TRUE(same) << "prompt " << p + 1 << " hides the ring at " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_GT(shown * 10, ring * 7) << "prompt " << p + 1;
+    }
+}
+
 // The help arrow points left at x 50 for each page; a labelled icon must be where it points.
 TEST(PictureLayout, HelpArrowPointsAtAPageIcon) {
     Bmp help = LoadBitmap(kHelpBackground);

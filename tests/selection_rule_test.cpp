@@ -41,13 +41,8 @@ protected:
 
     void SetUp() override {
         headless::Reset();
-        playerCount = 0;
-        currentPlayer = 0;
-        selecting = 1;
-        for (int& pick : picks) pick = 5;
-        characterSelect = CharacterSelect(&renderer);
-        for (int i = 0; i < 4; ++i) {
-            players[i] = Player(i, i, &renderer, &dice, &duel);
+        NewGame();
+        for (int i = 0; i < kSeats; ++i) {
             players[i].coins = kUntouched;
             players[i].square = players[i].targetSquare = 17;
         }

@@ -498,8 +498,10 @@ void NumberTag(Image& img, int x, int y, int n) {
     }
 }
 
-// Each square's number on the inner field, against the square's inner edge and clear of its stand; the
-// corners carry theirs in their own bottom-right. Destination arrows stand in the middle of the same edge.
+// Each square's number on the inner field, against the square's inner edge at the end the walk goes on
+// to (left along the bottom, up the left, right along the top, down the right), so two tags never meet
+// where the sides turn; the corners carry theirs in their own bottom-right. Destination arrows stand in
+// the middle of the same edge.
 void NumberSquares(Image& img) {
     for (int s = 0; s < 40; ++s) {
         const Box b = SquareBox(s);
@@ -513,9 +515,9 @@ void NumberSquares(Image& img) {
         } else if (s < 20) {
             x = 61, y = b.y + 1;
         } else if (s < 30) {
-            x = b.x + 1, y = 61;
+            x = b.x + b.w - w - 1, y = 61;
         } else {
-            x = 419 - w, y = b.y + 1;
+            x = 419 - w, y = b.y + b.h - 10;
         }
         NumberTag(img, x, y, s);
     }

@@ -42,7 +42,8 @@ Image DrawPanelBackgrounds() {
         // The trophies row: eight places, each the outline of its trophy, so a player sees how far there
         // is to go; a trophy won is drawn over its place.
         for (int t = 0; t < 8; ++t) DrawTrophyPlace(img, 16 * t, y + 40, t, pal::kPanelField);
-        DrawText(img, 84, y + 29, "coins", Darker(pal::kPanelField, 120));
+        // Softer than the ink of the count beside it, yet well clear of the field (about 6 : 1).
+        DrawText(img, 84, y + 29, "coins", Darker(pal::kPanelField, 200));
     }
     return img;
 }

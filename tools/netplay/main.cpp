@@ -518,9 +518,9 @@ int MachineMain(const Args& a) {
                     r.machine + 1, l.size(), sum / static_cast<double>(l.size()), l[l.size() / 2],
                     l[l.size() * 95 / 100], l.back());
     }
-    if (r.end.find("agree") != std::string::npos)
+    if (r.ending == net::Ending::Desync)
         return 3;
-    return r.end.find("lost") != std::string::npos ? 4 : 0;
+    return r.ending == net::Ending::LinkLost ? 4 : 0;
 }
 
 int RelayMain(const Args& a) {

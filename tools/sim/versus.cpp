@@ -36,7 +36,7 @@ Run* run = nullptr;
 
 LRESULT Watch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_KEYDOWN && run->keepKeys)
-        run->outcome->keys.push_back({static_cast<int>(wParam), KeyFromSeat(),
+        run->outcome->keys.push_back({static_cast<int>(wParam), DispatchingFrom() == KeyFrom::Seat,
                                       playerCount > 0 ? currentPlayer : -1, run->outcome->frames});
     return WindowProc(window, message, wParam, lParam);
 }
