@@ -7,8 +7,7 @@ writes into OUT:
   offset and size (little-endian 32-bit), then the files' bytes, gzip-compressed;
 - sound-N.opus for every wave and sounds.json, their table in the order the
   page fetches them (the first music of a game first, then the cues), with each
-  wave's length in milliseconds as the desktop counts it from the PCM, and
-  whether it is music (101 to 111, looped) or a cue;
+  wave's length in milliseconds as the desktop counts it from the PCM;
 - favicon.ico and icon-N.png, the window icon for the browser and home screens.
 The same files give the same output, byte for byte (fixed Ogg serials, no
 dates).
@@ -68,7 +67,7 @@ def encode_sounds(waves, out, bitrate):
         subprocess.run(["opusenc", "--quiet", "--bitrate", str(bitrate), "--comp", "10", "--serial", str(number),
                         "--padding", "0", str(path), str(out / name)], check=True, capture_output=True)
         table.append({"id": number, "file": name, "ms": wave_milliseconds(path.read_bytes()),
-                      "music": number < 155, "bytes": (out / name).stat().st_size})
+                      "bytes": (out / name).stat().st_size})
     (out / "sounds.json").write_text(json.dumps(table, separators=(",", ":")) + "\n")
 
 

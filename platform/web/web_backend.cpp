@@ -80,7 +80,7 @@ EM_JS(void, tw_js_show_box, (const char* caption, const char* text), {
 });
 EM_JS(int, tw_js_box_open, (), { return Module.tw.boxOpen() ? 1 : 0; });
 EM_JS(int, tw_js_audio_running, (), { return Module.tw.audioRunning() ? 1 : 0; });
-EM_JS(int, tw_js_sound_milliseconds, (int id), { return Module.tw.soundMilliseconds(id); });
+EM_JS(int, tw_js_sound_milliseconds, (int id, int loop), { return Module.tw.soundMilliseconds(id, !!loop); });
 EM_JS(int, tw_js_start_sound, (int id, int loop, int milliseconds), {
     return Module.tw.startSound(id, !!loop, milliseconds) ? 1 : 0;
 });
@@ -306,11 +306,12 @@ BOOL PlaySound(int id, DWORD flags) {
     tw_js_stop_sound();  // any sound ends the one that plays
     // The page decodes the sounds (Opus) and knows each one's length as the
     // desktop counts it from the PCM; -1 while it cannot play it yet.
-    int length = id < 0 || !tw_js_audio_running() ? -1 : tw_js_sound_milliseconds(id);
+    bool async = (flags & SND_ASYNC) != 0;
+    bool loop = async && (flags & SND_LOOP) != 0;
+    int length = id < 0 || !tw_js_audio_running() ? -1 : tw_js_sound_milliseconds(id, loop ? 1 : 0);
     if (length < 0)
         return FALSE;  // silence; a waiting cue returns at once
-    bool async = (flags & SND_ASYNC) != 0;
-    if (!tw_js_start_sound(id, async && (flags & SND_LOOP) != 0 ? 1 : 0, length))
+    if (!tw_js_start_sound(id, loop ? 1 : 0, length))
         return FALSE;
     if (!async)
         tw_js_sleep(length, 0);

@@ -340,10 +340,10 @@
     // A music the game asks for before it has arrived starts as soon as it
     // can, unless another sound came first: on a slow line the first music
     // of a game would otherwise stay silent until the turn passes.
-    soundMilliseconds(id) {
+    soundMilliseconds(id, loop) {
       const sound = sounds.get(id);
       if (sound && sound.buffer) return sound.ms;
-      if (sound && sound.music) lateMusic = id;
+      if (loop) lateMusic = id;
       return -1;
     },
     startSound(id, loop, milliseconds) {
@@ -445,7 +445,7 @@
     }).then(async (table) => {
       soundTable = table;
       hooks.soundCount = table.length;
-      for (const row of table) sounds.set(row.id, { ms: row.ms, music: row.music, bytes: null, buffer: null });
+      for (const row of table) sounds.set(row.id, { ms: row.ms, bytes: null, buffer: null });
       // Two at a time: the first music is not held up by the others.
       let next = 0;
       const worker = async () => {
