@@ -1,6 +1,8 @@
-// What the page around the canvas shows of the game: the computer-pick button
+// What the web page around the canvas shows of the game: the computer-pick button
 // only while the characters are being picked, the help's arrows while the
-// help is open. Read once a frame; the game never knows.
+// help is open. Read once a frame by the page; the game never knows. It sits
+// in control (above the platform layer) and so is in every build, unused
+// outside the browser.
 #include "control/game_state.h"
 
 enum PageState { kSelecting = 1, kHelpOpen = 2 };
