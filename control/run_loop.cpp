@@ -1,5 +1,6 @@
 #include "control/frame_keys.h"
 #include "control/game_state.h"
+#include "platform/settings.h"
 #include "screens/player_panel.h"
 
 void RunFrame() {
@@ -23,7 +24,9 @@ void RunFrame() {
     if (helpOpen)
         helpScreen.Draw();
     renderer.Present();
-    Sleep(kFramePause);
+    // The computer's pace shortens the wait, never the frames: its keys land
+    // on the same frames whatever the setting.
+    Sleep(ComputerTurn() && !helpOpen ? platform::ComputerFramePause(kFramePause) : kFramePause);
 }
 
 int RunLoop() {

@@ -1,5 +1,6 @@
 #include "control/frame_keys.h"
 #include "control/game_state.h"
+#include "control/pointer.h"
 
 void ToggleDisplayMode() {
     if (windowed == 0)
@@ -78,6 +79,10 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return DefWindowProcA(window, message, wParam, lParam);
         case WM_KEYDOWN:
             ReceiveKey(static_cast<int>(wParam));
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:  // the second button picks for the computer, as C does
+            pointer::PressAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), message == WM_RBUTTONDOWN);
             return 0;
         default:
             return DefWindowProcA(window, message, wParam, lParam);

@@ -30,6 +30,10 @@ int Program(int argc, char** argv, platform::RunGameFunction runGame) {
         return runGame();
 
     options.catchingUp = &CatchingUp;
+    // No screen to play on: the game says so as it would alone, and fails,
+    // before a port is opened or a host is asked in.
+    if (!platform::DisplayCanOpen())
+        return runGame();
     // Outlive the frame loop, whatever happens.
     static net::HostSession host;
     static net::JoinSession join;

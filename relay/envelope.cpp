@@ -32,6 +32,9 @@ bool ParseTarget(std::string_view target, Target* out) {
     std::string_view tail = path.substr(path.size() - kCodeLength - kRoom.size());
     if (tail.substr(0, kRoom.size()) != kRoom)
         return false;
+    // One spelling per room: a proxy hashing "//room/X" would send it elsewhere than "/room/X".
+    if (path.find("//") != std::string_view::npos)
+        return false;
     // A reverse proxy may put the relay under a folder of its own; the folder
     // is plain path characters, nothing that a proxy could read two ways.
     for (char c : path.substr(0, path.size() - tail.size())) {

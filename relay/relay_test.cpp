@@ -385,6 +385,8 @@ TEST(RelayTarget, ParsesOnlyRoomPathsWithAnOpenOrJoin) {
         {"/x/../room/K3JX7Q?join", false, {}},
         {"/x%2f/room/K3JX7Q?join", false, {}},
         {"room/K3JX7Q?join", false, {}},
+        {"//room/K3JX7Q?join", false, {}},
+        {"/games//room/K3JX7Q?join", false, {}},
         {"", false, {}},
     };
     for (const Case& c : cases) {

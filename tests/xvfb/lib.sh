@@ -8,6 +8,11 @@ set -euo pipefail
 # checked in every headless test, which runs all of the game's own code.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
+# The game keeps its settings in the XDG config folder: each test has a fresh
+# one of its own, so a player's settings never steer a test, nor a test them.
+TW_TEST_CONFIG=$(mktemp -d)
+export XDG_CONFIG_HOME="$TW_TEST_CONFIG"
+
 # start_xvfb [DEPTH]: 24-bit colour unless told.
 start_xvfb() {
   local numfile n depth="${1:-24}"
@@ -58,6 +63,7 @@ stop_xvfb() {
   [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null || true
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
   wait 2>/dev/null || true
+  [ -n "${TW_TEST_CONFIG:-}" ] && rm -rf "$TW_TEST_CONFIG" || true
 }
 
 # wait_for_window NAME: prints the id of the first window with that exact name.
