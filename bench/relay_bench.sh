@@ -5,8 +5,9 @@
 # and each joiner sends the host 30-60 bytes (about 13 messages a second
 # each). Figures: each message's time from sending to arrival, the relay's
 # memory and its share of its one core, from 10 rooms to the limit.
-#   bash bench/relay_bench.sh            the ladder of room counts, then the attack run
-#   ROOMS="10 100 1000" bash bench/relay_bench.sh   other counts
+#   bash bench/relay_bench.sh   the ladder of room counts at the game's pace, memory per room
+#                               with rooms ticking once a second, then the attack run
+#   ROOMS="10 100 1000" MEMORY_ROOMS="10 4000" bash bench/relay_bench.sh   other counts
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build-bench
@@ -37,14 +38,18 @@ start_relay() {
 }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 
+# ladder PERIOD_MS COUNTS...
+ladder() {
+local period="$1"
+shift
 echo "rooms | p50 ms | p99 ms | p99.9 ms | relay CPU (one core) | relay RSS KiB | KiB per room | messages received"
-for rooms in ${ROOMS:-10 100 1000 2000 3000 4000 5000 7500 10000}; do
+for rooms in "$@"; do
   start_relay --max-rooms 20000 --max-connections 60000
   base="$(awk '/VmRSS/{print $2}' "/proc/$pid/status")"
   t0="$(cpu_ticks)"
   s0="$(date +%s.%N)"
   out="$(taskset -c "$loadCores" "$load" --relay 127.0.0.1:"$port" --rooms "$rooms" --seconds "$seconds" \
-    --threads 8 --relay-pid "$pid" || true)"
+    --threads 8 --period-ms "$period" --relay-pid "$pid" || true)"
   t1="$(cpu_ticks)"
   s1="$(date +%s.%N)"
   kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""
@@ -58,6 +63,13 @@ for rooms in ${ROOMS:-10 100 1000 2000 3000 4000 5000 7500 10000}; do
   per="$(echo "$peak $base $rooms" | awk '{printf "%.1f", ($1 - $2) / $3}')"
   echo "$rooms | $p50 | $p99 | $p999 | $cpu | $peak | $per | $received $(echo "$out" | tail -1)"
 done
+}
+echo "At the game's pace (a tick every 75 ms):"
+ladder 75 ${ROOMS:-10 100 200 300 400 500 700 1000 2000}
+echo
+# Descriptors bound the count: four per room here and four in the load generator.
+echo "Memory, rooms ticking once a second (so the relay's queues stay empty):"
+ladder 1000 ${MEMORY_ROOMS:-10 100 1000 2000 4000}
 
 echo
 echo "attack: 50 honest rooms for 15 s beside garbage, slow handshakes, code guessing, oversized,"

@@ -19,6 +19,8 @@ void RunFrame() {
         if (players[currentPlayer].Step()) {
             currentPlayer = (currentPlayer + 1) % playerCount;
             players[currentPlayer].StartMusic();
+            if (GameObserver* observer = CurrentGameObserver())
+                observer->TurnEnded();
         }
     }
     if (helpOpen)
@@ -44,5 +46,7 @@ int RunLoop() {
             continue;
         DispatchFrameKeys();
         RunFrame();
+        if (GameObserver* observer = CurrentGameObserver())
+            observer->FrameDrawn();
     }
 }

@@ -29,23 +29,32 @@ void DispatchToGame(int key) {
     }
 }
 
+void Observe(int key, KeyFrom from) {
+    if (GameObserver* observer = CurrentGameObserver(); observer != nullptr && from != KeyFrom::Seat)
+        observer->KeyReachedGame(key, from == KeyFrom::Shared);
+}
+
 void ReceiveKey(int key) {
     const KeyFrom from = DispatchingFrom();
     if (from == KeyFrom::Shared) {
+        Observe(key, from);
         DispatchToGame(key);
     } else if (key == VK_ESCAPE) {
         PostQuitMessage(0);
     } else if (key == VK_F1) {
+        Observe(key, from);
         helpOpen = 1;
     } else if (key == VK_TAB) {
         ToggleDisplayMode();
     } else if (helpOpen) {
+        Observe(key, from);
         helpOpen = helpScreen.HandleKey(key);
     } else if (playerCount != 0 && ComputerTurn() && from != KeyFrom::Seat) {
         // the keyboard waits while the computer plays
     } else if (CurrentFrameKeySource() != nullptr && CurrentFrameKeySource()->TakeLocalKey(key)) {
         // it comes back as a shared key in the frame it belongs to
     } else {
+        Observe(key, from);
         DispatchToGame(key);
     }
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <random>
 
+#include "control/game_state.h"
 #include "net/enet_link.h"
 #include "net/room_code.h"
 #include "net/session.h"
@@ -21,6 +22,11 @@ struct HostSession::Peer {
     uint32_t framesHad = 0, had = 0;
     uint32_t lastResend = 0, lastHeard = 0, lastStop = 0;
     bool closing = false;  // told to go: its link is on its way down
+    // Its keys not yet in a frame, no more than its seats may use, and how
+    // many went into the frames of the last game second.
+    std::vector<uint8_t> keys;
+    uint32_t windowFrame = 0;
+    int windowKeys = 0;
     // Hashes it sent for frames this host has not reached yet.
     static constexpr int kWaiting = 64;
     struct {
@@ -32,8 +38,19 @@ struct HostSession::Peer {
 
 namespace {
 
-constexpr int kHelloTimeoutMs = 10000;  // a hello over a lossy link may take a few tries
-constexpr int kPeerSlots = 12;          // four machines and a few knocking at the door
+// A link has this long to show the room code: enough for a hello over a bad
+// link to be sent a few times, too short for strangers to hold the door.
+constexpr int kHelloTimeoutMs = 4000;
+constexpr int kPeerSlots = 32;          // four machines and strangers at the door
+constexpr int kKnockingPerAddress = 3;  // links from one address not yet in the game
+// Keys one machine may have waiting, and put into one frame and into the
+// frames of one second of the game (13 at 75 ms): more than fingers press,
+// far less than a flood. The rest is dropped and counted.
+constexpr size_t kKeysWaiting = 16;
+constexpr int kKeysPerFrame = 4;
+constexpr int kKeysPerSecond = 40;
+constexpr uint32_t kFramesPerSecond = 13;
+constexpr long long kRefusalsSaidInFull = 20;  // then one line in a hundred
 constexpr int kMaxDelay = 8;
 
 uint64_t RandomBits() {
@@ -104,7 +121,20 @@ void HostSession::OnEvent(LinkEvent& event) {
             auto p = std::make_unique<Peer>();
             p->id = event.peer;
             p->connectedAt = link->Now();
+            uint64_t origin = link->Origin(event.peer);
+            int knocking = 0;
+            for (const auto& other : peers)
+                if (other != nullptr && other->state == Peer::Hello && !other->closing &&
+                    link->Origin(other->id) == origin)
+                    ++knocking;
             peers[static_cast<size_t>(event.peer)] = std::move(p);
+            if (knocking >= kKnockingPerAddress) {
+                ++counts.crowded;
+                Refused("refused " + link->Describe(event.peer) + ": " + std::to_string(knocking) +
+                        " links from that address have not shown the room code yet");
+                link->Close(event.peer, false);
+                peers[static_cast<size_t>(event.peer)].reset();
+            }
             return;
         }
         case LinkEvent::Down:
@@ -138,6 +168,33 @@ void HostSession::Gone(PeerId id) {
     peers[static_cast<size_t>(id)].reset();
 }
 
+// A line for each refusal, until there are many: then one in a hundred, with the count.
+void HostSession::Refused(const std::string& line) {
+    ++refusalsSaid;
+    if (refusalsSaid <= kRefusalsSaidInFull)
+        Say(line);
+    else if (refusalsSaid % 100 == 0)
+        Say(line + " (" + std::to_string(refusalsSaid) + " refusals so far)");
+}
+
+// A machine's keys wait for a frame only while its seats may use them, and
+// no more than a few at a time. Whose turn it is cannot be judged here: the
+// frames already sent and not yet played here may hand the turn on. But once
+// the selection is over, a machine that holds no seat can press nothing.
+bool HostSession::TakeKeys(Peer& from, const Message& m) {
+    bool seated = false;
+    for (int s = 0; s < 4; ++s) seated = seated || seats.Owner(s) == from.machine;
+    bool mayUse = seats.Present(from.machine) && (playerCount == 0 || seated);
+    for (int i = 0; i < m.keyCount; ++i) {
+        if (!mayUse || from.keys.size() >= kKeysWaiting) {
+            counts.keysDropped += m.keyCount - i;
+            return false;
+        }
+        from.keys.push_back(m.keys[i]);
+    }
+    return true;
+}
+
 void HostSession::Refuse(Peer& p, RefuseReason reason) {
     Message m;
     m.type = Type::Refuse;
@@ -169,8 +226,7 @@ void HostSession::HostMessage(Peer& from, const Message& m) {
                 return;
             }
             from.lastSequence = m.sequence;
-            for (int i = 0; i < m.keyCount; ++i)
-                pending.push_back({Event::Key, static_cast<uint8_t>(from.machine), m.keys[i]});
+            TakeKeys(from, m);
             return;
         case Type::Hash:
             if (m.frame > from.lastHashFrame)
@@ -199,39 +255,46 @@ void HostSession::Welcome(Peer& p, const Message& hello) {
     std::string who = link->Describe(p.id);
     if (hello.version != kProtocolVersion) {
         ++counts.wrongVersion;
-        Say("refused " + who + ": protocol version " + std::to_string(hello.version) + ", ours is " +
-            std::to_string(kProtocolVersion));
+        Refused("refused " + who + ": protocol version " + std::to_string(hello.version) + ", ours is " +
+                std::to_string(kProtocolVersion));
         Refuse(p, RefuseReason::WrongVersion);
         return;
     }
     if (!CodesEqual(hello.code, code)) {
         ++counts.wrongCode;
-        Say("refused " + who + ": wrong room code (" + std::to_string(counts.wrongCode) + " so far)");
+        Refused("refused " + who + ": wrong room code (" + std::to_string(counts.wrongCode) + " so far)");
         Refuse(p, RefuseReason::WrongCode);
         return;
     }
-    // A machine that comes back takes the place (and the seats) of one that
-    // went; otherwise the next free number.
-    bool occupied[kMaxMachines] = {true, false, false, false};
-    for (const auto& other : peers)
-        if (other != nullptr && other.get() != &p && other->state == Peer::Playing)
-            occupied[other->machine] = true;
+    // A machine that comes back shows the secret its welcome gave it and
+    // gets its own number, and so its seats, whoever came back first; a new
+    // machine gets a number nobody has held.
     int chosen = -1;
-    for (int m = 1; m < kMaxMachines && chosen < 0; ++m) {
-        bool owns = false;
-        for (int s = 0; s < 4; ++s) owns = owns || seats.Owner(s) == m;
-        if (owns && !occupied[m])
+    for (int m = 1; m < kMaxMachines && hello.secret != 0; ++m)
+        if (secrets[m] == hello.secret)
             chosen = m;
+    if (chosen > 0) {
+        for (const auto& other : peers) {
+            if (other != nullptr && other.get() != &p && other->state == Peer::Playing &&
+                other->machine == chosen) {
+                // Its old link, not yet given up: the machine is here again.
+                PeerId old = other->id;
+                Gone(old);
+                link->Close(old, false);
+                break;
+            }
+        }
     }
     for (int m = 1; m < kMaxMachines && chosen < 0; ++m)
-        if (!occupied[m])
+        if (secrets[m] == 0)
             chosen = m;
     if (chosen < 0) {
         ++counts.full;
-        Say("refused " + who + ": the game is full");
+        Refused("refused " + who + ": the game is full");
         Refuse(p, RefuseReason::Full);
         return;
     }
+    while (secrets[chosen] == 0) secrets[chosen] = RandomBits();
     p.machine = chosen;
     p.state = Peer::Playing;
     p.lastSequence = 0;
@@ -250,6 +313,7 @@ void HostSession::Welcome(Peer& p, const Message& hello) {
     w.delay = static_cast<uint8_t>(Delay());
     w.liveFrame = finalized;
     w.logEvents = static_cast<uint32_t>(log.size());
+    w.secret = secrets[chosen];
     Send(p.id, w);
     Message chunk;
     chunk.type = Type::Log;
@@ -264,10 +328,29 @@ void HostSession::Welcome(Peer& p, const Message& hello) {
 
 void HostSession::Finalize(uint32_t upTo) {
     while (finalized < upTo) {
-        size_t take =
-            pending.size() < static_cast<size_t>(kMaxFrameEvents) ? pending.size() : kMaxFrameEvents;
+        // The host's own events first, then each machine's share of keys, so
+        // that no machine's keys can crowd out another's.
+        size_t take = std::min(pending.size(), static_cast<size_t>(kMaxFrameEvents));
         for (size_t i = 0; i < take; ++i) log.push_back({finalized, pending[i]});
         pending.erase(pending.begin(), pending.begin() + static_cast<long>(take));
+        int room = kMaxFrameEvents - static_cast<int>(take);
+        for (const auto& p : peers) {
+            if (p == nullptr || p->state != Peer::Playing || p->keys.empty())
+                continue;
+            if (finalized - p->windowFrame >= kFramesPerSecond) {
+                p->windowFrame = finalized;
+                p->windowKeys = 0;
+            }
+            int n = std::min(
+                {static_cast<int>(p->keys.size()), kKeysPerFrame, room, kKeysPerSecond - p->windowKeys});
+            for (int i = 0; i < n; ++i)
+                log.push_back(
+                    {finalized,
+                     {Event::Key, static_cast<uint8_t>(p->machine), p->keys[static_cast<size_t>(i)]}});
+            p->keys.erase(p->keys.begin(), p->keys.begin() + n);
+            p->windowKeys += n;
+            room -= n;
+        }
         sentAt[finalized % kAhead] = link->Now();
         ++finalized;
         for (const auto& p : peers)
@@ -349,6 +432,17 @@ void HostSession::CheckHashes() {
 
 void HostSession::Upkeep() {
     uint32_t now = link->Now();
+    // Links that never said who they are, whatever the game waits for.
+    for (const auto& p : peers) {
+        if (p != nullptr && p->state == Peer::Hello && !p->closing &&
+            now - p->connectedAt > kHelloTimeoutMs) {
+            ++counts.silent;
+            Refused("refused " + link->Describe(p->id) + ": no room code within " +
+                    std::to_string(kHelloTimeoutMs / 1000) + " s");
+            link->Close(p->id, true);
+            p->closing = true;
+        }
+    }
     for (const auto& slot : peers) {
         Peer* p = slot.get();
         if (p == nullptr || p->state != Peer::Playing)
@@ -397,16 +491,6 @@ FrameKeySource::Outcome HostSession::Frame() {
                 Pump(1);
                 return Wait;
             }
-        }
-    }
-    // Links that never said who they are.
-    uint32_t now = link->Now();
-    for (const auto& p : peers) {
-        if (p != nullptr && p->state == Peer::Hello && !p->closing &&
-            now - p->connectedAt > kHelloTimeoutMs) {
-            ++counts.silent;
-            link->Close(p->id, true);
-            p->closing = true;
         }
     }
     uint64_t h = Hash();

@@ -51,6 +51,7 @@ bool JoinSession::Start(const Options& o, std::unique_ptr<Link> l, std::string* 
 void JoinSession::Open(const Options& o, std::unique_ptr<Link> l) {
     Begin(o, std::move(l));
     isHost = false;
+    secret = options.secret;
     NormaliseCode(options.code, code);
     codeText.assign(code, kCodeLength);
     hand = Hand::Waiting;
@@ -81,6 +82,7 @@ void JoinSession::OnEvent(LinkEvent& event) {
                 hello.type = Type::Hello;
                 hello.version = kProtocolVersion;
                 std::memcpy(hello.code, code, kCodeLength);
+                hello.secret = secret;
                 Send(0, hello);
                 link->Flush();
             }
@@ -93,8 +95,9 @@ void JoinSession::OnEvent(LinkEvent& event) {
                 hand = Hand::Failed;
                 return;
             }
-            // After the host's goodbye the frames it sent are played to its last one.
-            if (!stopped && stopAfter == UINT32_MAX)
+            // After the host's goodbye the frames it sent are played to its last
+            // one; after ours there is nothing to tell.
+            if (!stopped && !leaving && stopAfter == UINT32_MAX)
                 StopGame(Ending::LinkLost, frame, "The link to the host is lost; the game has ended.");
             return;
         case LinkEvent::Message: {
@@ -146,6 +149,7 @@ void JoinSession::Greeted(const Message& m) {
     hand = Hand::Welcomed;
     machine = m.machine;
     seed = m.seed;
+    secret = m.secret;
     liveFrame = m.liveFrame;
     finalized = 0;
     logExpected = m.logEvents;
@@ -386,6 +390,7 @@ void JoinSession::Leaving() {
 void JoinSession::Finish() {
     if (!link)
         return;
+    leaving = true;
     if (hostUp)
         link->Close(0, true);
     link->Flush();

@@ -35,30 +35,24 @@ public:
 
     bool Poll(int, LinkEvent* out) override {
         auto& inbox = End().inbox;
-        auto best = inbox.end();
-        for (auto i = inbox.begin(); i != inbox.end(); ++i) {
-            if (static_cast<int32_t>(net->now - i->at) < 0)
-                continue;
-            if (best == inbox.end() || static_cast<int32_t>(i->at - best->at) < 0 ||
-                (i->at == best->at && i->order < best->order))
-                best = i;
+        for (;;) {
+            if (inbox.empty() || static_cast<int32_t>(net->now - inbox.top().at) < 0)
+                return false;
+            LoopbackNetwork::Pending p = inbox.top();
+            inbox.pop();
+            auto& c = net->connections[static_cast<size_t>(p.connection)];
+            if (c.closed[side] && !(p.event.kind == LinkEvent::Down && c.lingering[side]))
+                continue;  // sent before we closed: nobody reads it now
+            if (p.event.kind == LinkEvent::Down) {
+                c.closed[side] = true;
+                c.lingering[side] = false;
+            }
+            ++End().stats.datagrams;
+            End().stats.wireReceived += static_cast<long long>(p.event.bytes.size());
+            *out = std::move(p.event);
+            out->peer = side == 0 ? p.connection : 0;
+            return true;
         }
-        if (best == inbox.end())
-            return false;
-        LoopbackNetwork::Pending p = std::move(*best);
-        inbox.erase(best);
-        auto& c = net->connections[static_cast<size_t>(p.connection)];
-        if (c.closed[side] && !(p.event.kind == LinkEvent::Down && c.lingering[side]))
-            return Poll(0, out);  // sent before we closed: nobody reads it now
-        if (p.event.kind == LinkEvent::Down) {
-            c.closed[side] = true;
-            c.lingering[side] = false;
-        }
-        ++End().stats.datagrams;
-        End().stats.wireReceived += static_cast<long long>(p.event.bytes.size());
-        *out = std::move(p.event);
-        out->peer = side == 0 ? p.connection : 0;
-        return true;
     }
 
     void Close(PeerId peer, bool afterQueued) override {
@@ -167,7 +161,7 @@ void LoopbackNetwork::Deliver(int connection, int toSide, LinkEvent event, uint3
     p.order = order++;
     p.connection = connection;
     p.event = std::move(event);
-    EndOf(connection, toSide).inbox.push_back(std::move(p));
+    EndOf(connection, toSide).inbox.push(std::move(p));
 }
 
 std::unique_ptr<Link> LoopbackNetwork::Listen() {

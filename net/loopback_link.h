@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <queue>
 #include <random>
 #include <vector>
 
@@ -58,9 +59,15 @@ private:
         uint32_t lastReliable[2] = {};  // by receiving side: reliable ones arrive in order
         uint32_t roundTrip = 0;
     };
+    struct Later {
+        bool operator()(const Pending& a, const Pending& b) const {
+            int32_t d = static_cast<int32_t>(a.at - b.at);
+            return d != 0 ? d > 0 : a.order > b.order;
+        }
+    };
     struct End {
         bool open = false;
-        std::vector<Pending> inbox;
+        std::priority_queue<Pending, std::vector<Pending>, Later> inbox;  // the soonest on top
         LinkStats stats;
     };
     // Side 0 is the host; side 1 of connection i is joiner i.

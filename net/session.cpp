@@ -1,9 +1,14 @@
 #include "net/session.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "control/game_state.h"
+#include "journal/state_folder.h"
 #include "net/room_code.h"
 #include "platform/program.h"
 #include "rules/random.h"
@@ -11,6 +16,9 @@
 namespace net {
 
 namespace {
+
+// Dumps of a desync kept in the state folder, of each kind.
+constexpr size_t kDumpsKept = 8;
 
 constexpr int kPauseStepMs = 2;
 constexpr uint32_t kSilenceMs = 10000;
@@ -350,9 +358,7 @@ void Session::StopGame(Ending why, uint32_t at, const std::string& message) {
     stopMessage = message;
     std::string text = message;
     if (why == Ending::Desync) {
-        WriteDump();
-        text += " Each machine has written its replay script and trace: " + options.dumpPrefix + "-machine" +
-                std::to_string(machine + 1) + ".replay.txt and .trace.txt.";
+        text += WriteDump();
     }
     (void)at;
     Leaving();
@@ -366,35 +372,80 @@ void Session::StopGame(Ending why, uint32_t at, const std::string& message) {
     PostQuitMessage(0);
 }
 
-void Session::WriteDump() {
+std::string Session::WriteDump() {
+    // A tool names its own path; the game writes into its state folder, each
+    // dump under a name of its own, never through a link, and keeps a few.
     std::string base = options.dumpPrefix + "-machine" + std::to_string(machine + 1);
-    if (std::FILE* f = std::fopen((base + ".replay.txt").c_str(), "w")) {
-        std::fprintf(f, "# machine %d of a network game: the keys that moved the game, frame by frame\n",
-                     machine + 1);
-        std::fprintf(f, "#seed %u\n", seed);
+    std::string folder;
+    if (options.dumpPrefix.find('/') == std::string::npos) {
+        folder = journal::StateFolder();
+        std::string error;
+        if (!journal::EnsureFolder(folder, &error))
+            return " No replay script or trace was written (" + error + ").";
+        char stamp[48];
+        std::snprintf(stamp, sizeof stamp, "-%lld-%d", static_cast<long long>(std::time(nullptr)),
+                      static_cast<int>(getpid()));
+        base = folder + "/" + base + stamp;
+    }
+    std::string script = "# machine " + std::to_string(machine + 1) +
+                         " of a network game: the keys that moved the game, frame by frame\n#seed " +
+                         std::to_string(seed) + "\n";
+    {
         uint32_t at = 0;
         size_t i = 0;
+        char line[32];
         while (at < frame) {
-            while (i < dispatched.size() && dispatched[i].frame == at)
-                std::fprintf(f, "key 0x%02x\n", dispatched[i++].event.key);
+            while (i < dispatched.size() && dispatched[i].frame == at) {
+                std::snprintf(line, sizeof line, "key 0x%02x\n", dispatched[i++].event.key);
+                script += line;
+            }
             uint32_t run = 1;
             while (at + run < frame && (i >= dispatched.size() || dispatched[i].frame > at + run)) ++run;
-            std::fprintf(f, "frame %u\n", run);
+            script += "frame " + std::to_string(run) + "\n";
             at += run;
         }
-        std::fclose(f);
     }
-    if (std::FILE* f = std::fopen((base + ".trace.txt").c_str(), "w")) {
+    std::string trace;
+    {
         size_t i = 0;
+        char line[64];
         for (uint32_t at = 0; at < frameHashes.size() && at < frame; ++at) {  // the frames drawn
-            std::fprintf(f, "frame %u hash %016llx keys", at,
-                         static_cast<unsigned long long>(frameHashes[at]));
-            while (i < dispatched.size() && dispatched[i].frame == at)
-                std::fprintf(f, " 0x%02x", dispatched[i++].event.key);
-            std::fprintf(f, "\n");
+            std::snprintf(line, sizeof line, "frame %u hash %016llx keys", at,
+                          static_cast<unsigned long long>(frameHashes[at]));
+            trace += line;
+            while (i < dispatched.size() && dispatched[i].frame == at) {
+                std::snprintf(line, sizeof line, " 0x%02x", dispatched[i++].event.key);
+                trace += line;
+            }
+            trace += "\n";
         }
-        std::fclose(f);
     }
+    std::string written, failed;
+    for (auto [suffix, text] : {std::pair{".replay.txt", &script}, std::pair{".trace.txt", &trace}}) {
+        std::string path = base + suffix, error;
+        int fd = journal::CreateNew(path, &error);
+        if (fd >= 0 && !journal::WriteAll(fd, text->data(), text->size(), &error))
+            error = "cannot write " + path + ": " + error;
+        if (fd >= 0 && close(fd) != 0 && error.empty())
+            error = "cannot write " + path + ": " + std::strerror(errno);
+        if (!error.empty()) {
+            if (fd >= 0)
+                unlink(path.c_str());  // half a dump would only mislead
+            failed += (failed.empty() ? "" : "; ") + error;
+        } else {
+            written += (written.empty() ? "" : " and ") + path;
+        }
+    }
+    if (!folder.empty()) {
+        for (const char* suffix : {".replay.txt", ".trace.txt"})
+            journal::KeepNewest(folder, options.dumpPrefix + "-machine", suffix, kDumpsKept);
+    }
+    std::string said;
+    if (!written.empty())
+        said += " This machine wrote its replay script and trace: " + written + ".";
+    if (!failed.empty())
+        said += " Not written: " + failed + ".";
+    return said;
 }
 
 }  // namespace net

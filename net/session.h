@@ -45,6 +45,9 @@ struct Options {
     // Host, for tools whose frames take no time: run at most this many frames
     // ahead of the slowest machine (0: the host's clock alone rules, as in the game).
     int maxLeadFrames = 0;
+    // Join: the secret an earlier welcome gave this machine, to take its own
+    // number and seats back; 0 comes as a new machine.
+    uint64_t secret = 0;
     // Called with true while a joiner replays the frames it missed, false after.
     void (*catchingUp)(bool on) = nullptr;
     GameHooks game;
@@ -56,6 +59,8 @@ struct Counters {
     // Malformed messages by what was wrong with them, as Decode tells.
     long long faults[static_cast<int>(Fault::Field) + 1] = {};
     long long wrongCode = 0, wrongVersion = 0, full = 0, silent = 0, flood = 0;
+    long long crowded = 0;       // links refused: too many from one address are not yet in the game
+    long long keysDropped = 0;   // keys of a machine beyond what its seats may use or its share of a frame
     long long notYoursHere = 0;  // keys of this keyboard while another machine had the turn
     long long datagrams = 0, bytesSent = 0, bytesReceived = 0, messagesSent = 0, messagesReceived = 0;
     long long desyncs = 0, joins = 0, leaves = 0;
@@ -137,7 +142,8 @@ protected:
     void Dispatch(uint32_t f, const Event* events, int count);
     uint64_t Hash() const;
     void StopGame(Ending why, uint32_t at, const std::string& message);
-    void WriteDump();
+    // Writes the dump files; says what was written and what could not be.
+    std::string WriteDump();
     void Say(const std::string& line) const;
     void Retitle();
     uint32_t ResendMs(PeerId peer) const;
@@ -203,8 +209,14 @@ private:
     void CheckHashes();
     int Delay() const;
 
+    void Refused(const std::string& line);
+    bool TakeKeys(Peer& from, const Message& m);
+
     std::vector<std::unique_ptr<Peer>> peers;  // by link peer id
-    std::vector<Event> pending;                // events not yet in a frame
+    std::vector<Event> pending;                // events not yet in a frame: the host's, joins and leaves
+    // Each number's secret, once given: only its holder gets the number again.
+    uint64_t secrets[kMaxMachines] = {};
+    long long refusalsSaid = 0;
     // When each recent frame went out first, for the resends.
     static constexpr uint32_t kAhead = 512;
     uint32_t sentAt[kAhead] = {};
@@ -228,6 +240,8 @@ public:
     enum class Hand { Waiting, Welcomed, Failed };
     Hand Handshake(int timeoutMs, std::string* error);
     bool AddressBad() const { return addressBad; }  // after a failed Start: the address, not the link
+    // What the host gave this machine to come back as itself.
+    uint64_t Secret() const { return secret; }
     void Finish() override;
     bool TakeLocalKey(int key) override;
     std::string Caption() const override;
@@ -248,7 +262,9 @@ private:
     std::string Where() const;
 
     bool addressBad = false;
-    bool hostUp = false;  // the link to the host is open
+    uint64_t secret = 0;
+    bool leaving = false;  // said goodbye: the link's end is ours
+    bool hostUp = false;   // the link to the host is open
     Hand hand = Hand::Waiting;
     bool connected = false;
     std::string handError;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -143,12 +144,13 @@ protected:
     net::HostSession& Host() { return *machines[0]->host; }
 
     // A joiner over `c`, welcomed before it returns; its index among the machines.
-    int Join(const Conditions& c, uint64_t origin = 0) {
+    int Join(const Conditions& c, uint64_t origin = 0, uint64_t secret = 0, bool refusedOk = false) {
         auto m = std::make_unique<Machine>();
         m->join = std::make_unique<net::JoinSession>();
         net::Options o = options;
         o.host = false;
         o.code = Host().Code();
+        o.secret = secret;
         m->join->Open(o, network.Connect(c, origin, &m->connection));
         m->session().SetFrameObserver(&Observe, m.get());
         machines.push_back(std::move(m));
@@ -159,7 +161,9 @@ protected:
             if (h == net::JoinSession::Hand::Welcomed)
                 return static_cast<int>(machines.size()) - 1;
             if (h == net::JoinSession::Hand::Failed) {
-                ADD_FAILURE() << error;
+                machines.back()->alive = false;
+                if (!refusedOk)
+                    ADD_FAILURE() << error;
                 return -1;
             }
             Tick();
@@ -269,6 +273,7 @@ TEST_P(NetLinks, EveryMachineDrawsTheHostsFramesAndEveryKeyArrivesOnce) {
         ExpectKeysArrived(i);
     }
     EXPECT_EQ(machines[0]->session().Counts().leaves, 0);
+    EXPECT_EQ(machines[0]->session().Counts().keysDropped, 0);
     if (c.lossPercent > 0) {
         EXPECT_GT(network.Lost(), 0);
         EXPECT_GT(machines[0]->session().Counts().replayed + machines[1]->session().Counts().replayed, 0)
@@ -315,7 +320,7 @@ TEST_F(NetSession, AMachineSilencedMidGameIsGivenUpAndRejoinsToTheSameGame) {
     EXPECT_FALSE(Host().SeatsNow().Present(number));
     EXPECT_TRUE(machines[1]->session().SeatsNow().Present(1));
     // Back with the game's records as a fresh start has them: the log brings it level.
-    int back = Join({5, 40, 10});
+    int back = Join({5, 40, 10}, 0, gone.join->Secret());
     ASSERT_GE(back, 0);
     EXPECT_EQ(machines[static_cast<size_t>(back)]->session().Machine(), number);
     Play(6000, 23);
@@ -327,6 +332,214 @@ TEST_F(NetSession, AMachineSilencedMidGameIsGivenUpAndRejoinsToTheSameGame) {
     machines[static_cast<size_t>(back)]->world.Load();
     EXPECT_EQ(net::RulesHash(), hostHash);
     EXPECT_TRUE(stops.empty());
+}
+
+// Seats go back to the machine that held them, by its secret, whoever comes
+// back first; a new machine never gets a gone machine's number.
+TEST_F(NetSession, EachGoneMachineGetsBackItsOwnSeatsByItsSecret) {
+    for (int i = 0; i < 3; ++i) ASSERT_GE(Join({0, 5, 0}), 0);
+    Play(8000, 41);
+    machines[0]->world.Load();
+    ASSERT_NE(playerCount, 0) << "the selection should be over";
+    int owners[4];
+    for (int s = 0; s < 4; ++s) owners[s] = Host().SeatsNow().Owner(s);
+    uint64_t secret2 = machines[2]->join->Secret(), secret3 = machines[3]->join->Secret();
+    ASSERT_NE(secret2, secret3);
+    for (int i : {2, 3}) {
+        network.Silence(machines[static_cast<size_t>(i)]->connection);
+        machines[static_cast<size_t>(i)]->alive = false;
+    }
+    Play(options.linkTimeoutMs + 500, 42);
+    ASSERT_EQ(Host().Counts().leaves, 2);
+    // A stranger to the game first: every number has been held, so it is turned away.
+    ASSERT_LT(Join({0, 5, 0}, 0, 0, true), 0);
+    EXPECT_EQ(Host().Counts().full, 1);
+    // The one that left last comes back first, and still gets its own number.
+    int back3 = Join({0, 5, 0}, 0, secret3);
+    int back2 = Join({0, 5, 0}, 0, secret2);
+    ASSERT_GE(back2, 0);
+    ASSERT_GE(back3, 0);
+    EXPECT_EQ(machines[static_cast<size_t>(back3)]->session().Machine(), 3);
+    EXPECT_EQ(machines[static_cast<size_t>(back2)]->session().Machine(), 2);
+    Play(3000, 43);
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(Host().SeatsNow().Owner(s), owners[s]) << s;
+    for (int m = 0; m < 4; ++m) EXPECT_TRUE(Host().SeatsNow().Present(m)) << m;
+    ExpectAgreement("after both came back");
+}
+
+// A raw end of the in-memory network, for saying what no session would.
+struct Raw {
+    std::unique_ptr<net::Link> link;
+    std::vector<net::Message> heard;
+    bool down = false;
+    void Say(const net::Message& m, bool reliable = true) {
+        uint8_t buffer[net::kMaxMessage];
+        size_t n = net::Encode(m, buffer);
+        ASSERT_GT(n, 0u);
+        link->Send(0, buffer, n, reliable);
+    }
+    void Hear() {
+        net::LinkEvent e;
+        while (link->Poll(0, &e)) {
+            net::Message m;
+            if (e.kind == net::LinkEvent::Down)
+                down = true;
+            if (e.kind == net::LinkEvent::Message &&
+                net::Decode(e.bytes.data(), e.bytes.size(), &m) == net::Fault::None)
+                heard.push_back(m);
+        }
+    }
+    bool Heard(net::Type type) const {
+        for (const auto& m : heard)
+            if (m.type == type)
+                return true;
+        return false;
+    }
+};
+
+net::Message Hello(const std::string& code) {
+    net::Message hello;
+    hello.type = net::Type::Hello;
+    hello.version = net::kProtocolVersion;
+    std::memcpy(hello.code, code.data(), net::kCodeLength);
+    return hello;
+}
+
+// The keys of one machine, frame by frame, as the host put them in its frames.
+std::vector<int> KeysPerFrame(const std::vector<std::string>& events, int machine) {
+    std::vector<int> perFrame;
+    for (const std::string& line : events) {
+        int n = 0;
+        for (size_t at = 0; (at = line.find(" 1/" + std::to_string(machine) + "/", at)) != std::string::npos;
+             ++at)
+            ++n;
+        perFrame.push_back(n);
+    }
+    return perFrame;
+}
+
+// A machine that presses far more than fingers can, on its turn and as a
+// stranger who holds no seat: the host keeps a few of its keys, puts a few in
+// each frame, drops the rest and counts them; the others' keys still go
+// through at once.
+TEST_F(NetSession, AKeyFloodIsBoundedAndCountedAndNobodyElseWaits) {
+    ASSERT_GE(Join({0, 5, 0}), 0);
+    ASSERT_GE(Join({0, 5, 0}), 0);
+    Play(8000, 51);
+    machines[0]->world.Load();
+    ASSERT_NE(playerCount, 0) << "the selection should be over";
+    // A machine that joined with the code after the selection: it has no seat.
+    Raw stranger{network.Connect({0, 5, 0})};
+    Settle(20);
+    stranger.Say(Hello(Host().Code()));
+    Settle(40);
+    stranger.Hear();
+    ASSERT_TRUE(stranger.Heard(net::Type::Welcome));
+    net::Message keys;
+    keys.type = net::Type::Keys;
+    keys.keyCount = net::kMaxKeysPerMessage;
+    for (int i = 0; i < keys.keyCount; ++i) keys.keys[i] = 'R';
+    const int kFlood = 20000;
+    for (int i = 1; i <= kFlood; ++i) {
+        keys.sequence = static_cast<uint32_t>(i);
+        stranger.Say(keys, false);
+        if (i % 20 == 0)
+            Tick();
+    }
+    // And a seated machine that presses a thousand keys on its turn.
+    Machine& seated = *machines[1];
+    for (int t = 0; t < 20000; ++t) {
+        seated.world.Load();
+        bool mine = seated.session().SeatsNow().MayPress(seated.session().Machine());
+        if (mine)
+            break;
+        Play(1, 52 + static_cast<uint32_t>(t));
+    }
+    seated.world.Load();
+    ASSERT_TRUE(seated.session().SeatsNow().MayPress(seated.session().Machine()));
+    for (int i = 0; i < 1000; ++i) seated.session().TakeLocalKey('R');
+    seated.world.Save();
+    Play(4000, 53);
+    Settle(2000);
+    const net::Counters& c = Host().Counts();
+    EXPECT_GE(c.keysDropped, static_cast<long long>(kFlood) * net::kMaxKeysPerMessage + 1000 - 16 - 40 * 400);
+    std::vector<int> flood = KeysPerFrame(machines[0]->events, 1);
+    int most = 0, window = 0;
+    for (size_t f = 0; f < flood.size(); ++f) {
+        most = std::max(most, flood[f]);
+        if (f >= 13)
+            window = std::max(window, [&] {
+                int sum = 0;
+                for (size_t k = f - 12; k <= f; ++k) sum += flood[k];
+                return sum;
+            }());
+    }
+    EXPECT_LE(most, 4);
+    EXPECT_LE(window, 40 + 4);  // a window of frames may straddle two of the host's seconds
+    EXPECT_GT(std::accumulate(flood.begin(), flood.end(), 0), 0);
+    for (int key : KeysPerFrame(machines[0]->events, 3))
+        EXPECT_EQ(key, 0) << "the stranger's keys are in a frame";
+    ExpectAgreement("after the flood");
+    // The host's and the other joiner's keys all came through.
+    ExpectKeysArrived(0);
+    ExpectKeysArrived(2);
+}
+
+// Links that never show the code are given up after a short while, and no
+// more than a few from one address may wait at the door at once, so a friend
+// from elsewhere always gets in.
+TEST_F(NetSession, SilentLinksAreDroppedAndOneAddressCannotCrowdTheDoor) {
+    std::vector<Raw> silent;
+    for (int i = 0; i < 10; ++i) silent.push_back(Raw{network.Connect({0, 5, 0}, 7)});
+    Settle(50);
+    for (Raw& r : silent) r.Hear();
+    int dropped = 0;
+    for (Raw& r : silent) dropped += r.down ? 1 : 0;
+    EXPECT_EQ(dropped, 7);
+    EXPECT_EQ(Host().Counts().crowded, 7);
+    ASSERT_GE(Join({0, 5, 0}, 8), 0);  // a friend from another address, meanwhile
+    Settle(5000);
+    for (Raw& r : silent) r.Hear();
+    dropped = 0;
+    for (Raw& r : silent) dropped += r.down ? 1 : 0;
+    EXPECT_EQ(dropped, 10);
+    EXPECT_EQ(Host().Counts().silent, 3);
+}
+
+// A host that announces more than a game holds is not believed: the joiner
+// keeps nothing of it and says it was not welcomed.
+TEST(NetJoin, AWelcomeAnnouncingTooMuchIsRefused) {
+    net::LoopbackNetwork network(3);
+    auto hostEnd = network.Listen();
+    net::JoinSession join;
+    net::Options o;
+    o.quiet = true;
+    o.code = "K3JX7Q";
+    join.Open(o, network.Connect({0, 5, 0}));
+    net::LinkEvent e;
+    for (int t = 0; t < 50; ++t) {
+        network.Advance(1);
+        join.Handshake(0, nullptr);
+        while (hostEnd->Poll(0, &e)) {
+        }
+    }
+    net::Message w;
+    w.type = net::Type::Welcome;
+    w.version = net::kProtocolVersion;
+    w.machine = 1;
+    w.seed = 5;
+    w.liveFrame = 100;
+    w.logEvents = 0xffffffffu;
+    w.secret = 9;
+    uint8_t buffer[net::kMaxMessage];
+    size_t n = net::Encode(w, buffer);
+    hostEnd->Send(0, buffer, n, true);
+    for (int t = 0; t < 50; ++t) {
+        network.Advance(1);
+        EXPECT_EQ(join.Handshake(0, nullptr), net::JoinSession::Hand::Waiting);
+    }
+    EXPECT_EQ(join.Counts().malformed, 1);
+    EXPECT_EQ(join.Counts().faults[static_cast<int>(net::Fault::Field)], 1);
 }
 
 TEST_F(NetSession, AJoinerWhoseHostFallsSilentIsToldTheLinkIsLost) {

@@ -13,6 +13,13 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 TW_TEST_CONFIG=$(mktemp -d)
 export XDG_CONFIG_HOME="$TW_TEST_CONFIG"
 
+# The games these tests play are journalled in a folder of their own, never
+# among the tester's own games; stop_xvfb removes it.
+if [ -z "${TW_TEST_STATE:-}" ]; then
+  TW_TEST_STATE="$(mktemp -d)"
+  export XDG_STATE_HOME="$TW_TEST_STATE"
+fi
+
 # start_xvfb [DEPTH]: 24-bit colour unless told.
 start_xvfb() {
   local numfile n depth="${1:-24}"
@@ -60,6 +67,7 @@ start_window_manager() {
 }
 
 stop_xvfb() {
+  [ -n "${TW_TEST_STATE:-}" ] && rm -rf "$TW_TEST_STATE"
   [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null || true
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
   wait 2>/dev/null || true
