@@ -73,7 +73,7 @@ ladder 1000 ${MEMORY_ROOMS:-10 100 1000 2000 4000}
 
 echo
 echo "attack: 50 honest rooms for 15 s beside garbage, slow handshakes, code guessing, oversized,"
-echo "malformed and flooding machines, and 10,000 idle sockets from 50 addresses"
+echo "malformed and flooding machines, and 10,000 idle sockets, fifty from each of 200 addresses"
 start_relay --max-connections 60000
 taskset -c "$loadCores" "$load" --relay 127.0.0.1:"$port" --rooms 50 --seconds 15 --threads 2 --attack \
   --idle 10000 --relay-pid "$pid" || true

@@ -34,7 +34,7 @@ if [ "$held" -lt 3000 ] || [ "$closed" != "$held" ]; then
 fi
 refused="$(python3 -c 'import sys, urllib.request; print(urllib.request.urlopen("http://127.0.0.1:%s/metrics" % sys.argv[1], timeout=5).read().decode())' "$metrics")"
 echo "$refused" | grep -E '^tumblewick_relay_(drops|refusals|closed)_total' | grep -v ' 0$'
-for cause in 'refusals_total{cause="too_many_tries"}' 'closed_total{cause="flooding"}' \
+for cause in 'refusals_total{cause="too_many_tries"}' 'refusals_total{cause="address_handshakes"}' 'closed_total{cause="flooding"}' \
              'closed_total{cause="malformed"}' 'closed_total{cause="oversized"}'; do
   if ! echo "$refused" | grep -q "^tumblewick_relay_$cause [1-9]"; then
     echo "attack: nothing counted as $cause" >&2
