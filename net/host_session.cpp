@@ -5,6 +5,7 @@
 
 #include "control/game_state.h"
 #include "net/enet_link.h"
+#include "net/relay_link.h"
 #include "net/room_code.h"
 #include "net/session.h"
 
@@ -64,17 +65,37 @@ HostSession::HostSession() = default;
 HostSession::~HostSession() = default;
 
 bool HostSession::Start(const Options& o, std::string* error) {
-    std::unique_ptr<Link> l = ListenEnet(o.port, kPeerSlots, error);
-    if (!l)
-        return false;
-    return Start(o, std::move(l), error);
+    if (o.relay.empty()) {
+        std::unique_ptr<Link> l = ListenEnet(o.port, kPeerSlots, error);
+        if (!l)
+            return false;
+        return Start(o, std::move(l), error);
+    }
+    // A code somebody else's room holds is drawn again; a few tries are plenty
+    // among a billion codes.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::string made = MakeRoomCode(RandomBits());
+        bool taken = false;
+        std::unique_ptr<Link> l = OpenRelayRoom(o.relay, made, o.joinTimeoutMs, error, &taken);
+        if (l) {
+            codeText = made;
+            return Start(o, std::move(l), error);
+        }
+        if (!taken) {
+            *error = "cannot open a room on the relay " + o.relay + ": " + *error;
+            return false;
+        }
+    }
+    *error = "the relay " + o.relay + " has every code we drew in use";
+    return false;
 }
 
 bool HostSession::Start(const Options& o, std::unique_ptr<Link> l, std::string*) {
     Begin(o, std::move(l));
     isHost = true;
     machine = 0;
-    codeText = MakeRoomCode(RandomBits());
+    if (codeText.empty())
+        codeText = MakeRoomCode(RandomBits());
     std::memcpy(code, codeText.data(), kCodeLength);
     seed = options.seed != 0 ? options.seed : static_cast<uint32_t>(RandomBits());
     return true;
@@ -102,6 +123,8 @@ int HostSession::Delay() const {
 }
 
 std::string HostSession::Caption() const {
+    if (!options.relay.empty())
+        return "Tumblewick - hosting room " + codeText + " on the relay" + Seated();
     return "Tumblewick - hosting on port " + std::to_string(Port()) + ", room code " + codeText + Seated();
 }
 

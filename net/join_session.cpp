@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "net/enet_link.h"
+#include "net/relay_link.h"
 #include "net/room_code.h"
 #include "net/session.h"
 
@@ -16,6 +17,8 @@ JoinSession::JoinSession() = default;
 JoinSession::~JoinSession() = default;
 
 std::string JoinSession::Where() const {
+    if (!options.relay.empty())
+        return "room " + codeText + " on the relay " + options.relay;
     return options.address + ":" + std::to_string(options.port);
 }
 
@@ -25,9 +28,13 @@ bool JoinSession::Start(const Options& o, std::string* error) {
         *error = "bad room code";
         return false;
     }
-    std::unique_ptr<Link> l = ConnectEnet(o.address, o.port, error, &addressBad);
-    if (!l)
+    std::unique_ptr<Link> l = o.relay.empty()
+                                  ? ConnectEnet(o.address, o.port, error, &addressBad)
+                                  : JoinRelayRoom(o.relay, std::string(normal, kCodeLength), error);
+    if (!l) {
+        addressBad = addressBad || !o.relay.empty();
         return false;
+    }
     return Start(o, std::move(l), error);
 }
 

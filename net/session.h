@@ -31,6 +31,7 @@ struct Options {
     std::string address = "127.0.0.1";             // join: the host's address
     uint16_t port = kDefaultPort;                  // host: 0 takes any free port
     std::string code;                              // join: as typed; host: made up when empty
+    std::string relay;                             // HOST[:PORT] of a relay: the room is there, not on a port
     int delay = -1;                                // frames of input delay; -1 follows the round trip
     int frameMs = 0;                               // host: real time per frame on top of the game's own pause
     int frameMsForDelay = 75;                      // what a frame lasts, to turn the round trip into frames
