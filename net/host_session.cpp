@@ -51,6 +51,7 @@ constexpr size_t kKeysWaiting = 16;
 constexpr int kKeysPerFrame = 4;
 constexpr int kKeysPerSecond = 40;
 constexpr uint32_t kFramesPerSecond = 13;
+constexpr uint32_t kEscapeAgainMs = 3000;      // a second Escape within this ends the game for everyone
 constexpr long long kRefusalsSaidInFull = 20;  // then one line in a hundred
 constexpr int kMaxDelay = 8;
 
@@ -123,9 +124,11 @@ int HostSession::Delay() const {
 }
 
 std::string HostSession::Caption() const {
+    std::string asking = escapeOnce ? " - Escape again ends the game for everyone" : "";
     if (!options.relay.empty())
-        return "Tumblewick - hosting room " + codeText + " on the relay" + Seated();
-    return "Tumblewick - hosting on port " + std::to_string(Port()) + ", room code " + codeText + Seated();
+        return "Tumblewick - hosting room " + codeText + " on the relay" + Seated() + asking;
+    return "Tumblewick - hosting on port " + std::to_string(Port()) + ", room code " + codeText + Seated() +
+           asking;
 }
 
 void HostSession::Broadcast(const Message& m) {
@@ -455,6 +458,10 @@ void HostSession::CheckHashes() {
 
 void HostSession::Upkeep() {
     uint32_t now = link->Now();
+    if (escapeOnce && now - escapeAt >= kEscapeAgainMs) {
+        escapeOnce = false;  // not pressed again: the game goes on
+        Retitle();
+    }
     // Links that never said who they are, whatever the game waits for.
     for (const auto& p : peers) {
         if (p != nullptr && p->state == Peer::Hello && !p->closing &&
@@ -537,6 +544,21 @@ bool HostSession::TakeLocalKey(int key) {
         return true;
     }
     pending.push_back({Event::Key, 0, static_cast<uint8_t>(key)});
+    return true;
+}
+
+// One Escape on the host would end everybody's game: with friends in, the
+// host is asked to press it again, and a second one soon after ends it.
+bool HostSession::HoldEscape() {
+    bool friends = false;
+    for (int m = 1; m < kMaxMachines; ++m) friends = friends || seats.Present(m);
+    uint32_t now = link->Now();
+    if (!friends || stopped || (escapeOnce && now - escapeAt < kEscapeAgainMs))
+        return false;
+    escapeOnce = true;
+    escapeAt = now;
+    Say("Escape again within 3 seconds ends the game for everyone in the room");
+    Retitle();
     return true;
 }
 

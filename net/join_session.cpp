@@ -105,7 +105,9 @@ void JoinSession::OnEvent(LinkEvent& event) {
             // After the host's goodbye the frames it sent are played to its last
             // one; after ours there is nothing to tell.
             if (!stopped && !leaving && stopAfter == UINT32_MAX)
-                StopGame(Ending::LinkLost, frame, "The link to the host is lost; the game has ended.");
+                StopGame(Ending::LinkLost, frame,
+                         "The link to the host has closed, so this machine has left the game. If the host "
+                         "still plays, the same command again brings you back to your seats.");
             return;
         case LinkEvent::Message: {
             Message m;
@@ -230,7 +232,10 @@ void JoinSession::Upkeep() {
         return;
     uint32_t now = link->Now();
     if (now - lastHeard >= SilenceMs()) {
-        StopGame(Ending::LinkLost, frame, "The link to the host is lost; the game has ended.");
+        StopGame(Ending::LinkLost, frame,
+                 "Nothing has come from the host for " + std::to_string(SilenceMs() / 1000) +
+                     " seconds, so this machine has left the game. If the host still plays, the same "
+                     "command again brings you back to your seats.");
         return;
     }
     // The host says what it took in its next frame.

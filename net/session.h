@@ -191,6 +191,7 @@ public:
     bool Start(const Options& options, std::unique_ptr<Link> link, std::string* error);
     void Finish() override;
     bool TakeLocalKey(int key) override;
+    bool HoldEscape() override;
     std::string Caption() const override;
 
 private:
@@ -217,6 +218,8 @@ private:
     std::vector<Event> pending;                // events not yet in a frame: the host's, joins and leaves
     // Each number's secret, once given: only its holder gets the number again.
     uint64_t secrets[kMaxMachines] = {};
+    bool escapeOnce = false;  // Escape pressed here with friends in: a second one soon ends the game
+    uint32_t escapeAt = 0;
     long long refusalsSaid = 0;
     // When each recent frame went out first, for the resends.
     static constexpr uint32_t kAhead = 512;
