@@ -48,4 +48,13 @@ if grep -Eq '[A-HJ-NP-Z2-9]{6}' <(grep -v '^tumblewick-relay: listening' "$work/
   grep -E '[A-HJ-NP-Z2-9]{6}' "$work/log" | head -3 >&2
   exit 1
 fi
+# SIGTERM: the relay says so, closes what is left and exits 0.
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+pid=""
+if [ "$status" != 0 ] || ! tail -1 "$work/log" | grep -q '^tumblewick-relay: stopped$'; then
+  echo "attack: after SIGTERM the relay exited $status, its log ending: $(tail -1 "$work/log")" >&2
+  exit 1
+fi
 echo "attack: ok"
