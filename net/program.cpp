@@ -19,8 +19,11 @@
 #include "journal/game_journal.h"
 #include "journal/program_journal.h"
 #include "journal/state_folder.h"
+#include "net/room_code.h"
 #include "net/session.h"
 #include "platform/settings.h"
+#include "relay/client.h"
+#include "tools/common/options.h"
 
 namespace {
 
@@ -192,9 +195,130 @@ void KeepSecret(uint64_t secret) {
     }
 }
 
+bool ReadPort(const std::string& text, bool allowZero, uint16_t* port) {
+    long long n = 0;
+    if (text.empty() || text[0] < '0' || text[0] > '9' ||
+        !cli::Options::ReadNumber(text, allowZero ? 0 : 1, 65535, &n))
+        return false;
+    *port = static_cast<uint16_t>(n);
+    return true;
+}
+
+// -1 to go on (with `any` telling whether it is a network game), else the exit status.
+// The journal's own options are taken out of argv before (journal/program_journal.h).
+int ReadCommandLine(int argc, char** argv, net::Options* o, bool* any) {
+    const std::string journalOptions =
+        std::string("Journal options, read before the others:\n") + journal::Usage() + "\n";
+    bool host = false, join = false, portGiven = false, codeGiven = false, delayGiven = false,
+         relayGiven = false;
+    std::string joinWhat;
+    // A relay from the settings serves a joiner who types the code alone; the
+    // host goes through one only when asked, so the LAN game stays as it was.
+    const std::string relayFromSettings = o->relay;
+    o->relay.clear();
+    cli::Options cli(
+        "tumblewick", "",
+        "A turn-based board game for one to four players at one keyboard, or on several machines.\n"
+        "With no option: one keyboard, one screen.");
+    cli.Flag("host", &host, "host a game for friends on other machines; prints the port and room code")
+        .Custom("port", "N", "the port to host on (default 24642; 0 takes any free one)",
+                [o, &portGiven](const std::string& v) {
+                    portGiven = true;
+                    return ReadPort(v, true, &o->port)
+                               ? std::string()
+                               : "takes a port 0..65535, got " + cli::Options::Quote(v);
+                })
+        .Custom("join", "HOST[:PORT]|CODE",
+                "join the game hosted at HOST (IPv4 address or name), or the room CODE on a relay",
+                [&join, &joinWhat](const std::string& v) {
+                    join = true;
+                    joinWhat = v;
+                    return std::string();
+                })
+        .Custom("relay", "HOST[:PORT]",
+                "meet in a room on this relay (port 24680 when none): the host prints the code, friends "
+                "give --join CODE; no port to open (a joiner may set relay in the settings file instead)",
+                [o, &relayGiven](const std::string& v) {
+                    std::string h, p;
+                    if (!relay::SplitHostPort(v, &h, &p))
+                        return "takes HOST or HOST:PORT, got " + cli::Options::Quote(v);
+                    o->relay = v;
+                    relayGiven = true;
+                    return std::string();
+                })
+        .Custom("code", "CODE", "the host's room code (six letters and digits)",
+                [o, &codeGiven](const std::string& v) {
+                    char normal[net::kCodeLength];
+                    if (!net::NormaliseCode(v, normal))
+                        return std::string("takes six letters and digits, as the host shows them");
+                    o->code.assign(normal, net::kCodeLength);
+                    codeGiven = true;
+                    return std::string();
+                })
+        .Number("delay", "FRAMES", 0, net::kMaxInputDelay, &o->delay,
+                "input delay in frames (default: from the round trip)", &delayGiven)
+        .Epilogue(
+            journalOptions +
+            "Files: the settings in $XDG_CONFIG_HOME/tumblewick/settings.ini (~/.config when unset);\n"
+            "after a desync, tumblewick-desync-machineN.replay.txt and .trace.txt in the current folder.\n"
+            "Exit status: 0 after a game, 1 when a host cannot be reached or refuses, 2 for a bad option.");
+    std::vector<std::string> operands;
+    if (int status = cli.Parse(argc, argv, &operands, 0, 0); status >= 0)
+        return status;
+    *any = host || join || portGiven || codeGiven || delayGiven || relayGiven;
+    if (!*any)
+        return -1;
+    if (host == join)
+        return cli.Misuse(host ? "--host and --join exclude each other"
+                               : "--port, --code, --relay and --delay need --host or --join");
+    char normal[net::kCodeLength];
+    if (join && !codeGiven && net::NormaliseCode(joinWhat, normal) &&
+        joinWhat.find('.') == std::string::npos) {
+        // The code alone: the room is on a relay.
+        if (!relayGiven)
+            o->relay = relayFromSettings;
+        if (o->relay.empty())
+            return cli.Misuse(
+                "--join CODE meets the room on a relay: give --relay HOST[:PORT] (or set relay in the "
+                "settings "
+                "file)");
+        if (portGiven)
+            return cli.Misuse("--port is the host's");
+        o->code.assign(normal, net::kCodeLength);
+        o->host = false;
+        return -1;
+    }
+    if (join && relayGiven)
+        return cli.Misuse("with --relay, --join takes the room code alone: --join CODE --relay HOST[:PORT]");
+    if (host && relayGiven && portGiven)
+        return cli.Misuse("--port is for a host that friends reach directly; through a relay there is none");
+    if (join) {
+        size_t colon = joinWhat.rfind(':');
+        std::string name = joinWhat;
+        if (colon != std::string::npos) {
+            name = joinWhat.substr(0, colon);
+            if (!ReadPort(joinWhat.substr(colon + 1), false, &o->port))
+                return cli.Misuse("--join has a bad port in " + cli::Options::Quote(joinWhat) +
+                                  " (1 to 65535)");
+        }
+        if (name.empty() || name.find(':') != std::string::npos || name.find('[') != std::string::npos)
+            return cli.Misuse(
+                "--join takes HOST or HOST:PORT with an IPv4 address or a name, or a room code; got " +
+                cli::Options::Quote(joinWhat));
+        o->address = name;
+    }
+    if (join && !codeGiven)
+        return cli.Misuse("--join needs --code CODE, the room code the host shows");
+    if (join && portGiven)
+        return cli.Misuse("--port is the host's; a joiner gives HOST:PORT");
+    if (host && codeGiven)
+        return cli.Misuse("the host's room code is made up by the host; --code is for --join");
+    o->host = host;
+    return -1;
+}
+
 int Program(int argc, char** argv, platform::RunGameFunction runGame) {
     net::Options options;
-    bool help = false;
     std::string error;
     journal::Request request;
     if (!journal::TakeArguments(&argc, argv, &request, &error)) {
@@ -203,19 +327,12 @@ int Program(int argc, char** argv, platform::RunGameFunction runGame) {
     }
     if (request.list)
         return journal::PrintList(journal::StateFolder(), stdout);
+    bool network = false;
     // A joiner who typed the code alone meets the room on the relay of the settings.
     options.relay = platform::CurrentSettings().relay;
-    int parsed = net::ParseArguments(argc, argv, &options, &help, &error);
-    if (parsed < 0) {
-        std::fprintf(stderr, "tumblewick: %s\n", error.c_str());
-        return 2;
-    }
-    if (help) {
-        std::fputs(net::Usage(), stdout);
-        std::fputs(journal::Usage(), stdout);
-        return 0;
-    }
-    if (parsed == 0)
+    if (int status = ReadCommandLine(argc, argv, &options, &network); status >= 0)
+        return status;
+    if (!network)
         return LocalGame(request, runGame);
     if (request.resume) {
         Say("--resume goes on with a game of one machine; a network room starts afresh (its journal plays "
@@ -239,11 +356,10 @@ int Program(int argc, char** argv, platform::RunGameFunction runGame) {
         std::fprintf(stderr, "tumblewick: %s\n", error.c_str());
         return join.AddressBad() ? 2 : 1;
     }
-    if (options.host) {
+    if (options.host)
         PrintHints(options, session);
-    } else {
+    else
         KeepSecret(join.Secret());
-    }
     // Every machine keeps the host's frames; a joiner's journal is a replay of
     // the room as it saw it, never resumed on its own.
     static journal::GameJournal game;

@@ -11,7 +11,6 @@
 #include "journal/state_folder.h"
 #include "net/room_code.h"
 #include "platform/program.h"
-#include "relay/client.h"
 #include "rules/random.h"
 
 namespace net {
@@ -23,28 +22,6 @@ constexpr size_t kDumpsKept = 8;
 
 constexpr int kPauseStepMs = 2;
 constexpr uint32_t kSilenceMs = 10000;
-constexpr int kMaxDelay = 8;
-
-bool RelayAddress(const std::string& text) {
-    std::string host, port;
-    return relay::SplitHostPort(text, &host, &port);
-}
-
-bool ParsePort(const std::string& text, uint16_t* port, bool allowZero) {
-    if (text.empty() || text.size() > 5)
-        return false;
-    unsigned long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + static_cast<unsigned long>(c - '0');
-    }
-    if (value > 65535 || (value == 0 && !allowZero))
-        return false;
-    *port = static_cast<uint16_t>(value);
-    return true;
-}
-
 uint32_t attachedSeed = 0;
 uint32_t AttachedSeed() {
     return attachedSeed;
@@ -70,157 +47,6 @@ void Attach(Session* session) {
         SetFrameKeySource(nullptr);
         platform::SetPauseHook(nullptr);
     }
-}
-
-const char* Usage() {
-    return "usage: tumblewick [--host [--port N | --relay HOST[:PORT]]] [--join HOST[:PORT] --code CODE]\n"
-           "                  [--join CODE [--relay HOST[:PORT]]] [--delay FRAMES]\n"
-           "  (no option)          one keyboard, one screen\n"
-           "  --host               host a game for friends on other machines; prints the port and room code\n"
-           "  --port N             the port to host on (default 24642; 0 takes any free one)\n"
-           "  --join HOST[:PORT]   join the game hosted at HOST (IPv4 address or name)\n"
-           "  --code CODE          the host's room code (six letters and digits)\n"
-           "  --relay HOST[:PORT]  meet in a room on this relay (port 24680 when none): the host\n"
-           "                       prints the code, friends give --join CODE; no port to open\n"
-           "  --join CODE          join the room CODE on the relay (--relay, or relay = in the settings)\n"
-           "  --delay FRAMES       input delay, 0 to 8 frames (default: from the round trip)\n"
-           "  --help               this text\n";
-}
-
-int ParseArguments(int argc, char** argv, Options* o, bool* help, std::string* error) {
-    bool any = false, host = false, join = false, portGiven = false, codeGiven = false, relayGiven = false;
-    std::string joinWhat;
-    // A relay from the settings serves a joiner who types the code alone; the
-    // host goes through one only when asked, so the LAN game stays as it was.
-    const std::string relayFromSettings = o->relay;
-    o->relay.clear();
-    *help = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&](std::string* out) {
-            if (i + 1 >= argc) {
-                *error = arg + " needs a value";
-                return false;
-            }
-            *out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (arg == "--help" || arg == "-h") {
-            *help = true;
-            return 1;
-        } else if (arg == "--host") {
-            host = any = true;
-        } else if (arg == "--join") {
-            if (!value(&v))
-                return -1;
-            join = any = true;
-            joinWhat = v;
-        } else if (arg == "--relay") {
-            if (!value(&v))
-                return -1;
-            if (!RelayAddress(v)) {
-                *error = "bad relay address '" + v + "': give HOST or HOST:PORT";
-                return -1;
-            }
-            o->relay = v;
-            relayGiven = any = true;
-        } else if (arg == "--port") {
-            if (!value(&v))
-                return -1;
-            if (!ParsePort(v, &o->port, true)) {
-                *error = "bad port '" + v + "' (0 to 65535)";
-                return -1;
-            }
-            portGiven = any = true;
-        } else if (arg == "--code") {
-            if (!value(&v))
-                return -1;
-            char normal[kCodeLength];
-            if (!NormaliseCode(v, normal)) {
-                *error = "bad room code: six letters and digits, as the host shows them";
-                return -1;
-            }
-            o->code.assign(normal, kCodeLength);
-            codeGiven = any = true;
-        } else if (arg == "--delay") {
-            if (!value(&v))
-                return -1;
-            uint16_t d = 0;
-            if (!ParsePort(v, &d, true) || d > kMaxDelay) {
-                *error = "bad delay '" + v + "' (0 to 8 frames)";
-                return -1;
-            }
-            o->delay = d;
-            any = true;
-        } else {
-            *error = "unknown option '" + arg + "' (try --help)";
-            return -1;
-        }
-    }
-    if (!any)
-        return 0;
-    if (host == join) {
-        *error = host ? "--host and --join exclude each other"
-                      : "--port, --code, --relay and --delay need --host or --join";
-        return -1;
-    }
-    char normal[kCodeLength];
-    if (join && !codeGiven && NormaliseCode(joinWhat, normal) && joinWhat.find('.') == std::string::npos) {
-        // The code alone: the room is on a relay.
-        if (!relayGiven)
-            o->relay = relayFromSettings;
-        if (o->relay.empty()) {
-            *error = "--join CODE meets the room on a relay: give --relay HOST[:PORT] (or set relay in " +
-                     std::string("the settings file)");
-            return -1;
-        }
-        if (portGiven) {
-            *error = "--port is the host's";
-            return -1;
-        }
-        o->code.assign(normal, kCodeLength);
-        o->host = false;
-        return 1;
-    }
-    if (join && relayGiven) {
-        *error = "with --relay, --join takes the room code alone: --join CODE --relay HOST[:PORT]";
-        return -1;
-    }
-    if (host && relayGiven && portGiven) {
-        *error = "--port is for a host that friends reach directly; through a relay there is none";
-        return -1;
-    }
-    if (join) {
-        size_t colon = joinWhat.rfind(':');
-        std::string name = joinWhat;
-        if (colon != std::string::npos) {
-            name = joinWhat.substr(0, colon);
-            if (!ParsePort(joinWhat.substr(colon + 1), &o->port, false)) {
-                *error = "bad port in '" + joinWhat + "' (1 to 65535)";
-                return -1;
-            }
-        }
-        if (name.empty() || name.find(':') != std::string::npos || name.find('[') != std::string::npos) {
-            *error = "bad address '" + joinWhat + "': give HOST or HOST:PORT with an IPv4 address or a name";
-            return -1;
-        }
-        o->address = name;
-    }
-    if (join && !codeGiven) {
-        *error = "--join needs --code CODE, the room code the host shows";
-        return -1;
-    }
-    if (join && portGiven) {
-        *error = "--port is the host's; a joiner gives HOST:PORT";
-        return -1;
-    }
-    if (host && codeGiven) {
-        *error = "the host's room code is made up by the host; --code is for --join";
-        return -1;
-    }
-    o->host = host;
-    return 1;
 }
 
 Session::~Session() = default;
