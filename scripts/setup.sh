@@ -8,9 +8,9 @@ set -euo pipefail
 game=(cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev libenet-dev libboost-dev)
 tools=(googletest libgtest-dev libgmock-dev libwebsockets-dev
        libbenchmark-dev sox xvfb xdotool imagemagick x11-utils openbox desktop-file-utils clang libclang-rt-14-dev clang-format haproxy nftables iproute2
-       emscripten node-acorn nodejs python3 chromium time appstream librsvg2-bin man-db)
+       emscripten node-acorn nodejs python3 chromium opus-tools time appstream librsvg2-bin man-db)
 # The browser build: emscripten, and a host compiler for the resource generator.
-web=(cmake ninja-build g++ emscripten node-acorn nodejs python3)
+web=(cmake ninja-build g++ emscripten node-acorn nodejs python3 opus-tools)
 
 case "${1:-}" in
   --game) packages=("${game[@]}") ;;
