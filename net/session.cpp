@@ -406,11 +406,6 @@ const Counters& Session::Counts() const {
     return counts;
 }
 
-void Session::SetFrameObserver(FrameObserver o, void* user) {
-    observer = o;
-    observerUser = user;
-}
-
 int Session::Delay() const {
     if (options.delay >= 0)
         return options.delay;
@@ -801,8 +796,6 @@ void Session::Dispatch(uint32_t f, const Event* events, int count) {
         });
         for (int s = 0; s < 4; ++s) seatsChanged = seatsChanged || ownerBefore[s] != seats.Owner(s);
     }
-    if (observer != nullptr)
-        observer(f, events, count, observerUser);
     if (seatsChanged)
         Retitle();
 }

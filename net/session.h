@@ -85,14 +85,9 @@ public:
     std::string Caption() const;
     const Counters& Counts() const;
     const Seats& SeatsNow() const { return seats; }
-    uint32_t FramesBegun() const { return frame; }
     bool Stopped() const { return stopped; }
     bool AddressBad() const { return addressBad; }  // after a failed Start: the address, not the link
     std::string StopMessage() const { return stopMessage; }
-
-    // Every frame's dispatched keys, as the tools write them down.
-    typedef void (*FrameObserver)(uint32_t frame, const Event* events, int count, void* user);
-    void SetFrameObserver(FrameObserver observer, void* user);
 
     Outcome BeforeFrame() override;
     bool TakeLocalKey(int key) override;
@@ -200,9 +195,6 @@ private:
     uint32_t stopAfter = UINT32_MAX;    // joiner: the host drew this many frames
     std::vector<uint64_t> frameHashes;  // every frame's hash: the host judges by them; the dump
     std::vector<LogEvent> dispatched;   // every key that moved the game, for the dump
-
-    FrameObserver observer = nullptr;
-    void* observerUser = nullptr;
 
     struct Source {
         uint32_t address = 0;
