@@ -52,3 +52,15 @@ void SetFrameKeySource(FrameKeySource* source) {
 FrameKeySource* CurrentFrameKeySource() {
     return frameKeySource;
 }
+
+namespace {
+GameObserver* gameObserver = nullptr;
+}
+
+void SetGameObserver(GameObserver* observer) {
+    gameObserver = observer;
+}
+
+GameObserver* CurrentGameObserver() {
+    return gameObserver;
+}

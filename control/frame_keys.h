@@ -81,3 +81,19 @@ protected:
 // Null ends it. The source must outlive the frame loop.
 void SetFrameKeySource(FrameKeySource* source);
 FrameKeySource* CurrentFrameKeySource();
+
+// Watches what moves the game, for its journal: each key of this machine that
+// reached the records or the help pages (not Escape or Tab, and not a
+// computer player's, which the same game presses again), each shared key, the
+// end of each turn and of each frame drawn. With none set nothing changes.
+class GameObserver {
+public:
+    virtual void KeyReachedGame(int key, bool shared) = 0;
+    virtual void TurnEnded() = 0;  // in the frame, before it is presented
+    virtual void FrameDrawn() = 0;
+
+protected:
+    ~GameObserver() = default;
+};
+void SetGameObserver(GameObserver* observer);
+GameObserver* CurrentGameObserver();

@@ -1,5 +1,6 @@
 #include "control/frame_keys.h"
 #include "control/game_state.h"
+#include "platform/settings.h"
 #include "screens/player_panel.h"
 
 void RunFrame() {
@@ -18,12 +19,16 @@ void RunFrame() {
         if (players[currentPlayer].Step()) {
             currentPlayer = (currentPlayer + 1) % playerCount;
             players[currentPlayer].StartMusic();
+            if (GameObserver* observer = CurrentGameObserver())
+                observer->TurnEnded();
         }
     }
     if (helpOpen)
         helpScreen.Draw();
     renderer.Present();
-    Sleep(kFramePause);
+    // The computer's pace shortens the wait, never the frames: its keys land
+    // on the same frames whatever the setting.
+    Sleep(ComputerTurn() && !helpOpen ? platform::ComputerFramePause(kFramePause) : kFramePause);
 }
 
 int RunLoop() {
@@ -41,5 +46,7 @@ int RunLoop() {
             continue;
         DispatchFrameKeys();
         RunFrame();
+        if (GameObserver* observer = CurrentGameObserver())
+            observer->FrameDrawn();
     }
 }

@@ -1,5 +1,6 @@
 #include "control/frame_keys.h"
 #include "control/game_state.h"
+#include "control/pointer.h"
 
 void ToggleDisplayMode() {
     if (windowed == 0)
@@ -28,23 +29,32 @@ void DispatchToGame(int key) {
     }
 }
 
+void Observe(int key, KeyFrom from) {
+    if (GameObserver* observer = CurrentGameObserver(); observer != nullptr && from != KeyFrom::Seat)
+        observer->KeyReachedGame(key, from == KeyFrom::Shared);
+}
+
 void ReceiveKey(int key) {
     const KeyFrom from = DispatchingFrom();
     if (from == KeyFrom::Shared) {
+        Observe(key, from);
         DispatchToGame(key);
     } else if (key == VK_ESCAPE) {
         PostQuitMessage(0);
     } else if (key == VK_F1) {
+        Observe(key, from);
         helpOpen = 1;
     } else if (key == VK_TAB) {
         ToggleDisplayMode();
     } else if (helpOpen) {
+        Observe(key, from);
         helpOpen = helpScreen.HandleKey(key);
     } else if (playerCount != 0 && ComputerTurn() && from != KeyFrom::Seat) {
         // the keyboard waits while the computer plays
     } else if (CurrentFrameKeySource() != nullptr && CurrentFrameKeySource()->TakeLocalKey(key)) {
         // it comes back as a shared key in the frame it belongs to
     } else {
+        Observe(key, from);
         DispatchToGame(key);
     }
 }
@@ -78,6 +88,10 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return DefWindowProcA(window, message, wParam, lParam);
         case WM_KEYDOWN:
             ReceiveKey(static_cast<int>(wParam));
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:  // the second button picks for the computer, as C does
+            pointer::PressAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), message == WM_RBUTTONDOWN);
             return 0;
         default:
             return DefWindowProcA(window, message, wParam, lParam);

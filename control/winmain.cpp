@@ -1,6 +1,7 @@
 #include "control/frame_keys.h"
 #include "control/game_state.h"
 #include "platform/d3dx8.h"
+#include "platform/settings.h"
 
 namespace {
 constexpr int kSmallIcon = 140;
@@ -33,7 +34,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     RegisterWindowClass(instance);
     CreateMainWindow(instance);
 
-    windowed = 0;
+    // The player's last display, remembered by the platform; tests and tools start in full screen.
+    windowed = platform::CurrentSettings().display == platform::DisplayStart::Window ? 1 : 0;
     NewGame();
 
     renderer.SetWindow(mainWindow);
@@ -41,10 +43,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (result == 0) {
         ShowWindow(mainWindow, SW_SHOWDEFAULT);
         UpdateWindow(mainWindow);
-        ShowCursor(FALSE);
+        if (!windowed)
+            ShowCursor(FALSE);
         RunLoop();
     } else {
         DXTraceA(__FILE__, __LINE__, result, renderer.GetContext().GetErrorText(), TRUE);
+        return 1;  // a game that never came up has failed, whatever its boxes said
     }
     return 0;
 }

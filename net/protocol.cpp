@@ -124,6 +124,9 @@ Fault Decode(const uint8_t* data, size_t size, Message* out) {
                 return Fault::Magic;
             m.version = r.U16();
             for (char& c : m.code) c = static_cast<char>(r.U8());
+            // Older versions bring no secret; the host refuses them by their number.
+            if (m.version >= 3)
+                m.secret = r.U64();
             if (!r.Done())
                 return Fault::Size;
             // The version is the host's to judge; the code must at least be one.
@@ -139,10 +142,15 @@ Fault Decode(const uint8_t* data, size_t size, Message* out) {
             m.delay = r.U8();
             m.liveFrame = r.U32();
             m.logEvents = r.U32();
+            m.secret = r.U64();
             if (!r.Done())
                 return Fault::Size;
             if (m.version != kProtocolVersion || m.machine == 0 || m.machine >= kMaxMachines ||
                 m.delay > kMaxDelay)
+                return Fault::Field;
+            // A host may announce no more than a game can hold: a joiner keeps it all.
+            if (m.liveFrame > kMaxGameFrames || m.logEvents > kMaxLogTotal ||
+                m.logEvents > static_cast<uint64_t>(m.liveFrame) * kMaxFrameEvents || m.secret == 0)
                 return Fault::Field;
             break;
         }
@@ -235,6 +243,8 @@ size_t Encode(const Message& m, uint8_t* buffer) {
             w.U32(kMagic);
             w.U16(m.version);
             for (char c : m.code) w.U8(static_cast<uint8_t>(c));
+            if (m.version >= 3)
+                w.U64(m.secret);
             break;
         case Type::Welcome:
             w.U16(m.version);
@@ -243,6 +253,7 @@ size_t Encode(const Message& m, uint8_t* buffer) {
             w.U8(m.delay);
             w.U32(m.liveFrame);
             w.U32(m.logEvents);
+            w.U64(m.secret);
             break;
         case Type::Refuse:
         case Type::Stop:

@@ -10,13 +10,18 @@
 namespace net {
 
 constexpr uint32_t kMagic = 0x504E5754;  // "TWNP"
-constexpr uint16_t kProtocolVersion = 2;
+// 3: the welcome gives a machine a secret, and a hello may bring it back.
+constexpr uint16_t kProtocolVersion = 3;
 constexpr size_t kMaxMessage = 512;
 constexpr int kMaxMachines = 4;
 constexpr int kCodeLength = 6;
 constexpr int kMaxFrameEvents = 32;  // events the host puts in one frame
 constexpr int kMaxKeysPerMessage = 16;
 constexpr int kMaxLogEvents = 48;  // events of the key log in one message
+// What a welcome may announce: two days of frames at the game's pace, and a
+// key log no longer than a game can fill. A joiner keeps no more than this.
+constexpr uint32_t kMaxGameFrames = 1u << 21;
+constexpr uint32_t kMaxLogTotal = 1u << 21;
 
 enum class Type : uint8_t {
     Hello = 1,    // joiner to host: who I am and the room code
@@ -51,6 +56,9 @@ struct Message {
     // Hello
     uint16_t version = 0;
     char code[kCodeLength] = {};
+    // Hello, Welcome: what proves a machine is the one that held its number;
+    // 0 in a hello from a machine new to the game
+    uint64_t secret = 0;
     // Welcome
     uint8_t machine = 0;
     uint32_t seed = 0;

@@ -1,24 +1,30 @@
-// A shared game over ENet: one machine hosts, up to three join. The host owns
-// the clock and the order of every key; each machine hands its keys to the
-// host and dispatches, before each frame, exactly the events the host gave
-// that frame. Installed as the frame loop's key source for the whole game.
+// A shared game: one machine hosts, up to three join. The host owns the clock
+// and the order of every key; each machine hands its keys to the host and
+// dispatches, before each frame, exactly the events the host gave that frame.
+// Installed as the frame loop's key source for the whole game. The network
+// is a Link (net/link.h): the session never sees the transport.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "control/frame_keys.h"
+#include "net/link.h"
 #include "net/lockstep.h"
 #include "net/protocol.h"
-
-typedef struct _ENetHost ENetHost;
-typedef struct _ENetPeer ENetPeer;
-typedef struct _ENetEvent ENetEvent;
 
 namespace net {
 
 constexpr uint16_t kDefaultPort = 24642;
+
+// What the session moves and tells: the real game unless a test gives its own.
+struct GameHooks {
+    uint64_t (*hash)() = nullptr;                        // the rules' state; RulesHash
+    void (*dispatch)(int key) = nullptr;                 // a shared key into the game; DispatchKey
+    void (*stopped)(const std::string& text) = nullptr;  // the game ends here: the box, then quit
+};
 
 struct Options {
     bool host = false;
@@ -39,18 +45,35 @@ struct Options {
     // Host, for tools whose frames take no time: run at most this many frames
     // ahead of the slowest machine (0: the host's clock alone rules, as in the game).
     int maxLeadFrames = 0;
+    // Join: the secret an earlier welcome gave this machine, to take its own
+    // number and seats back; 0 comes as a new machine.
+    uint64_t secret = 0;
     // Called with true while a joiner replays the frames it missed, false after.
     void (*catchingUp)(bool on) = nullptr;
+    GameHooks game;
 };
 
 // Everything dropped or refused, by cause, and the traffic.
 struct Counters {
     long long malformed = 0, unexpected = 0, replayed = 0, outOfOrder = 0;
+    // Malformed messages by what was wrong with them, as Decode tells.
+    long long faults[static_cast<int>(Fault::Field) + 1] = {};
     long long wrongCode = 0, wrongVersion = 0, full = 0, silent = 0, flood = 0;
+    long long crowded = 0;       // links refused: too many from one address are not yet in the game
+    long long keysDropped = 0;   // keys of a machine beyond what its seats may use or its share of a frame
     long long notYoursHere = 0;  // keys of this keyboard while another machine had the turn
     long long datagrams = 0, bytesSent = 0, bytesReceived = 0, messagesSent = 0, messagesReceived = 0;
     long long desyncs = 0, joins = 0, leaves = 0;
-    long long udpBytesSent = 0, udpBytesReceived = 0;  // what went over the wire, ENet's headers included
+    long long udpBytesSent = 0,
+              udpBytesReceived = 0;  // what went over the wire, the transport's headers included
+};
+
+// How a game ended here, for tools and the words shown.
+enum class Ending {
+    None,       // still going, or quit from this keyboard
+    HostEnded,  // the host ended the game and said so
+    Desync,     // the machines no longer agree
+    LinkLost,   // joiner: nothing from the host for too long, or the link closed
 };
 
 // "--host", "--join HOST[:PORT]", "--code CODE", "--port N", "--delay N".
@@ -64,90 +87,76 @@ class Session;
 // null takes them back.
 void Attach(Session* session);
 
-class Session final : public FrameKeySource {
+// What host and joiner share: the seats, the key log, the frames dispatched
+// and hashed, how the game stopped, and the link.
+class Session : public FrameKeySource {
 public:
-    Session();
-    ~Session();
+    virtual ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Host: binds the port. Joiner: connects, shows the code, waits for the
-    // host's welcome. False with a one-line `error` otherwise.
-    bool Start(const Options& options, std::string* error);
     // After WinMain returns: the host tells everyone the game is over, a
     // joiner says goodbye; both wait briefly so the words arrive.
-    void Finish();
+    virtual void Finish() = 0;
 
+    bool IsHost() const { return isHost; }
     uint32_t Seed() const { return seed; }
     const std::string& Code() const { return codeText; }
-    uint16_t Port() const { return port; }
+    uint16_t Port() const { return link ? link->Port() : 0; }
     int Machine() const { return machine; }
-    std::string Caption() const;
+    virtual std::string Caption() const;
     const Counters& Counts() const;
     const Seats& SeatsNow() const { return seats; }
+    uint32_t FramesBegun() const { return frame; }
     bool Stopped() const { return stopped; }
-    bool AddressBad() const { return addressBad; }  // after a failed Start: the address, not the link
+    Ending HowItEnded() const { return ending; }
     std::string StopMessage() const { return stopMessage; }
+    Link* LinkInUse() const { return link.get(); }
+
+    // Every frame's dispatched keys, as the tools write them down.
+    typedef void (*FrameObserver)(uint32_t frame, const Event* events, int count, void* user);
+    void SetFrameObserver(FrameObserver observer, void* user);
 
     Outcome BeforeFrame() override;
-    bool TakeLocalKey(int key) override;
     // A frame's pause, or up to `ms` of it: the window's messages are
     // dispatched as they come (as the frame loop would after the pause) and
     // the network is heard. False when it ended early: a joiner behind the
     // host's clock, or the game quitting.
     bool PassPause(int ms);
+    // Hears the network for up to `timeoutMs` and keeps the links going.
+    void Pump(int timeoutMs);
 
-private:
-    struct Peer;
-    bool StartHost(std::string* error);
-    bool StartJoin(std::string* error);
-    Outcome HostFrame();
-    Outcome JoinFrame();
-    void SendKeys();
-    void SendUnackedKeys();
+protected:
+    Session() = default;
+    bool Begin(const Options& options, std::unique_ptr<Link> link);
+    virtual Outcome Frame() = 0;
+    virtual void OnEvent(LinkEvent& event) = 0;
+    virtual void Upkeep() = 0;  // resends, acknowledgements, and the silence of a failed link
+    virtual bool Behind() const { return false; }
+    virtual void Leaving() {}  // the game stops here: before its box
     void Service(int timeoutMs);
-    void Upkeep();  // resends, acknowledgements, and the silence of a failed link
-    void SendFrame(Peer& peer, uint32_t f);
-    void Resend(Peer& peer, uint32_t now);
-    void SendAck();
-    void TakeFrame(const Message& m);
-    uint32_t FirstMissing() const;
-    void PeerGone(ENetPeer* link);
+    // Decodes a message, counting it; false (and counted by fault) if malformed.
+    bool Read(const std::vector<uint8_t>& bytes, Message* out);
+    void Send(PeerId peer, const Message& m, bool reliable = true);
     void DispatchLogged();
-    bool Behind() const;
-    uint32_t ResendMs(const ENetPeer* link) const;
-    uint32_t SilenceMs() const;
-    void OnConnect(ENetPeer* peer);
-    void OnReceive(ENetPeer* peer, const uint8_t* data, size_t size);
-    void OnDisconnect(ENetPeer* peer);
-    void HostMessage(Peer& from, const Message& m);
-    void JoinMessage(const Message& m);
-    void Welcome(Peer& peer, const Message& hello);
-    void Refuse(ENetPeer* peer, RefuseReason reason);
-    // `flags` are ENet's packet flags; 1 is its reliable one.
-    void Send(ENetPeer* peer, const Message& m, uint32_t flags = 1);
-    void Broadcast(const Message& m);
-    void Finalize(uint32_t upTo);
     void Dispatch(uint32_t f, const Event* events, int count);
-    void CheckHashes();
-    void StopGame(StopReason reason, uint32_t at, const std::string& message);
-    void WriteDump();
+    uint64_t Hash() const;
+    void StopGame(Ending why, uint32_t at, const std::string& message);
+    // Writes the dump files; says what was written and what could not be.
+    std::string WriteDump();
     void Say(const std::string& line) const;
     void Retitle();
-    int Delay() const;
-    static int Intercept(ENetHost* host, ENetEvent* event);
+    uint32_t ResendMs(PeerId peer) const;
+    uint32_t SilenceMs() const;
+    std::string Seated() const;  // who is in, who is gone, whose pick
 
     Options options;
-    ENetHost* enet = nullptr;
-    ENetPeer* hostPeer = nullptr;  // joiner: the link to the host
-    std::vector<Peer*> peers;      // host: one per ENet peer slot
+    std::unique_ptr<Link> link;
     bool isHost = false;
-    bool addressBad = false;
     int machine = 0;
     uint32_t seed = 0;
     char code[kCodeLength] = {};
     std::string codeText;
-    uint16_t port = 0;
     Seats seats;
     mutable Counters counts;
 
@@ -155,27 +164,129 @@ private:
     // Every event of every finalized frame, in order; the host's key log and
     // a joiner's copy of it.
     std::vector<LogEvent> log;
-    size_t logCursor = 0;        // first event of the frame about to be dispatched
-    uint32_t finalized = 0;      // frames the host has sent (or a joiner has received) in full
-    std::vector<Event> pending;  // host: events not yet in a frame
-    uint32_t liveFrame = 0;      // joiner: the first frame sent live after the welcome
-    uint32_t logExpected = 0;    // joiner: events the welcome announced
-    uint32_t catchUpTo = 0;      // joiner: frames below this are replayed without pause
-    int hostDelay = 0;           // joiner: the host's input delay, as its frames say
+    size_t logCursor = 0;    // first event of the frame about to be dispatched
+    uint32_t finalized = 0;  // frames the host has sent (or a joiner has received) in full
+    uint32_t startedAt = 0;
+
+    bool stopped = false;
+    Ending ending = Ending::None;
+    std::string stopMessage;
+    std::vector<uint64_t> frameHashes;  // every frame's hash: the host judges by them; the dump
+    std::vector<LogEvent> dispatched;   // every key that moved the game, for the dump
+
+    FrameObserver observer = nullptr;
+    void* observerUser = nullptr;
+};
+
+// The machine that hosts: it takes the others in, puts every key in a frame,
+// sends the frames until each machine has them, and judges the hashes.
+class HostSession final : public Session {
+public:
+    HostSession();
+    ~HostSession() override;
+    // Over ENet on options.port; false with a one-line `error`.
+    bool Start(const Options& options, std::string* error);
+    // Over the given link.
+    bool Start(const Options& options, std::unique_ptr<Link> link, std::string* error);
+    void Finish() override;
+    bool TakeLocalKey(int key) override;
+    std::string Caption() const override;
+
+private:
+    struct Peer;
+    Outcome Frame() override;
+    void OnEvent(LinkEvent& event) override;
+    void Upkeep() override;
+    void Gone(PeerId id);
+    Peer* PeerOf(PeerId id) const;
+    void HostMessage(Peer& from, const Message& m);
+    void Welcome(Peer& peer, const Message& hello);
+    void Refuse(Peer& peer, RefuseReason reason);
+    void Broadcast(const Message& m);
+    void Finalize(uint32_t upTo);
+    void SendFrame(Peer& peer, uint32_t f);
+    void Resend(Peer& peer, uint32_t now);
+    void CheckHashes();
+    int Delay() const;
+
+    void Refused(const std::string& line);
+    bool TakeKeys(Peer& from, const Message& m);
+
+    std::vector<std::unique_ptr<Peer>> peers;  // by link peer id
+    std::vector<Event> pending;                // events not yet in a frame: the host's, joins and leaves
+    // Each number's secret, once given: only its holder gets the number again.
+    uint64_t secrets[kMaxMachines] = {};
+    long long refusalsSaid = 0;
+    // When each recent frame went out first, for the resends.
+    static constexpr uint32_t kAhead = 512;
+    uint32_t sentAt[kAhead] = {};
+    bool closing = false;  // the game is over; the news is going round
+};
+
+// A machine that joins: it says hello with the code, takes the log of what
+// came before, then plays each frame as the host sends it.
+class JoinSession final : public Session {
+public:
+    JoinSession();
+    ~JoinSession() override;
+    // Over ENet to options.address:options.port: connects, shows the code,
+    // waits for the host's welcome. False with a one-line `error` otherwise.
+    bool Start(const Options& options, std::string* error);
+    // The same over the given link.
+    bool Start(const Options& options, std::unique_ptr<Link> link, std::string* error);
+    // For a caller that drives the clock itself: Open, then Handshake until
+    // it is no longer Waiting.
+    void Open(const Options& options, std::unique_ptr<Link> link);
+    enum class Hand { Waiting, Welcomed, Failed };
+    Hand Handshake(int timeoutMs, std::string* error);
+    bool AddressBad() const { return addressBad; }  // after a failed Start: the address, not the link
+    // What the host gave this machine to come back as itself.
+    uint64_t Secret() const { return secret; }
+    void Finish() override;
+    bool TakeLocalKey(int key) override;
+    std::string Caption() const override;
+
+private:
+    Outcome Frame() override;
+    void OnEvent(LinkEvent& event) override;
+    void Upkeep() override;
+    bool Behind() const override;
+    void Leaving() override;
+    void Greeted(const Message& m);
+    void JoinMessage(const Message& m);
+    void TakeFrame(const Message& m);
+    uint32_t FirstMissing() const;
+    void SendKeys();
+    void SendUnackedKeys();
+    void SendAck();
+    std::string Where() const;
+
+    bool addressBad = false;
+    uint64_t secret = 0;
+    bool leaving = false;  // said goodbye: the link's end is ours
+    bool hostUp = false;   // the link to the host is open
+    Hand hand = Hand::Waiting;
+    bool connected = false;
+    std::string handError;
+    uint32_t liveFrame = 0;    // the first frame sent live after the welcome
+    uint32_t logExpected = 0;  // events the welcome announced
+    uint32_t catchUpTo = 0;    // frames below this are replayed without pause
+    int hostDelay = 0;         // the host's input delay, as its frames say
     bool catchingUp = false;
+    uint32_t stopAfter = UINT32_MAX;  // the host drew this many frames
     uint32_t keySequence = 0;
-    std::vector<uint8_t> outgoing;  // joiner: keys not yet sent
-    // Joiner: keys sent and not yet taken by the host, sent again until they are.
+    std::vector<uint8_t> outgoing;  // keys not yet sent
+    // Keys sent and not yet taken by the host, sent again until they are.
     std::vector<Message> unackedKeys;
     uint32_t keysTaken = 0;
     uint32_t lastKeySend = 0, lastAckSent = 0, lastHeard = 0;
     bool ackDue = false;
-    // Joiner: the last hash sent, sent again while no newer one goes out: a host
+    // The last hash sent, sent again while no newer one goes out: a host
     // that keeps within a lead of this machine waits for it.
     Message lastHash;
     bool hashSent = false;
     uint32_t lastHashSent = 0;
-    // Joiner: frames that came before the one it waits for, kept until it comes.
+    // Frames that came before the one it waits for, kept until it comes.
     static constexpr uint32_t kAhead = 512;
     struct Ahead {
         bool have = false;
@@ -184,24 +295,7 @@ private:
         Event events[kMaxFrameEvents];
     };
     std::vector<Ahead> ahead;
-    std::vector<Message> early;  // joiner: frames that overtook the welcome
-    // Host: when each recent frame went out first, for the resends.
-    uint32_t sentAt[kAhead] = {};
-    bool ending = false;  // host: the game is over; the news is going round
-    uint64_t startedAt = 0;
-
-    bool stopped = false;
-    std::string stopMessage;
-    uint32_t stopAfter = UINT32_MAX;    // joiner: the host drew this many frames
-    std::vector<uint64_t> frameHashes;  // every frame's hash: the host judges by them; the dump
-    std::vector<LogEvent> dispatched;   // every key that moved the game, for the dump
-
-    struct Source {
-        uint32_t address = 0;
-        uint16_t port = 0;
-        uint32_t windowStart = 0;
-        int count = 0;
-    } sources[32];
+    std::vector<Message> early;  // frames that overtook the welcome
 };
 
 }  // namespace net

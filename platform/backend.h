@@ -39,6 +39,8 @@ void Pause(DWORD milliseconds);
 uint64_t Milliseconds();
 
 bool DisplayAvailable();
+// Before any window: whether a window could be made and drawn into.
+bool DisplayReachable();
 // Whether a set-up step is to fail this once (a test plans it headless; a
 // real backend refuses nothing). For LoadImages the question is asked of
 // every picture load, with the picture's resource number.

@@ -49,6 +49,10 @@ bool FastForward() {
     return fastForward;
 }
 
+bool DisplayCanOpen() {
+    return backend::DisplayReachable();
+}
+
 // The sound the game would be hearing now, remembered while frames fly by.
 bool SkipSound(int id, unsigned long flags) {
     if (!fastForward)

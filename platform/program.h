@@ -25,4 +25,9 @@ PauseHook CurrentPauseHook();
 void SetFastForward(bool on);
 bool FastForward();
 
+// Whether the game could put its picture on a screen now: asked before a
+// network game opens its port, so a machine without one fails as the game
+// alone would (its boxes, status 1) and keeps no port open meanwhile.
+bool DisplayCanOpen();
+
 }  // namespace platform

@@ -96,6 +96,12 @@ struct WNDCLASSEXA {
 #define WM_CHAR 0x0102
 #define WM_SYSKEYDOWN 0x0104
 #define WM_SYSKEYUP 0x0105
+#define WM_LBUTTONDOWN 0x0201  // lParam: x in the low word, y in the high, in the 640 x 480 picture
+#define WM_RBUTTONDOWN 0x0204
+#define MAKELPARAM(low, high) \
+    (static_cast<LPARAM>((static_cast<DWORD>(high) & 0xFFFFu) << 16 | (static_cast<DWORD>(low) & 0xFFFFu)))
+#define GET_X_LPARAM(lp) (static_cast<int>(static_cast<short>(static_cast<DWORD>(lp) & 0xFFFFu)))
+#define GET_Y_LPARAM(lp) (static_cast<int>(static_cast<short>((static_cast<DWORD>(lp) >> 16) & 0xFFFFu)))
 
 // Virtual-key codes: every key a backend can deliver.
 #define VK_BACK 0x08

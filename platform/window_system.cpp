@@ -18,6 +18,7 @@ namespace {
 struct Queued {
     MSG message;
     bool toMainWindow;  // resolved when taken, so input may be scripted before the window exists
+    bool first;         // goes ahead of everything else waiting
 };
 
 std::map<std::string, WNDCLASSEXA> classes;
@@ -65,9 +66,19 @@ public:
             ++dropped;
             return;
         }
-        entries[(first + count++) % kCapacity] = entry;
         if (key)
             ++keys;
+        if (!entry.first) {
+            entries[(first + count++) % kCapacity] = entry;
+            return;
+        }
+        // Behind the other requests of its kind, ahead of the rest.
+        size_t at = 0;
+        while (at < count && At(at).first) ++at;
+        first = (first + kCapacity - 1) % kCapacity;
+        ++count;
+        for (size_t k = 0; k < at; ++k) At(k) = At(k + 1);
+        At(at) = entry;
     }
     size_t Size() const { return count; }
     Queued& At(size_t i) { return entries[(first + i) % kCapacity]; }
@@ -199,7 +210,16 @@ LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void PostToQueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    PostToQueue(window, message, wParam, lParam, false);
+}
+
+void PostEndRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    PostToQueue(window, message, wParam, lParam, true);
+}
+
+void PostToQueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool ahead) {
     Queued entry{};
+    entry.first = ahead;
     entry.message.hwnd = window;
     entry.message.message = message;
     entry.message.wParam = wParam;

@@ -40,6 +40,11 @@ LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam
 // A close, a destroy, Escape and Alt+F4 always find a place; other messages
 // are dropped once the queue is full, and keys going down once 200 of them wait.
 void PostToQueue(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+// The user asking for the end (the close box, Alt+F4, a signal): it goes
+// ahead of every message waiting, so a close is honoured at the next look at
+// the queue whatever was typed before it.
+void PostEndRequest(HWND window, UINT message = WM_CLOSE, WPARAM wParam = 0, LPARAM lParam = 0);
+void PostToQueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool ahead);
 bool QueueEmpty();
 // Messages turned away since the last reset.
 size_t DroppedMessages();

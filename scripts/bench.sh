@@ -23,6 +23,9 @@ game="$root/$build/tumblewick"
 floor="$bin/floor_program"
 
 work="$(mktemp -d)"
+# The game's settings file stays the player's: the runs here start from defaults.
+mkdir -p "$work/config"
+export XDG_CONFIG_HOME="$work/config"
 rows="$work/rows"
 : >"$rows"
 pids=()

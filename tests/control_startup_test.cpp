@@ -83,7 +83,7 @@ TEST_P(StartUpFailure, ReportsTheStepAndNeverRunsTheLoop) {
     ResetGameState();
     headless::FailNext(c.point, kSurfaceBitmap[kSurfaceSlots - 1]);  // the load set-up reports
     headless::SetIdleHook(&GameRun::OnIdle, &run);
-    EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT), 0);
+    EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT), 1);
     headless::SetIdleHook(nullptr, nullptr);
 
     EXPECT_STREQ(renderer.GetContext().GetErrorText(), c.errorText);
@@ -115,12 +115,12 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{FailPoint::CreateD3DDevice, "Failed to create Direct3D device.", "CreateD3DDevice()"},
         FailureCase{FailPoint::LoadImages, nullptr, "No Error"}));
 
-TEST(StartUp, NoDisplayAtAllIsReportedAndTheGameExitsCleanly) {
+TEST(StartUp, NoDisplayAtAllIsReportedAndTheGameFails) {
     GameRun run;
     headless::Reset();
     ResetGameState();
     headless::SetDisplayAvailable(false);
-    EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT), 0);
+    EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT), 1);
     ASSERT_EQ(headless::Boxes().size(), 2u);
     EXPECT_EQ(headless::Boxes()[0].caption, "DirectX Error");
     EXPECT_EQ(headless::Boxes()[1].text, "CreateD3DObject()");

@@ -32,6 +32,7 @@ std::vector<Message> EveryKind() {
     m.type = Type::Hello;
     m.version = net::kProtocolVersion;
     std::memcpy(m.code, "K3JX7Q", net::kCodeLength);
+    m.secret = 0x0123456789abcdefull;
     all.push_back(m);
     m = Message();
     m.type = Type::Welcome;
@@ -41,6 +42,7 @@ std::vector<Message> EveryKind() {
     m.delay = 4;
     m.liveFrame = 123456;
     m.logEvents = 99;
+    m.secret = 0xfeedfacecafebeefull;
     all.push_back(m);
     m = Message();
     m.type = Type::Refuse;
@@ -102,6 +104,7 @@ TEST(NetMessages, EveryKindReadsBackAsWritten) {
         EXPECT_EQ(back.had, m.had);
         EXPECT_EQ(back.delay, m.delay);
         EXPECT_EQ(back.seed, m.seed);
+        EXPECT_EQ(back.secret, m.secret);
         EXPECT_EQ(std::memcmp(back.code, m.code, net::kCodeLength), 0);
         for (int i = 0; i < m.eventCount; ++i) EXPECT_EQ(back.events[i], m.events[i]);
     }
@@ -147,10 +150,6 @@ TEST(NetMessages, FieldsOutOfRangeAreRefused) {
         {"hello with a zero in its code",
          {1, 'T', 'W', 'N', 'P', 2, 0, '0', 'B', 'C', 'D', 'E', 'F'},
          Fault::Field},
-        {"welcome to machine 0", {2, 2, 0, 0, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Fault::Field},
-        {"welcome to machine 4", {2, 2, 0, 4, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Fault::Field},
-        {"welcome of another version", {2, 3, 0, 1, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Fault::Field},
-        {"welcome with a huge delay", {2, 2, 0, 1, 1, 2, 3, 4, 200, 0, 0, 0, 0, 0, 0, 0, 0}, Fault::Field},
         {"refuse for no reason", {3, 0, 0, 0, 0, 0}, Fault::Field},
         {"stop for an unknown reason", {7, 3, 0, 0, 0, 0}, Fault::Field},
         {"frame with Escape", {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0x1B}, Fault::Field},
@@ -177,6 +176,50 @@ TEST(NetMessages, FieldsOutOfRangeAreRefused) {
         Message out;
         EXPECT_EQ(DecodeBytes(b, &out), c.fault);
     }
+}
+
+// A welcome is the one message whose numbers a joiner keeps memory for.
+TEST(NetMessages, WelcomesOutOfRangeAreRefused) {
+    Message good = EveryKind()[1];
+    ASSERT_EQ(good.type, Type::Welcome);
+    struct Case {
+        const char* what;
+        void (*spoil)(Message&);
+    };
+    const Case cases[] = {
+        {"to machine 0", [](Message& m) { m.machine = 0; }},
+        {"to machine 4", [](Message& m) { m.machine = 4; }},
+        {"of another version", [](Message& m) { m.version = net::kProtocolVersion - 1; }},
+        {"with a huge delay", [](Message& m) { m.delay = 200; }},
+        {"announcing 2^32 - 1 log events", [](Message& m) { m.logEvents = 0xffffffffu; }},
+        {"announcing more events than its frames hold",
+         [](Message& m) { m.logEvents = m.liveFrame * net::kMaxFrameEvents + 1; }},
+        {"beyond two days of frames", [](Message& m) { m.liveFrame = net::kMaxGameFrames + 1; }},
+        {"without a secret", [](Message& m) { m.secret = 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Message m = good;
+        c.spoil(m);
+        Message out;
+        EXPECT_EQ(DecodeBytes(Bytes(m), &out), Fault::Field);
+    }
+    Message most = good;
+    most.liveFrame = net::kMaxGameFrames;
+    most.logEvents = net::kMaxLogTotal;
+    Message out;
+    EXPECT_EQ(DecodeBytes(Bytes(most), &out), Fault::None);
+}
+
+// A machine of the version before brings no secret: its hello still reads,
+// so the host can tell it which version it plays.
+TEST(NetMessages, AnOlderHelloReadsWithItsVersion) {
+    const std::vector<uint8_t> old = {1, 'T', 'W', 'N', 'P', 2, 0, 'K', '3', 'J', 'X', '7', 'Q'};
+    Message out;
+    ASSERT_EQ(DecodeBytes(old, &out), Fault::None);
+    EXPECT_EQ(out.version, 2);
+    EXPECT_EQ(out.secret, 0u);
+    EXPECT_EQ(Bytes(out), old);
 }
 
 TEST(NetMessages, EncoderRefusesCountsItCannotWrite) {

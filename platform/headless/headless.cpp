@@ -264,6 +264,9 @@ uint64_t Milliseconds() {
 bool DisplayAvailable() {
     return state.display;
 }
+bool DisplayReachable() {
+    return state.display;
+}
 
 bool Refuses(SetupStep step, int picture) {
     bool& planned = state.planned[static_cast<int>(step)];

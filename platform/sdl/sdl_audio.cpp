@@ -2,6 +2,7 @@
 // time, each wave converted once to the device's format and kept only so.
 #include <SDL.h>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -53,8 +54,30 @@ struct Audio {
 
 Audio audio;
 
+// Percent of full loudness; 0 while muted. The sounds go on playing either
+// way, so a cue the game waits for lasts as long muted as heard.
+std::atomic<int> loudness{100};
+
+void Scale(Uint8* stream, int length) {
+    int percent = loudness.load(std::memory_order_relaxed);
+    if (percent >= 100)
+        return;
+    if (percent <= 0) {
+        std::memset(stream, 0, static_cast<size_t>(length));
+        return;
+    }
+    for (int i = 0; i + 1 < length; i += 2) {
+        Sint16 sample;
+        std::memcpy(&sample, stream + i, 2);
+        sample = static_cast<Sint16>(sample * percent / 100);
+        std::memcpy(stream + i, &sample, 2);
+    }
+}
+
 void Fill(void*, Uint8* stream, int length) {
     std::memset(stream, 0, static_cast<size_t>(length));  // signed samples: silence is 0
+    Uint8* start = stream;
+    const int whole = length;
     Playing& p = audio.playing;
     while (length > 0 && p.samples != nullptr) {
         size_t left = p.samples->size - p.position;
@@ -69,6 +92,7 @@ void Fill(void*, Uint8* stream, int length) {
                 p.samples = nullptr;
         }
     }
+    Scale(start, whole);
 }
 
 bool Open() {
@@ -212,6 +236,14 @@ void WaitForEnd(uint64_t milliseconds) {
 }
 
 }  // namespace
+
+void SetLoudness(int percent) {
+    loudness.store(percent < 0 ? 0 : percent > 100 ? 100 : percent, std::memory_order_relaxed);
+}
+
+int Loudness() {
+    return loudness.load(std::memory_order_relaxed);
+}
 
 void AudioDeviceEvent(bool added, bool capture, unsigned which) {
     if (capture || !audio.tried)

@@ -11,6 +11,8 @@ struct SDL_Window;
 namespace platform::sdl {
 // False on a bare X server, where only moving the window over the screen makes it full.
 bool WindowManagerCanGoFullScreen(SDL_Window* window);
+// The X window under an SDL window, 0 for none or another system.
+unsigned long X11WindowOf(SDL_Window* window);
 // Moves SDL's events into the message queue and keeps the picture up.
 void Pump();
 // Before anything else: SIGTERM and SIGINT end the game, at once during
@@ -19,9 +21,28 @@ void CatchEndSignals();
 // Called at each look at the queue, which marks the frame loop as running:
 // true once for a signal that asks for the end.
 bool TakeEndSignal();
+// Whether SIGTERM or SIGINT came: a box then closes at once.
+bool EndSignalled();
+// After the frame loop: what the game still does on its way out gets a
+// longer grace than the loop had.
+void FrameLoopEnded();
 // Ends sound and video before SDL goes.
 void ShutDownAudio();
 void ShutDownVideo();
+// The mixer's loudness in percent (0: silent), applied to whatever plays.
+void SetLoudness(int percent);
+int Loudness();
+// From the settings: the volume, or 0 when muted; M flips mute.
+void ApplySoundSettings();
+void ToggleMute();
+// Reads the settings file (the real game only) and applies what is the backend's.
+void StartSettings();
+// The window's drawing area: as remembered, else the largest whole multiple
+// of 640 x 480 that fits the display.
+void WindowSizeFor(int display, int* width, int* height);
+// Kept in the settings when the player leaves or ends a window.
+void RememberWindowSize(int display, int width, int height);
+void RememberDisplay(bool windowed);
 // Audio devices coming and going.
 void AudioDeviceEvent(bool added, bool capture, unsigned which);
 // The open device (0 for none), and whether a sound plays on it.

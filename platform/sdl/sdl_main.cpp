@@ -12,7 +12,9 @@
 namespace {
 int RunGame() {
     char commandLine[] = "";
-    return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
+    int status = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
+    platform::sdl::FrameLoopEnded();
+    return status;
 }
 }  // namespace
 
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
     SDL_SetMainReady();
     SDL_Init(SDL_INIT_EVENTS);
+    platform::sdl::StartSettings();
 
     // A program may read its command line and wrap the game (network play).
     platform::ProgramHook hook = platform::CurrentProgramHook();

@@ -11,6 +11,7 @@
 #include "platform/media.h"
 #include "platform/program.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_box.h"
 #include "platform/sdl/sdl_keymap.h"
 #include "platform/window_system.h"
 
@@ -39,7 +40,9 @@ struct Video {
     // the reports have had their time.
     bool focused = false;  // as the window was told
     int ownGainsExpected = 0;
-    Uint64 ownGainsUntil = 0;  // set at the first look at the queue after the latest show
+    Uint64 ownGainsUntil = 0;               // set at the first look at the queue after the latest show
+    bool windowed = false;                  // as the game last set its display
+    int windowWidth = 0, windowHeight = 0;  // the window's size as the player left it, 0: not shown
 };
 
 // Measured: the report comes within about 10 ms of the show on a loaded machine.
@@ -165,12 +168,32 @@ void Redraw() {
     Show();
 }
 
+// The shown game window a box stands over, as X knows it.
+unsigned long ShownWindowId() {
+    if (video.window == nullptr || (SDL_GetWindowFlags(video.window) & SDL_WINDOW_SHOWN) == 0)
+        return 0;
+    return X11WindowOf(video.window);
+}
+
+// The screen a box belongs on: the game window's, else the first.
+bool BoxScreen(ScreenArea* out) {
+    int display = video.window != nullptr ? SDL_GetWindowDisplayIndex(video.window) : 0;
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
+        return false;
+    *out = ScreenArea{bounds.x, bounds.y, bounds.w, bounds.h};
+    return true;
+}
+
 void KeyEvent(const SDL_KeyboardEvent& key) {
     int code = VirtualKeyFromScancode(key.keysym.scancode);
     if (code == 0)
         return;
     bool down = key.state == SDL_PRESSED;
     bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    // M mutes here, at once; the game is still handed the key as it always was.
+    if (code == 'M' && down && !key.repeat && (key.keysym.mod & (KMOD_ALT | KMOD_CTRL | KMOD_GUI)) == 0)
+        ToggleMute();
     UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
     // As Windows packs it: repeat count 1, the scancode, Alt, and whether the key was down before.
     LPARAM lParam = 1 | (static_cast<LPARAM>(key.keysym.scancode & 0xFF) << 16);
@@ -180,7 +203,35 @@ void KeyEvent(const SDL_KeyboardEvent& key) {
         lParam |= LPARAM{1} << 30;
     if (!down)
         lParam |= LPARAM{1} << 31;
-    PostToQueue(video.handle, message, static_cast<WPARAM>(code), lParam);
+    if (message == WM_SYSKEYDOWN && code == VK_F4)
+        PostEndRequest(video.handle, message, static_cast<WPARAM>(code), lParam);
+    else
+        PostToQueue(video.handle, message, static_cast<WPARAM>(code), lParam);
+}
+
+// A click, in the 640 x 480 picture's own pixels; outside the picture nothing.
+void MouseButton(const SDL_MouseButtonEvent& button) {
+    if (video.window == nullptr || video.renderer == nullptr ||
+        (button.button != SDL_BUTTON_LEFT && button.button != SDL_BUTTON_RIGHT) ||
+        button.windowID != SDL_GetWindowID(video.window))
+        return;
+    int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
+    SDL_GetWindowSize(video.window, &windowWidth, &windowHeight);
+    SDL_GetRendererOutputSize(video.renderer, &outputWidth, &outputHeight);
+    if (windowWidth <= 0 || windowHeight <= 0)
+        return;
+    Placement place = FitFrame(kDrawingWidth, kDrawingHeight, outputWidth, outputHeight);
+    if (place.width <= 0 || place.height <= 0)
+        return;
+    // Window points to output pixels (high-DPI screens have more of them), then into the picture.
+    int64_t outX = static_cast<int64_t>(button.x) * outputWidth / windowWidth - place.x;
+    int64_t outY = static_cast<int64_t>(button.y) * outputHeight / windowHeight - place.y;
+    if (outX < 0 || outY < 0 || outX >= place.width || outY >= place.height)
+        return;
+    int x = static_cast<int>(outX * kDrawingWidth / place.width);
+    int y = static_cast<int>(outY * kDrawingHeight / place.height);
+    PostToQueue(video.handle, button.button == SDL_BUTTON_LEFT ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, 0,
+                MAKELPARAM(x, y));
 }
 
 void PostPadKey(int button, bool repeat) {
@@ -243,7 +294,7 @@ void WindowEvent(const SDL_WindowEvent& event) {
         return;
     switch (event.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            PostToQueue(video.handle, WM_CLOSE);
+            PostEndRequest(video.handle);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             if (video.ownGainsExpected > 0) {
@@ -256,8 +307,13 @@ void WindowEvent(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
             PostToQueue(video.handle, WM_KILLFOCUS);
             break;
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (video.windowed && !video.coveringScreen &&
+                (SDL_GetWindowFlags(video.window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) == 0)
+                SDL_GetWindowSize(video.window, &video.windowWidth, &video.windowHeight);
+            Redraw();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
             Redraw();
             break;
@@ -277,7 +333,7 @@ void Pump() {
         SDL_MinimizeWindow(video.window);
     }
     if (TakeEndSignal())
-        PostToQueue(video.handle, WM_CLOSE);
+        PostEndRequest(video.handle);
     if (video.ownGainsExpected > 0) {
         Uint64 now = SDL_GetTicks64();
         if (video.ownGainsUntil == 0)
@@ -295,9 +351,12 @@ void Pump() {
             case SDL_WINDOWEVENT:
                 WindowEvent(event.window);
                 break;
+            case SDL_MOUSEBUTTONDOWN:
+                MouseButton(event.button);
+                break;
             case SDL_QUIT:
                 // The session ending: close the window as its close box would.
-                PostToQueue(video.handle, WM_CLOSE);
+                PostEndRequest(video.handle);
                 break;
             case SDL_CONTROLLERDEVICEADDED:
                 PadAdded(event.cdevice.which);
@@ -330,7 +389,15 @@ void Pump() {
     RepeatHeldPads();
 }
 
+namespace {
+void KeepWindowSize() {
+    if (video.window != nullptr && video.windowWidth > 0 && video.windowHeight > 0)
+        RememberWindowSize(SDL_GetWindowDisplayIndex(video.window), video.windowWidth, video.windowHeight);
+}
+}  // namespace
+
 void ShutDownVideo() {
+    KeepWindowSize();
     for (Pad& pad : pads)
         if (pad.controller != nullptr)
             SDL_GameControllerClose(pad.controller);
@@ -434,7 +501,12 @@ void ShowBox(const std::string& caption, const std::string& text) {
     // Always on standard error too: with no screen SDL's box fails without a word.
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
-    if (EnsureVideo())
+    if (EndSignalled() || !EnsureVideo())
+        return;  // the game is on its way out: nobody is there to read it
+    ScreenArea screen;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool onX = driver != nullptr && SDL_strcmp(driver, "x11") == 0;
+    if (!onX || !BoxScreen(&screen) || !ShowOwnBox(caption, text, screen, ShownWindowId()))
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), video.window);
 }
 
@@ -454,6 +526,25 @@ uint64_t Milliseconds() {
 
 bool DisplayAvailable() {
     return EnsureVideo() && video.window != nullptr;
+}
+// A hidden window and a renderer for it, as the game's own would be made:
+// an X server of 8-bit colour has a screen, and no way to draw on it.
+bool DisplayReachable() {
+    if (!EnsureVideo())
+        return false;
+    if (video.window != nullptr)
+        return video.renderer != nullptr;
+    SDL_Window* probe = SDL_CreateWindow("Tumblewick", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+    if (probe == nullptr)
+        return false;
+    SDL_Renderer* renderer = SDL_CreateRenderer(probe, -1, 0);
+    if (renderer == nullptr)
+        renderer = SDL_CreateRenderer(probe, -1, SDL_RENDERER_SOFTWARE);
+    bool drawable = renderer != nullptr;
+    if (renderer != nullptr)
+        SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(probe);
+    return drawable;
 }
 // SDL finds no way to draw on some screens (an 8-bit X display has none):
 // there the game has no display mode, and says so at set-up instead of
@@ -483,9 +574,13 @@ void DisplayModeSet(HWND window, bool windowed) {
     if (record == nullptr || record->native == nullptr)
         return;
     auto* native = static_cast<SDL_Window*>(record->native);
+    if (!windowed)
+        KeepWindowSize();
+    if (video.windowed != windowed)
+        RememberDisplay(windowed);
+    video.windowed = windowed;
     if (video.coveringScreen && windowed) {
         video.coveringScreen = false;
-        SDL_SetWindowSize(native, kDrawingWidth, kDrawingHeight);
         SDL_SetWindowPosition(native, record->x, record->y);
     }
     if (!windowed && !WindowManagerCanGoFullScreen(native)) {
@@ -499,6 +594,21 @@ void DisplayModeSet(HWND window, bool windowed) {
     } else {
         // Full screen is the desktop, borderless, scaled: never a mode change.
         SDL_SetWindowFullscreen(native, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    if (windowed) {
+        int display = SDL_GetWindowDisplayIndex(native);
+        int width = kDrawingWidth, height = kDrawingHeight;
+        WindowSizeFor(display < 0 ? 0 : display, &width, &height);
+        int oldWidth = 0, oldHeight = 0;
+        SDL_GetWindowSize(native, &oldWidth, &oldHeight);
+        if (oldWidth != width || oldHeight != height) {
+            SDL_SetWindowSize(native, width, height);
+            if (width != kDrawingWidth || height != kDrawingHeight)
+                SDL_SetWindowPosition(native, SDL_WINDOWPOS_CENTERED_DISPLAY(display < 0 ? 0 : display),
+                                      SDL_WINDOWPOS_CENTERED_DISPLAY(display < 0 ? 0 : display));
+        }
+        video.windowWidth = width;
+        video.windowHeight = height;
     }
     // A screen saver may come over a window, not over the game in full screen.
     if (windowed)

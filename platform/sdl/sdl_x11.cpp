@@ -38,4 +38,17 @@ bool WindowManagerCanGoFullScreen(SDL_Window* window) {
 #endif
 }
 
+unsigned long X11WindowOf(SDL_Window* window) {
+#if defined(TW_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    return static_cast<unsigned long>(info.info.x11.window);
+#else
+    (void)window;
+    return 0;
+#endif
+}
+
 }  // namespace platform::sdl

@@ -194,6 +194,9 @@ uint64_t Milliseconds() {
 bool DisplayAvailable() {
     return tw_js_display_available() != 0;
 }
+bool DisplayReachable() {
+    return tw_js_display_available() != 0;
+}
 
 bool Refuses(SetupStep step, int picture) {
     return web::PlannedRefusal(step, picture);

@@ -270,13 +270,27 @@ void Pine(Image& img, int x, int y) {
     img.Fill(x - 1, y, 3, 4, pal::kDarkBrown);
 }
 
-void Mountain(Image& img, int x, int y, int size) {
+// Hash noise for grounds: speckles with no grid a eye could find.
+uint32_t Noise(int x, int y, uint32_t salt) {
+    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + salt;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return h ^ (h >> 16);
+}
+
+void Mountain(Image& img, int x, int y, int size, Scatter& rng) {
     const int tri[6] = {x, y - size, x - size, y, x + size, y};
     img.Polygon(tri, 3, pal::kStone);
     const int shade[6] = {x, y - size, x + size, y, x + size / 3, y};
     img.Polygon(shade, 3, Darker(pal::kStone, 50));
     const int cap[6] = {x, y - size, x - size / 3, y - size * 2 / 3, x + size / 3, y - size * 2 / 3};
     img.Polygon(cap, 3, pal::kWhite);
+    // Foothills and scree along the foot, so the mountain stands in the land rather than on a ruler.
+    for (int fx = x - size - 2; fx <= x + size + 2; fx += 3 + rng.Next(4)) {
+        const int r = 1 + rng.Next(3);
+        const Rgb c = fx > x + size / 3 ? Darker(pal::kStone, 70) : Darker(pal::kStone, 25);
+        img.Disc(fx, y - 1 + rng.Next(2), r, c);
+        img.Set(fx - 1, y - r, Lighter(pal::kStone, 40));
+    }
 }
 
 // Inside the ring: the meadow by the bottom row, the wood up the left side, the peaks along the top
@@ -303,16 +317,16 @@ void DrawRegions(Image& img) {
             Rgb c;
             switch (region(x, y)) {
                 case 0:
-                    c = ((x / 4 + y / 4) % 7 == 0) ? Lighter(pal::kGrass, 30) : pal::kGrass;
+                    c = Noise(x, y, 1u) % 19 == 0 ? Lighter(pal::kGrass, 30) : pal::kGrass;
                     break;
                 case 1:
-                    c = Mix(pal::kLeaf, pal::kGrass, ((x * 7 + y * 3) % 11 == 0) ? 140 : 60);
+                    c = Mix(pal::kLeaf, pal::kGrass, Noise(x, y, 2u) % 13 == 0 ? 140 : 60);
                     break;
                 case 2:
-                    c = ((x + 2 * y) % 9 == 0) ? Darker(pal::kTan, 30) : pal::kTan;
+                    c = Noise(x, y, 3u) % 11 == 0 ? Darker(pal::kTan, 30) : pal::kTan;
                     break;
                 default:
-                    c = ((y / 3) % 5 == 0 && (x / 6) % 3 == 0) ? Lighter(pal::kWater, 60) : pal::kWater;
+                    c = pal::kWater;
                     break;
             }
             img.Set(x, y, c);
@@ -347,6 +361,20 @@ void DrawRegions(Image& img) {
         }
     }
     Scatter rng{20240611u};
+    // Tufts in the meadow and wave crests on the lake, scattered.
+    for (int i = 0; i < 420; ++i) {
+        const int x = 62 + rng.Next(356), y = 62 + rng.Next(356);
+        if (region(x, y) == 0 && region(x + 2, y) == 0) {
+            img.Set(x, y, Darker(pal::kGrass, 40));
+            img.Set(x + 1, y - 1, Darker(pal::kGrass, 40));
+            img.Set(x + 2, y, Darker(pal::kGrass, 40));
+        }
+    }
+    for (int i = 0; i < 260; ++i) {
+        const int x = 62 + rng.Next(352), y = 62 + rng.Next(356), len = 3 + rng.Next(4);
+        if (region(x, y) == 3 && region(x + len, y) == 3 && region(x, y + 2) == 3)
+            img.HLine(x, y, len, Lighter(pal::kWater, 40 + 20 * rng.Next(2)));
+    }
     // Meadow flowers.
     for (int i = 0; i < 90; ++i) {
         const int x = 70 + rng.Next(340), y = 300 + rng.Next(112);
@@ -357,20 +385,22 @@ void DrawRegions(Image& img) {
         img.Set(x + 1, y, petals[i % 3]);
         img.Set(x, y + 1, pal::kLeaf);
     }
-    // The wood.
-    for (int i = 0; i < 60; ++i) {
+    // The wood, clear of the west road: a tree is whole or not there.
+    for (int i = 0; i < 90; ++i) {
         const int x = 72 + rng.Next(150), y = 90 + rng.Next(310);
         if (cx - x < std::abs(y - cy) + 16)
             continue;
         // Nothing grows under the peaks along the top: the lowest foot of a mountain is at y 150.
         if (y - 20 < 164)
             continue;
+        if (y + 6 >= 230 && y - 22 < 250)
+            continue;
         Pine(img, x, y);
     }
-    // Peaks.
-    constexpr int kPeaks[7][3] = {{110, 150, 34}, {160, 140, 44}, {215, 150, 30}, {270, 146, 40},
-                                  {330, 150, 36}, {380, 148, 28}, {240, 118, 26}};
-    for (const auto& p : kPeaks) Mountain(img, p[0], p[1], p[2]);
+    // Peaks on the highlands, with a pass between them for the north road.
+    constexpr int kPeaks[5][3] = {
+        {110, 150, 34}, {160, 140, 44}, {202, 152, 28}, {282, 146, 32}, {326, 150, 30}};
+    for (const auto& p : kPeaks) Mountain(img, p[0], p[1], p[2], rng);
     // Ripples and reeds on the lake.
     for (int i = 0; i < 50; ++i) {
         const int x = 270 + rng.Next(140), y = 80 + rng.Next(320);
@@ -393,11 +423,26 @@ void DrawRegions(Image& img) {
     img.Fill(60, 232, 155, 16, path);
     img.Fill(232, 60, 16, 155, path);
     img.Fill(265, 232, 155, 16, path);
+    // Where the east road meets the lake it goes on as a wooden bridge: planks, rails and posts.
+    auto wet = [&](int x) { return region(x, 231) == 3 || region(x, 248) == 3; };
+    for (int x = 265; x < 420; ++x) {
+        if (!wet(x))
+            continue;
+        img.VLine(x, 233, 14, x % 4 == 0 ? Darker(pal::kBrown, 40) : Lighter(pal::kBrown, 24));
+        img.Set(x, 232, pal::kDarkBrown);
+        img.Set(x, 247, pal::kDarkBrown);
+        img.Set(x, 248, Darker(pal::kWater, 40));  // its shadow on the water
+        if (x % 12 == 0) {
+            img.Fill(x, 230, 2, 3, pal::kDarkBrown);
+            img.Fill(x, 247, 2, 3, pal::kDarkBrown);
+        }
+    }
     for (int k = 0; k < 155; k += 10) {
         img.HLine(234, 268 + k, 4, Darker(path, 30));
         img.VLine(64 + k, 234, 4, Darker(path, 30));
         img.HLine(242, 64 + k, 4, Darker(path, 30));
-        img.VLine(270 + k, 242, 4, Darker(path, 30));
+        if (!wet(270 + k))
+            img.VLine(270 + k, 242, 4, Darker(path, 30));
     }
     // The plaza: a plinth framing the 50 x 50 duel card at (215, 215).
     img.Disc(cx, cy, 44, Darker(path, 20));

@@ -1,5 +1,7 @@
 #include "resources/art/characters.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -341,16 +343,51 @@ Pic Enlarge(const Pic& composed, Growth grow) {
     return big;
 }
 
-// A soft oval on the ground under the feet; it stays on the ground when the figure hops.
+// The token's base on the ground under the feet, an inked oval in the character's own colour (painted
+// by Paint); it stays on the ground when the figure hops. Four tokens on one square stand four pixels
+// apart and hide each other's bodies, but every base still shows its end, so four colours say four.
 void GroundShadow(Pic& pic) {
     constexpr struct {
         int row, from, to;
-    } kRows[] = {{kTokenFeetRow + 1, 5, 17}, {kTokenFeetRow + 2, 6, 16}, {kTokenFeetRow + 3, 8, 14}};
+    } kRows[] = {{kTokenFeetRow + 1, 3, 19}, {kTokenFeetRow + 2, 4, 18}, {kTokenFeetRow + 3, 6, 16}};
     for (const auto& r : kRows) {
         for (int x = r.from; x <= r.to; ++x) {
-            if (r.row < pic.height() && pic.At(x, r.row) == 0)
-                pic.SetRaw(x, r.row, '_');
+            // The base takes the place of the pale rim under the soles; a figure's own ink stays.
+            if (r.row >= pic.height() || (pic.At(x, r.row) != 0 && pic.At(x, r.row) != 'q'))
+                continue;
+            const bool end = x == r.from || x == r.to || r.row == kTokenFeetRow + 3;
+            pic.SetRaw(x, r.row, end ? 'k' : '_');
         }
+    }
+}
+
+// Each character's base: eleven hues far apart, each near the character's own main colour.
+Rgb BaseColour(int character) {
+    switch (character) {
+        case 0:
+            return pal::kRed;
+        case 1:
+            return {64, 86, 220};
+        case 2:
+            return pal::kGold;
+        case 3:
+            return pal::kOrange;
+        case 6:
+            return pal::kPink;
+        case 7:
+            return {146, 78, 204};
+        case 8:
+            return pal::kSilver;
+        case 9:
+            return pal::kBrown;
+        case 10:
+            return {176, 214, 60};
+        case 11:
+            return {40, 150, 64};
+        case 12:
+            return pal::kNavy;
+        default:
+            return pal::kGrey;
     }
 }
 
@@ -446,12 +483,18 @@ Pic Compose(const Build& b, bool rimAndShadow = true) {
 }
 
 // Copies a composed figure into the image, turned to face left when asked; empty pixels are left alone.
-void Paint(Image& image, int x, int y, const Pic& pic, bool left, bool gold) {
+// A token's base takes the colour of `character`, lit along its top row.
+void Paint(Image& image, int x, int y, const Pic& pic, bool left, bool gold, int character = -1,
+           int goldDarker = 0) {
     for (int j = 0; j < pic.height(); ++j) {
         for (int i = 0; i < pic.width(); ++i) {
             const char s = pic.At(left ? pic.width() - 1 - i : i, j);
-            if (s != 0)
-                image.Set(x + i, y + j, gold ? GoldColour(s) : PaletteColour(s));
+            if (s == 0)
+                continue;
+            Rgb c = gold ? GoldColour(s, goldDarker) : PaletteColour(s);
+            if (s == '_' && !gold && character >= 0)
+                c = j == kTokenFeetRow + 1 ? Lighter(BaseColour(character), 70) : BaseColour(character);
+            image.Set(x + i, y + j, c);
         }
     }
 }
@@ -471,59 +514,111 @@ int FigureOf(int character, bool shield) {
 
 // Characters 0 to 3 share one shield picture, and the game shows it every other frame in place of the
 // player's own. A figure there would stand for the wrong character three times in four, so the shared
-// picture is no figure: a gold ring round where any of the four stands in that form and pose, with the
-// ground showing through inside. The blink alternates the player's own token with a gold glow round
-// it, and nobody is ever shown as someone else.
+// picture is no figure: a smooth gold bubble, the convex hull of where any of the four stands in that
+// form and pose, with the ground showing through inside. The blink alternates the player's own token
+// with a shield closing round it, and nobody is ever shown as someone else.
 Pic SharedShield(int form, Pose pose, bool big) {
     constexpr int kCharacters[4] = {0, 1, 2, 3};
     Pic out = Compose({0, form, pose, big}).Blank();
     const int w = out.width(), h = out.height();
-    std::vector<char> inside(static_cast<size_t>(w * h), 0), shadow(static_cast<size_t>(w * h), 0);
+    std::vector<char> inside(static_cast<size_t>(w * h), 0);
+    std::vector<std::pair<int, int>> corners;
     for (int c : kCharacters) {
-        const Pic bare = Compose({c, form, pose, big}, false), full = Compose({c, form, pose, big});
+        const Pic full = Compose({c, form, pose, big});
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
-                inside[static_cast<size_t>(y * w + x)] |= bare.At(x, y) != 0;
-                shadow[static_cast<size_t>(y * w + x)] |= full.At(x, y) == '_';
+                if (full.At(x, y) == 0)
+                    continue;
+                inside[static_cast<size_t>(y * w + x)] = 1;
+                for (int k = 0; k < 4; ++k) corners.push_back({x + k % 2, y + k / 2});
             }
+        }
+    }
+    // The hull of the pixels' corners (monotone chain), then every pixel whose centre lies in it.
+    std::sort(corners.begin(), corners.end());
+    corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+    auto cross = [](std::pair<int, int> o, std::pair<int, int> a, std::pair<int, int> b) {
+        return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first);
+    };
+    std::vector<std::pair<int, int>> hull(2 * corners.size());
+    size_t k = 0;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], corners[i]) <= 0) --k;
+        hull[k++] = corners[i];
+    }
+    for (size_t i = corners.size() - 1, lower = k + 1; i > 0; --i) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], corners[i - 1]) <= 0) --k;
+        hull[k++] = corners[i - 1];
+    }
+    hull.resize(k - 1);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            bool in = true;
+            for (size_t i = 0; i < hull.size() && in; ++i) {
+                const auto a = hull[i], b = hull[(i + 1) % hull.size()];
+                // Twice the pixel centre, so the test stays in whole numbers.
+                in = (2 * b.first - 2 * a.first) * (2 * y + 1 - 2 * a.second) -
+                         (2 * b.second - 2 * a.second) * (2 * x + 1 - 2 * a.first) >=
+                     0;
+            }
+            if (in)
+                inside[static_cast<size_t>(y * w + x)] = 1;
         }
     }
     auto in = [&](const std::vector<char>& m, int x, int y) {
         return x >= 0 && y >= 0 && x < w && y < h && m[static_cast<size_t>(y * w + x)] != 0;
     };
-    // Peel the union: its outer layer is the ink, the next one the gold glow, the rest is see-through.
-    auto erode = [&](const std::vector<char>& m) {
-        std::vector<char> e(m.size(), 0);
+    // Peel the bubble from its edge in: ink, a band of gold with a glint that goes round with the pose,
+    // ink again and a pale inner edge; the rest is see-through. Outside it a pale rim, as every token
+    // has. Each layer is one step further in, so every pale pixel has ink right beside it. A panel
+    // figure, a third the size, keeps only the ink and the gold.
+    std::vector<int> depth(static_cast<size_t>(w * h), 0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) depth[static_cast<size_t>(y * w + x)] = in(inside, x, y) ? 1 << 20 : 0;
+    }
+    for (bool changed = true; changed;) {
+        changed = false;
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
-                e[static_cast<size_t>(y * w + x)] =
-                    in(m, x, y) && in(m, x - 1, y) && in(m, x + 1, y) && in(m, x, y - 1) && in(m, x, y + 1);
-            }
-        }
-        return e;
-    };
-    const std::vector<char> once = erode(inside), twice = erode(once);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            if (in(inside, x, y) && !in(once, x, y)) {
-                out.SetRaw(x, y, 'k');
-            } else if (in(once, x, y) && !in(twice, x, y)) {
-                out.SetRaw(x, y, 'w');
-            } else if (!in(inside, x, y) && big && shadow[static_cast<size_t>(y * w + x)]) {
-                out.SetRaw(x, y, '_');
+                int& d = depth[static_cast<size_t>(y * w + x)];
+                if (d == 0)
+                    continue;
+                int least = 1 << 20;
+                constexpr int kSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+                for (const auto& st : kSteps) {
+                    const int nx = x + st[0], ny = y + st[1];
+                    least = std::min(least, (nx < 0 || ny < 0 || nx >= w || ny >= h)
+                                                ? 0
+                                                : depth[static_cast<size_t>(ny * w + nx)]);
+                }
+                if (least + 1 < d)
+                    d = least + 1, changed = true;
             }
         }
     }
-    // A token's pale rim outside the ink, as every token has.
-    if (big) {
-        const Pic before = out;
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                if ((before.At(x, y) == 0 || before.At(x, y) == '_') && !in(inside, x, y) &&
-                    (in(inside, x - 1, y) || in(inside, x + 1, y) || in(inside, x, y - 1) ||
-                     in(inside, x, y + 1)))
-                    out.SetRaw(x, y, 'w');
-            }
+    const double glint = 0.8 + 1.5708 * static_cast<int>(pose);
+    double cx = 0, cy = 0, n = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (in(inside, x, y))
+                cx += x, cy += y, n += 1;
+        }
+    }
+    cx /= n, cy /= n;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int d = depth[static_cast<size_t>(y * w + x)];
+            const double a = std::remainder(std::atan2(y - cy, x - cx) + glint, 6.28318530718);
+            const char gold = std::abs(a) < 0.35 ? 'f' : 'y';
+            constexpr char kToken[5] = {0, 'k', 'y', 'k', 'w'}, kPanel[3] = {0, 'k', 'y'};
+            if (big && d >= 1 && d <= 4)
+                out.SetRaw(x, y, kToken[d] == 'y' ? gold : kToken[d]);
+            else if (!big && d >= 1 && d <= 2)
+                out.SetRaw(x, y, kPanel[d] == 'y' ? gold : kPanel[d]);
+            const bool edge =
+                in(inside, x - 1, y) || in(inside, x + 1, y) || in(inside, x, y - 1) || in(inside, x, y + 1);
+            if (big && d == 0 && edge)
+                out.SetRaw(x, y, 'w');
         }
     }
     return out;
@@ -547,7 +642,8 @@ void DrawCharacterFigure(Image& image, int x, int y, int character, int form, in
     const int who = FigureOf(character, shield);
     const Pic pic =
         who == kSharedShieldFigure ? SharedShield(form, pose, false) : Compose({who, form, pose, false});
-    Paint(image, x, y, pic, false, shield);
+    // On the pale gold tile of the Star form a gold statue would vanish: there it is cast in bronze.
+    Paint(image, x, y, pic, false, shield, -1, form == 6 ? 3 : 0);
 }
 
 Image DrawTokenSheet(int character, bool shield) {
@@ -558,7 +654,7 @@ Image DrawTokenSheet(int character, bool shield) {
             const Pose pose = kTokenPoses[col % 4];
             const Pic pic = who == kSharedShieldFigure ? SharedShield(form, pose, true)
                                                        : Compose({who, form, pose, true});
-            Paint(sheet, col * kSheetCellWidth, form * kSheetCellHeight, pic, col >= 4, shield);
+            Paint(sheet, col * kSheetCellWidth, form * kSheetCellHeight, pic, col >= 4, shield, character);
         }
     }
     return sheet;
@@ -594,7 +690,7 @@ void DrawHopRow(Image& sheet, int y, int character, bool shield) {
         const Pose pose = col % 2 == 0 ? Pose::kHopUp : Pose::kHopDown;
         const Pic pic =
             who == kSharedShieldFigure ? SharedShield(form, pose, true) : Compose({who, form, pose, true});
-        Paint(sheet, col * kSheetCellWidth, y, pic, col >= 4, shield);
+        Paint(sheet, col * kSheetCellWidth, y, pic, col >= 4, shield, character);
     }
 }
 

@@ -319,7 +319,7 @@ Rgb PaletteColour(char symbol) {
     return s ? s->colour : kBlack;
 }
 
-Rgb GoldColour(char symbol) {
+Rgb GoldColour(char symbol, int darker) {
     if (symbol == 'k')
         return {82, 52, 14};
     const Rgb c = PaletteColour(symbol);
@@ -329,7 +329,7 @@ Rgb GoldColour(char symbol) {
     constexpr int kSteps[] = {70, 110, 150, 190, 228};
     int i = 0;
     while (i < 5 && lum >= kSteps[i]) ++i;
-    return kRamp[i];
+    return kRamp[i > darker ? i - darker : 0];
 }
 
 char Shade(char symbol) {

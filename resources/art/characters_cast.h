@@ -30,7 +30,7 @@ const CastMember& CastMemberOf(int character);
 
 // The shared palette; the symbol 'k' is the outline ink.
 Rgb PaletteColour(char symbol);
-// The same symbol as the character's gold statue shows it.
-Rgb GoldColour(char symbol);
+// The same symbol as the character's gold statue shows it; `darker` steps down the ramp towards bronze.
+Rgb GoldColour(char symbol, int darker = 0);
 // One step darker, for far limbs and folds.
 char Shade(char symbol);

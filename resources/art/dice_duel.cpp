@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 
 #include "resources/art/font.h"
@@ -15,12 +16,27 @@ constexpr const char* kPips[6] = {
     "....#....", "#.......#", "#...#...#", "#.#...#.#", "#.#.#.#.#", "#.##.##.#",
 };
 
+// A pip too small for the star polygon: the same five points, drawn pixel by pixel.
+void SmallStar(Image& img, int cx, int cy) {
+    // clang-format off
+    constexpr const char* kRows[4] = {
+        "..y..",
+        "yyyyy",
+        ".yyy.",
+        ".y.y.",
+    };
+    // clang-format on
+    constexpr Image::PaletteEntry kColours[] = {{'y', pal::kGold}};
+    img.Stamp(cx - 2, cy - 2, kRows, 4, kColours, 1);
+}
+
 }  // namespace
 
+// Every die of the game, large or small, is this one: a blue-to-cyan face with cut corners in an ink
+// rim, gold star pips kept clear of the rim at every size, and nothing drawn past the cut corners.
 void DrawDieFace(Image& img, int x, int y, int w, int h, int value) {
-    img.Gradient(x, y, w, h, kDieTop, kDieBottom);
-    RoundPlate(img, x + 1, y + 1, w - 2, h - 2, w / 10, pal::kInk, pal::kInk);
-    const int r = w / 10;
+    const int r = std::max(2, w / 10);
+    RoundPlate(img, x, y, w, h, r + 1, pal::kInk, pal::kInk);
     Image face(w - 4, h - 4, kCyan);
     face.Gradient(0, 0, w - 4, h - 4, kDieTop, kDieBottom);
     // Soft shine at the top-left corner.
@@ -35,13 +51,21 @@ void DrawDieFace(Image& img, int x, int y, int w, int h, int value) {
     }
     img.Blit(face, x + 2, y + 2, &kCyan);
     const Rgb ink = pal::kInk;
-    const int outer = w / 7, inner = w / 16 + 1;
+    // Star size by die size; a pip and its ink stay two pixels inside the face and off its neighbours.
+    const bool small = w < 28;
+    const int outer = small ? 2 : w >= 40 ? w / 7 : 4, inner = small ? 1 : w >= 40 ? w / 16 + 1 : 2;
+    const int reach = outer + (small ? 1 : 3);
+    const int dx = std::min(w * 27 / 100, (w - 4) / 2 - reach),
+              dy = std::min(h * 26 / 100, (h - 4) / 2 - reach);
     for (int k = 0; k < 9; ++k) {
         if (kPips[value - 1][k] != '#')
             continue;
-        const int px = x + w / 2 + (k % 3 - 1) * (w * 27 / 100);
-        const int py = y + h / 2 + (k / 3 - 1) * (h * 26 / 100);
-        Star(img, px, py, outer, inner, pal::kGold, &ink);
+        const int px = x + w / 2 + (k % 3 - 1) * dx;
+        const int py = y + h / 2 + (k / 3 - 1) * dy;
+        if (small)
+            SmallStar(img, px, py);
+        else
+            Star(img, px, py, outer, inner, pal::kGold, &ink);
     }
 }
 

@@ -36,6 +36,15 @@ Image Sheet(const char* title, Rgb band) {
 constexpr Rgb kBandDice = {42, 70, 152}, kBandItems = pal::kPurple, kBandSquares = {40, 110, 56},
               kBandDuel = {176, 72, 24}, kBandGoal = {150, 100, 20}, kBandBack = {24, 100, 100};
 
+// Every heading inside a page, one style for one level: a tan rule across the page, then the heading in
+// the key red, a pixel bolder than the running text. Returns where the heading's line ends.
+int Heading(Image& img, int y, const char* text) {
+    img.HLine(kLeft, y, kTextW, pal::kTan);
+    DrawText(img, kLeft, y + 5, text, kKey);
+    DrawText(img, kLeft + 1, y + 5, text, kKey);
+    return y + 5 + kFontHeight;
+}
+
 // A key cap with its name, for the controls.
 int KeyCap(Image& img, int x, int y, const char* name) {
     const int w = TextWidth(name) + 10;
@@ -85,10 +94,8 @@ Image PageDice() {
     y = ControlLine(img, y, f1, 1,
                     "These pages. Up and Down turn them; Space on the Back page returns to the game.");
     y += 2;
-    img.HLine(kLeft, y, kTextW, pal::kTan);
-    y += 5;
-    DrawText(img, kLeft, y, "Doubles", kKey);
-    y += 13;
+    Heading(img, y, "Doubles");
+    y += 18;
     y = DrawWrapped(
         img, kLeft, y, kTextW,
         "Both dice alike: after this move you roll again. In the hopping forms Spring and Comet a "
@@ -103,10 +110,8 @@ Image PageDice() {
         kText);
     // A worked turn, with the dice as the band at the top of the screen shows them.
     y += 4;
-    img.HLine(kLeft, y, kTextW, pal::kTan);
-    y += 5;
-    DrawText(img, kLeft, y, "A turn, worked through", kKey);
-    y += 13;
+    Heading(img, y, "A turn, worked through");
+    y += 18;
     const int dieY = y;
     DrawDieFace(img, kLeft, dieY, 30, 36, 3);
     DrawDieFace(img, kLeft + 34, dieY, 30, 36, 4);
@@ -166,7 +171,8 @@ Image PageItems() {
     };
     int y = 46;
     for (const Row& r : rows) {
-        Plate(img, kLeft, y, 34, 34, pal::kPanelField);
+        // Framed in a dark teal, not ink, so an icon's own outline never merges into the frame.
+        RoundPlate(img, kLeft, y, 34, 34, 2, pal::kPanelField, Darker(pal::kPanelField, 110));
         DrawItemIcon(img, kLeft + 1, y + 1, r.item, 2);
         DrawText(img, kLeft + 42, y + 4, kItemNames[r.item], kKey);
         DrawText(img, kLeft + 42 + TextWidth(kItemNames[r.item]) + 8, y + 4, r.form, pal::kInk);
@@ -174,9 +180,8 @@ Image PageItems() {
         y += 34;
     }
     y += 2;
-    img.HLine(kLeft, y, kTextW, pal::kTan);
-    DrawText(img, kLeft, y + 5, "The penalty", kKey, 2);
-    DrawWrapped(img, kLeft + 150, y + 9, kTextW - 150, "A shield takes it instead, once.", kText);
+    Heading(img, y, "The penalty");
+    DrawWrapped(img, kLeft + 90, y + 5, kTextW - 90, "A shield takes it instead, once.", kText);
     PenaltyLadder(img, kLeft, y + 26);
     return img;
 }
@@ -269,11 +274,13 @@ Image PageDuel() {
     // The forms of each column, shown by their emblems.
     constexpr int kColumnForms[5][2] = {{1, 0}, {2, 0}, {3, 4}, {5, 0}, {6, 0}};
     y += 6;
-    // Headers: dark plates with light lettering, so they read as the table's heads and not as cells.
+    // Headers: flat dark plates with light lettering, so they read as the table's heads and not as
+    // cells: a row of navy all round, the emblems, a row, the lettering, a row below its descenders.
     const int headH = 30;
     auto head = [&](int x, int w, const char* text) {
-        Plate(img, x, y, w, headH, pal::kNavy);
-        DrawTextCentred(img, x + w / 2, y + headH - 10, text, pal::kWhite);
+        img.Fill(x, y, w, headH, pal::kNavy);
+        img.Frame(x, y, w, headH, pal::kInk);
+        DrawTextCentred(img, x + w / 2, y + 19, text, pal::kWhite);
     };
     head(tableX, 50, "card");
     head(paysX, 42, "pays");
@@ -284,17 +291,15 @@ Image PageDuel() {
         int ix = x + (colW - 2) / 2 - (icons * 16 + (icons - 1) * 4) / 2;
         if (c == 0) {
             // Plain has no emblem: a blank tile of its colour stands before Sprout's.
-            img.Fill(ix - 1, y + 2, 18, 18, pal::kFormTint[0]);
-            img.Frame(ix - 1, y + 2, 18, 18, pal::kInk);
+            img.Fill(ix, y + 2, 16, 16, pal::kFormTint[0]);
             ix += 20;
         }
         for (int k = 0; k < 2; ++k) {
             const int form = kColumnForms[c][k];
             if (form == 0)
                 continue;
-            img.Fill(ix - 1, y + 2, 18, 18, pal::kFormTint[form]);
-            img.Frame(ix - 1, y + 2, 18, 18, pal::kInk);
-            DrawItemIcon(img, ix, y + 3, form);
+            img.Fill(ix, y + 2, 16, 16, pal::kFormTint[form]);
+            DrawItemIcon(img, ix, y + 2, form);
             ix += 20;
         }
     }
@@ -371,10 +376,8 @@ Image PageGoal() {
         kText);
     // How far a player has come, as the panel shows it: eight places, an outline until the trophy is won.
     y += 8;
-    img.HLine(kLeft, y, kTextW, pal::kTan);
-    y += 5;
-    DrawText(img, kLeft, y, "Your eight places, in your panel", kKey);
-    y += 14;
+    Heading(img, y, "Your eight places, in your panel");
+    y += 19;
     Plate(img, kLeft, y, 8 * 16 * 2 + 8, 40, pal::kPanelField);
     const bool held[8] = {true, false, true, true, false, false, false, true};
     for (int t = 0; t < 8; ++t) {
@@ -437,6 +440,50 @@ Image PageBack() {
     return img;
 }
 
+// The tabs of the Board and Back pages have pictures of their own: the luck square's "?" and the way
+// back's arrow mean those squares on the board.
+// clang-format off
+constexpr const char* kBoardTab[16] = {
+    "................",
+    ".kkkkkkkkkkkkk..",
+    ".kyykrrkbbkyykN.",
+    ".kyykrrkbbkyykN.",
+    ".kkkkkkkkkkkkkN.",
+    ".kbbkgggggkrrkN.",
+    ".kbbkgGgggkrrkN.",
+    ".kkkkggggGkkkkN.",
+    ".krrkgggggkbbkN.",
+    ".krrkggGggkbbkN.",
+    ".kkkkkkkkkkkkkN.",
+    ".kyykbbkrrkyykN.",
+    ".kyykbbkrrkyykN.",
+    ".kkkkkkkkkkkkkN.",
+    "..NNNNNNNNNNNNN.",
+    "................",
+};
+constexpr const char* kBackTab[16] = {
+    "................",
+    "...kk...........",
+    "...kwkk.........",
+    "...kwggkk.......",
+    "...kwggggkk.....",
+    "...kwggggggkk...",
+    "...kwggggggggkk.",
+    "...kgggggggggGGk",
+    "...kggggggggGGGk",
+    "...kgggggggGGkk.",
+    "...kgggggGGkk...",
+    "...kgggGGkk.....",
+    "...kgGGkk.......",
+    "...kGkk.........",
+    "...kk...........",
+    "................",
+};
+// clang-format on
+constexpr Image::PaletteEntry kTabColours[] = {{'k', pal::kInk},  {'w', {182, 224, 122}}, {'y', pal::kGold},
+                                               {'r', pal::kRed},  {'b', pal::kWater},     {'g', pal::kGrass},
+                                               {'G', pal::kLeaf}, {'N', pal::kGrey}};
+
 void PageIcon(Image& img, int page, int x, int y) {
     switch (page) {
         case 1:
@@ -446,7 +493,7 @@ void PageIcon(Image& img, int page, int x, int y) {
             DrawItemIcon(img, x, y, 9, 2);
             break;
         case 3:
-            DrawEmblem(img, x, y, Emblem::kChance, 2);
+            img.Stamp(x, y, kBoardTab, 16, kTabColours, 8, 2);
             break;
         case 4:
             DrawEmblem(img, x, y, Emblem::kDuel, 2);
@@ -455,7 +502,7 @@ void PageIcon(Image& img, int page, int x, int y) {
             DrawTrophyIcon(img, x, y, 0, 2);
             break;
         default:
-            DrawEmblem(img, x, y, Emblem::kBack, 2);
+            img.Stamp(x, y, kBackTab, 16, kTabColours, 8, 2);
             break;
     }
 }

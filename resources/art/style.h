@@ -34,7 +34,7 @@ constexpr Rgb kPanelField = {112, 206, 212};
 constexpr Rgb kPanelEmpty = {30, 96, 104};
 constexpr Rgb kPanelOrange = {240, 146, 48};
 // The tint of each form: its squares on the board, its item's row and its column in the help.
-constexpr Rgb kFormTint[7] = {kCream,          {150, 214, 110}, {250, 170, 96}, {190, 200, 220},
+constexpr Rgb kFormTint[7] = {kCream,          {150, 214, 110}, {250, 170, 96}, {244, 128, 188},
                               {176, 220, 244}, {196, 160, 226}, {252, 226, 120}};
 }  // namespace pal
 

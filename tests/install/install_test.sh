@@ -32,6 +32,7 @@ grep -qx 'Exec=tumblewick' "$desktop" || fail "desktop entry does not start the 
 grep -qx 'Icon=tumblewick' "$desktop" || fail "desktop entry names another icon"
 # The window's class is what ties the window to this entry.
 grep -qx 'StartupWMClass=Tumblewick' "$desktop" || fail "desktop entry names another window class"
+grep -qx 'Exec=tumblewick --resume' "$desktop" || fail "desktop entry has no action that resumes the last game"
 if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$desktop"; fi
 if command -v appstreamcli >/dev/null; then
   appstreamcli validate --no-net --explain "$prefix/share/metainfo/io.github.tumblewick.Tumblewick.metainfo.xml" >/dev/null

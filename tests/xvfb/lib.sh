@@ -8,6 +8,18 @@ set -euo pipefail
 # checked in every headless test, which runs all of the game's own code.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
+# The game keeps its settings in the XDG config folder: each test has a fresh
+# one of its own, so a player's settings never steer a test, nor a test them.
+TW_TEST_CONFIG=$(mktemp -d)
+export XDG_CONFIG_HOME="$TW_TEST_CONFIG"
+
+# The games these tests play are journalled in a folder of their own, never
+# among the tester's own games; stop_xvfb removes it.
+if [ -z "${TW_TEST_STATE:-}" ]; then
+  TW_TEST_STATE="$(mktemp -d)"
+  export XDG_STATE_HOME="$TW_TEST_STATE"
+fi
+
 # start_xvfb [DEPTH]: 24-bit colour unless told.
 start_xvfb() {
   local numfile n depth="${1:-24}"
@@ -55,9 +67,11 @@ start_window_manager() {
 }
 
 stop_xvfb() {
+  [ -n "${TW_TEST_STATE:-}" ] && rm -rf "$TW_TEST_STATE"
   [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null || true
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
   wait 2>/dev/null || true
+  [ -n "${TW_TEST_CONFIG:-}" ] && rm -rf "$TW_TEST_CONFIG" || true
 }
 
 # wait_for_window NAME: prints the id of the first window with that exact name.

@@ -51,7 +51,7 @@ window_on() {  # window_on SCREEN PATTERN
   done
   return 1
 }
-WIN_A=$(window_on "$SCREEN_A" "^Tumblewick - hosting on port $port, room code $code - machines 1,2\$") ||
+WIN_A=$(window_on "$SCREEN_A" "^Tumblewick - hosting on port $port, room code $code - machines 1,2( - machine [0-9] picks)?$") ||
   fail "the host's caption does not show the port, the code and both machines"
 WIN_B=$(window_on "$SCREEN_B" "^Tumblewick - machine 2 in room $code") || fail "no joiner window"
 

@@ -181,8 +181,11 @@ void OnRandom(int value, void* user) {
 
 bool RunMachine(const MachineOptions& options, MachineResult* result, std::string* error,
                 void (*started)(const net::Session& session, void* user), void* user) {
-    static net::Session session;  // one game a process: the game's records are one too
-    if (!session.Start(options.net, error))
+    // One game a process: the game's records are one too.
+    static net::HostSession host;
+    static net::JoinSession join;
+    net::Session& session = options.net.host ? static_cast<net::Session&>(host) : join;
+    if (!(options.net.host ? host.Start(options.net, error) : join.Start(options.net, error)))
         return false;
     if (started != nullptr)
         started(session, user);
@@ -233,6 +236,7 @@ bool RunMachine(const MachineOptions& options, MachineResult* result, std::strin
     result->won = run->winFrame >= 0;
     result->counts = session.Counts();
     result->machine = session.Machine();
+    result->ending = session.HowItEnded();
     result->end = session.Stopped() ? session.StopMessage() : (run->quitting ? "quit" : "ended");
     return true;
 }

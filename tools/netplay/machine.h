@@ -33,7 +33,8 @@ struct MachineOptions {
 struct MachineResult {
     long long frames = 0;
     bool won = false;
-    std::string end;  // how the game ended here
+    std::string end;  // how the game ended here, in words
+    net::Ending ending = net::Ending::None;
     net::Counters counts;
     int machine = 0;
     std::vector<double> latencies;  // milliseconds, key to screen

@@ -9,6 +9,7 @@
 //   link
 #include <enet/enet.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -161,7 +162,17 @@ long long Count(const std::string& summary, const char* name) {
 }
 
 // Everything a machine with no right to play tries on the host's port.
-void Attack(uint16_t port, const std::string& code, std::string* report) {
+ENetHost* Client(const char* from, size_t links) {
+    ENetAddress a;
+    enet_address_set_host(&a, from);
+    a.port = 0;
+    ENetHost* h = enet_host_create(&a, links, 1, 0, 0);
+    h->checksum = enet_crc32;
+    return h;
+}
+
+void Attack(uint16_t port, const std::string& code, std::string* report, long long* keysFlooded,
+            int* silentDropped, long long* floodSent, bool* friendWelcomed) {
     int wrongCode = 0, wrongVersion = 0, refusedEarly = 0;
     // A raw socket: garbage of every size; a flood from it comes last.
     int s = socket(AF_INET, SOCK_DGRAM, 0);
@@ -194,6 +205,9 @@ void Attack(uint16_t port, const std::string& code, std::string* report) {
         size_t n = net::Encode(m, b);
         return std::vector<uint8_t>(b, b + n);
     };
+    ENetAddress target;
+    enet_address_set_host(&target, "127.0.0.1");
+    target.port = port;
     std::string wrong = code == "AAAAAA" ? "BBBBBB" : "AAAAAA";
     tries.push_back({"wrong code", hello(net::kProtocolVersion, wrong)});
     tries.push_back({"wrong version", hello(net::kProtocolVersion + 1, code)});
@@ -236,18 +250,173 @@ void Attack(uint16_t port, const std::string& code, std::string* report) {
         enet_peer_reset(peer);
         enet_host_destroy(client);
     }
-    // The flood, in bursts over a second: one burst of thousands would overflow the
-    // socket's receive buffer while the host is busy, and the kernel, not the host,
-    // would drop it. Last, so that it cannot delay the tries above.
-    s = socket(AF_INET, SOCK_DGRAM, 0);
+    // A flood of datagrams from 64 sockets of one address: the limit
+    // counts the address, whatever the port. Each socket alone stays below it.
+    std::vector<int> sockets;
+    for (int i = 0; i < 64; ++i) sockets.push_back(socket(AF_INET, SOCK_DGRAM, 0));
+    long long datagrams = 0;
     auto floodEnd = Clock::now() + std::chrono::milliseconds(1000);
     while (Clock::now() < floodEnd) {
-        for (int i = 0; i < 50; ++i) sendto(s, junk, 40, 0, reinterpret_cast<sockaddr*>(&host), sizeof host);
+        for (int fd : sockets) {
+            sendto(fd, junk, 40, 0, reinterpret_cast<sockaddr*>(&host), sizeof host);
+            ++datagrams;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    close(s);
+    for (int fd : sockets) close(fd);
+    // Links that connect and never say a word, from one address: the host
+    // lets a few wait at the door, drops the rest at once and the few after
+    // its handshake time. Meanwhile a friend from another address gets in.
+    ENetHost* holder = Client("127.0.0.2", 10);
+    for (int i = 0; i < 10; ++i) enet_host_connect(holder, &target, 1, 0);
+    int heldDown = 0;
+    auto held = [&](int ms) {
+        auto end = Clock::now() + std::chrono::milliseconds(ms);
+        ENetEvent e;
+        while (Clock::now() < end)
+            while (enet_host_service(holder, &e, 5) > 0)
+                heldDown += e.type == ENET_EVENT_TYPE_DISCONNECT ? 1 : 0;
+    };
+    held(300);
+    // The friend is a machine with the code that then floods keys: tens of
+    // thousands of Keys messages, as fast as the socket takes them.
+    ENetHost* friendly = Client("127.0.0.3", 1);
+    ENetPeer* peer = enet_host_connect(friendly, &target, 1, 0);
+    bool welcomed = false;
+    long long flooded = 0;
+    auto end = Clock::now() + std::chrono::seconds(5);
+    uint32_t sequence = 0;
+    while (Clock::now() < end) {
+        ENetEvent e;
+        while (enet_host_service(friendly, &e, welcomed ? 0 : 5) > 0) {
+            if (e.type == ENET_EVENT_TYPE_CONNECT) {
+                std::vector<uint8_t> h = hello(net::kProtocolVersion, code);
+                enet_peer_send(peer, 0, enet_packet_create(h.data(), h.size(), ENET_PACKET_FLAG_RELIABLE));
+            } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+                net::Message m;
+                if (net::Decode(e.packet->data, e.packet->dataLength, &m) == net::Fault::None &&
+                    m.type == net::Type::Welcome && !welcomed) {
+                    welcomed = true;
+                    end = Clock::now() + std::chrono::seconds(2);
+                }
+                enet_packet_destroy(e.packet);
+            }
+        }
+        held(0);
+        if (!welcomed)
+            continue;
+        for (int i = 0; i < 50; ++i) {
+            net::Message k;
+            k.type = net::Type::Keys;
+            k.sequence = ++sequence;
+            k.keyCount = net::kMaxKeysPerMessage;
+            for (int j = 0; j < k.keyCount; ++j) k.keys[j] = 'Z';
+            uint8_t b[net::kMaxMessage];
+            size_t n = net::Encode(k, b);
+            enet_peer_send(peer, 0, enet_packet_create(b, n, ENET_PACKET_FLAG_UNSEQUENCED));
+            flooded += k.keyCount;
+        }
+        enet_host_flush(friendly);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    enet_peer_disconnect_now(peer, 0);
+    enet_host_flush(friendly);
+    enet_host_destroy(friendly);
+    held(4500);  // past the host's handshake time
+    enet_host_destroy(holder);
+
+    *keysFlooded = flooded;
+    *silentDropped = heldDown;
+    *floodSent = datagrams;
+    *friendWelcomed = welcomed;
     *report = "refusals: wrong code " + std::to_string(wrongCode) + ", wrong version " +
               std::to_string(wrongVersion) + ", other " + std::to_string(refusedEarly);
+}
+
+// A host that lies to a joiner: a welcome announcing 2^32 - 1 log events,
+// then the most a welcome may announce and a stream of log messages, then
+// silence. The joiner must keep no more than a game holds and end with its
+// one line. Returns "" or what went wrong; `rssKb` is the joiner's peak.
+std::string HostileHost(const std::string& dir, long* rssKb) {
+    enet_initialize();
+    ENetAddress a;
+    enet_address_set_host(&a, "127.0.0.1");
+    a.port = 0;
+    ENetHost* fake = enet_host_create(&a, 2, 1, 0, 0);
+    fake->checksum = enet_crc32;
+    ENetAddress bound;
+    enet_socket_get_address(fake->socket, &bound);
+    int out = -1;
+    pid_t joiner =
+        Spawn({"--machine", "--join", "127.0.0.1:" + std::to_string(bound.port), "--code", "K3JX7Q",
+               "--join-timeout", "3000", "--link-timeout", "1500", "--trace", dir + "/hostile.txt"},
+              &out);
+    auto send = [&](ENetPeer* peer, const net::Message& m) {
+        uint8_t b[net::kMaxMessage];
+        size_t n = net::Encode(m, b);
+        enet_peer_send(peer, 0, enet_packet_create(b, n, ENET_PACKET_FLAG_RELIABLE));
+    };
+    ENetPeer* peer = nullptr;
+    auto end = Clock::now() + std::chrono::seconds(6);
+    bool welcomed = false;
+    long long logSent = 0;
+    while (Clock::now() < end) {
+        ENetEvent e;
+        while (enet_host_service(fake, &e, 2) > 0) {
+            if (e.type == ENET_EVENT_TYPE_CONNECT)
+                peer = e.peer;
+            if (e.type != ENET_EVENT_TYPE_RECEIVE)
+                continue;
+            net::Message m;
+            bool hello = net::Decode(e.packet->data, e.packet->dataLength, &m) == net::Fault::None &&
+                         m.type == net::Type::Hello;
+            enet_packet_destroy(e.packet);
+            if (!hello || welcomed)
+                continue;
+            net::Message w;
+            w.type = net::Type::Welcome;
+            w.version = net::kProtocolVersion;
+            w.machine = 1;
+            w.seed = 1;
+            w.liveFrame = 100;
+            w.logEvents = 0xffffffffu;
+            w.secret = 1;
+            send(e.peer, w);
+            w.liveFrame = net::kMaxGameFrames;
+            w.logEvents = net::kMaxLogTotal;
+            send(e.peer, w);
+            welcomed = true;
+            end = Clock::now() + std::chrono::seconds(3);
+        }
+        if (welcomed && peer != nullptr && logSent < net::kMaxLogTotal + 100000) {
+            net::Message l;
+            l.type = net::Type::Log;
+            l.logCount = net::kMaxLogEvents;
+            for (int i = 0; i < l.logCount; ++i) l.log[i] = {0, {net::Event::Key, 0, 'Z'}};
+            for (int i = 0; i < 200; ++i, logSent += l.logCount) send(peer, l);
+        }
+    }
+    enet_host_destroy(fake);  // and not a word more
+    std::string all = ReadAll(out);
+    int status = 0;
+    rusage usage{};
+    auto deadline = Clock::now() + std::chrono::seconds(20);
+    pid_t r = 0;
+    while (Clock::now() < deadline && (r = wait4(joiner, &status, WNOHANG, &usage)) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (r != joiner) {
+        kill(joiner, SIGKILL);
+        waitpid(joiner, &status, 0);
+        return "the joiner of a hostile host did not end";
+    }
+    *rssKb = usage.ru_maxrss;
+    if (Count(" " + all, "malformed") < 1)
+        return "the joiner took a welcome of 2^32 - 1 log events: " + all;
+    // Its log at the most a welcome may announce, and the program around it.
+    const long mostKb = static_cast<long>(net::kMaxLogTotal) * 2 * 8 / 1024 + 64 * 1024;
+    if (usage.ru_maxrss > mostKb)
+        return "the joiner of a hostile host grew to " + std::to_string(usage.ru_maxrss) + " kB";
+    return "";
 }
 
 struct GameSetup {
@@ -332,10 +501,10 @@ GameOutcome PlayGame(const GameSetup& g) {
     std::vector<pid_t> joiners;
     std::vector<int> joinerOut;
     std::vector<unsigned> joinerPorts;
-    auto startJoiner = [&](int m, const char* suffix, unsigned via) {
+    auto startJoiner = [&](int m, const char* suffix, unsigned via, const std::string& secret) {
         std::vector<std::string> args = common;
         args.insert(args.end(), {"--join", "127.0.0.1:" + std::to_string(via), "--code", code, "--trace",
-                                 traceOf(m, suffix)});
+                                 traceOf(m, suffix), "--secret", secret});
         if (g.desyncAt >= 0 && m == g.machines - 1)
             args.insert(args.end(), {"--corrupt-at", std::to_string(g.desyncAt)});
         int out = -1;
@@ -345,14 +514,18 @@ GameOutcome PlayGame(const GameSetup& g) {
     for (int m = 1; m < g.machines; ++m) {
         unsigned via = joinPort(m);
         joinerPorts.push_back(via);
-        auto [pid, out] = startJoiner(m, "", via);
+        auto [pid, out] = startJoiner(m, "", via, "0");
         joiners.push_back(pid);
         joinerOut.push_back(out);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));  // joins come in order
     }
     std::string attackReport;
+    long long keysFlooded = 0, floodSent = 0;
+    int silentDropped = 0;
+    bool friendWelcomed = false;
     if (g.attack)
-        Attack(static_cast<uint16_t>(port), code, &attackReport);
+        Attack(static_cast<uint16_t>(port), code, &attackReport, &keysFlooded, &silentDropped, &floodSent,
+               &friendWelcomed);
     bool killedOne = false;
     pid_t again = -1;
     int againOut = -1;
@@ -360,13 +533,16 @@ GameOutcome PlayGame(const GameSetup& g) {
         // Mid-game the last machine dies without a word; later it comes back.
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         int victim = static_cast<int>(joiners.size()) - 1;
+        // Its first line is the secret its welcome brought: it comes back with it.
+        std::string line = ReadLine(joinerOut[static_cast<size_t>(victim)], 5000);
+        std::string secret = line.rfind("secret ", 0) == 0 ? line.substr(7) : "0";
         kill(joiners[static_cast<size_t>(victim)], SIGKILL);
         Wait(joiners[static_cast<size_t>(victim)], Clock::now() + std::chrono::seconds(5));
         close(joinerOut[static_cast<size_t>(victim)]);
         joinerOut[static_cast<size_t>(victim)] = -1;
         killedOne = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // past the host's link timeout
-        auto [pid, out] = startJoiner(victim + 1, "-again", joinerPorts[static_cast<size_t>(victim)]);
+        auto [pid, out] = startJoiner(victim + 1, "-again", joinerPorts[static_cast<size_t>(victim)], secret);
         again = pid;
         againOut = out;
         joiners[static_cast<size_t>(victim)] = -1;
@@ -386,15 +562,28 @@ GameOutcome PlayGame(const GameSetup& g) {
         allExited = allExited && status == expected;
         summaries.push_back("machine " + std::to_string(j + 2) + ": " + all);
     }
+    std::string cameBackAs;
     if (again > 0) {
         std::string all = ReadAll(againOut);
         int status = Wait(again, deadline);
         allExited = allExited && status == 0;
+        size_t at = all.find("machine=");
+        cameBackAs = at == std::string::npos ? "?" : all.substr(at, all.find(' ', at) - at);
         summaries.push_back("machine " + std::to_string(joiners.size() + 1) + " again: " + all);
     }
     for (pid_t r : relays) {
         kill(r, SIGKILL);
         Wait(r, Clock::now() + std::chrono::seconds(2));
+    }
+    if (g.attack) {
+        long rss = 0;
+        std::string hostile = HostileHost(g.dir, &rss);
+        if (!hostile.empty()) {
+            outcome.summaries = summaries;
+            outcome.why = hostile;
+            return outcome;
+        }
+        attackReport += ", the joiner of a hostile host peaked at " + std::to_string(rss / 1024) + " MB";
     }
     if (!attackReport.empty())
         summaries.push_back(attackReport);
@@ -438,6 +627,11 @@ GameOutcome PlayGame(const GameSetup& g) {
             return outcome;
         if (killed && !SameTrace(reference, traceOf(m, "-again"), false, ahead, &outcome.why))
             return outcome;
+        // By the secret of its welcome: its own number, so its own seats.
+        if (killed && cameBackAs != "machine=" + std::to_string(m + 1)) {
+            outcome.why = "the killed machine " + std::to_string(m + 1) + " came back as " + cameBackAs;
+            return outcome;
+        }
     }
     if (g.attack) {
         // Every kind of intrusion was refused or dropped, and counted.
@@ -451,9 +645,40 @@ GameOutcome PlayGame(const GameSetup& g) {
             outcome.why = "the host did not refuse as it should: " + attackReport;
             return outcome;
         }
+        // The held links: three may wait at the door, the other seven go at once,
+        // the three after the handshake time; the friend got in meanwhile.
+        if (silentDropped != 10 || Count(hostAll, "crowded") != 7 || Count(hostAll, "silent") < 3 ||
+            !friendWelcomed) {
+            outcome.why = "held links: " + std::to_string(silentDropped) + " of 10 dropped, crowded " +
+                          std::to_string(Count(hostAll, "crowded")) + ", silent " +
+                          std::to_string(Count(hostAll, "silent")) + ", friend " +
+                          (friendWelcomed ? "in" : "not in");
+            return outcome;
+        }
+        // The key flood: almost all of it dropped and counted, whatever arrived.
+        if (keysFlooded < 100000 || Count(hostAll, "keysDropped") < keysFlooded / 2) {
+            outcome.why = "of " + std::to_string(keysFlooded) + " keys flooded, " +
+                          std::to_string(Count(hostAll, "keysDropped")) + " dropped";
+            return outcome;
+        }
+        // The datagram flood from one address: each of its 64 ports alone was
+        // below the limit; together far above it.
+        if (Count(hostAll, "flood") < floodSent / 2) {
+            outcome.why = "of " + std::to_string(floodSent) + " datagrams from one address " +
+                          std::to_string(Count(hostAll, "flood")) + " were dropped";
+            return outcome;
+        }
+        attackReport += ", held links dropped " + std::to_string(silentDropped) + ", keys flooded " +
+                        std::to_string(keysFlooded) + ", datagrams flooded " + std::to_string(floodSent);
     }
     outcome.ok = true;
     return outcome;
+}
+
+long MaxRssKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
 }
 
 int MachineMain(const Args& a) {
@@ -466,6 +691,8 @@ int MachineMain(const Args& a) {
         o.net.address = join.substr(0, colon);
         o.net.port = static_cast<uint16_t>(std::atoi(join.c_str() + colon + 1));
         o.net.code = a.Get("--code", "");
+        o.net.secret = std::strtoull(a.Get("--secret", "0").c_str(), nullptr, 10);
+        o.net.joinTimeoutMs = static_cast<int>(a.Int("--join-timeout", 15000));
     }
     o.net.seed = static_cast<uint32_t>(a.Int("--seed", 0));
     o.net.delay = static_cast<int>(a.Int("--input-delay", 2));
@@ -490,10 +717,12 @@ int MachineMain(const Args& a) {
     bool ok = netplay::RunMachine(
         o, &r, &error,
         [](const net::Session& s, void*) {
-            if (s.Machine() == 0) {
+            if (s.Machine() == 0)
                 std::printf("port %u code %s\n", s.Port(), s.Code().c_str());
-                std::fflush(stdout);
-            }
+            else  // what it would need to come back as itself
+                std::printf("secret %llu\n", static_cast<unsigned long long>(
+                                                 static_cast<const net::JoinSession&>(s).Secret()));
+            std::fflush(stdout);
         },
         nullptr);
     if (!ok) {
@@ -505,10 +734,11 @@ int MachineMain(const Args& a) {
         "machine=%d frames=%lld won=%d malformed=%lld unexpected=%lld replayed=%lld outOfOrder=%lld "
         "wrongCode=%lld wrongVersion=%lld full=%lld silent=%lld flood=%lld datagrams=%lld "
         "bytesSent=%lld bytesReceived=%lld udpSent=%lld udpReceived=%lld desyncs=%lld joins=%lld leaves=%lld "
-        "notYoursHere=%lld end=%s\n",
+        "notYoursHere=%lld crowded=%lld keysDropped=%lld maxRssKb=%ld end=%s\n",
         r.machine + 1, r.frames, r.won ? 1 : 0, c.malformed, c.unexpected, c.replayed, c.outOfOrder,
         c.wrongCode, c.wrongVersion, c.full, c.silent, c.flood, c.datagrams, c.bytesSent, c.bytesReceived,
-        c.udpBytesSent, c.udpBytesReceived, c.desyncs, c.joins, c.leaves, c.notYoursHere, r.end.c_str());
+        c.udpBytesSent, c.udpBytesReceived, c.desyncs, c.joins, c.leaves, c.notYoursHere, c.crowded,
+        c.keysDropped, MaxRssKb(), r.end.c_str());
     if (!r.latencies.empty()) {
         std::vector<double> l = r.latencies;
         std::sort(l.begin(), l.end());
@@ -518,9 +748,9 @@ int MachineMain(const Args& a) {
                     r.machine + 1, l.size(), sum / static_cast<double>(l.size()), l[l.size() / 2],
                     l[l.size() * 95 / 100], l.back());
     }
-    if (r.end.find("agree") != std::string::npos)
+    if (r.ending == net::Ending::Desync)
         return 3;
-    return r.end.find("lost") != std::string::npos ? 4 : 0;
+    return r.ending == net::Ending::LinkLost ? 4 : 0;
 }
 
 int RelayMain(const Args& a) {
@@ -573,7 +803,9 @@ int main(int argc, char** argv) {
     g.help = a.Has("--help-pages");
     g.fullTrace = a.Has("--full-trace");
     g.desyncAt = a.Int("--desync-at", -1);
-    g.frameMs = static_cast<int>(a.Int("--frame-ms", g.delayMs > 0 ? 10 : (g.killRejoin ? 1 : 0)));
+    // A game that lasts as long as its machines' deeds: the killed one's, the attack's.
+    g.frameMs =
+        static_cast<int>(a.Int("--frame-ms", g.delayMs > 0 ? 10 : (g.killRejoin || g.attack ? 1 : 0)));
     g.inputDelay = static_cast<int>(a.Int("--input-delay", 2));
     g.probes = static_cast<int>(a.Int("--latency", 0));
     g.realPause = a.Has("--real-pause") || g.probes > 0;

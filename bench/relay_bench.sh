@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The relay under load and under attack, on loopback. The relay runs pinned
+# to one core; the load generator on others. Rooms of four at the game's
+# pace: every 75 ms the host sends the other three a frame of 30-100 bytes
+# and each joiner sends the host 30-60 bytes (about 13 messages a second
+# each). Figures: each message's time from sending to arrival, the relay's
+# memory and its share of its one core, from 10 rooms to the limit.
+#   bash bench/relay_bench.sh   the ladder of room counts at the game's pace, memory per room
+#                               with rooms ticking once a second, then the attack run
+#   ROOMS="10 100 1000" MEMORY_ROOMS="10 4000" bash bench/relay_bench.sh   other counts
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build-bench
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" --target tumblewick-relay tumblewick-relay-load >/dev/null
+relay="$build/relay/tumblewick-relay"
+load="$build/relay/tumblewick-relay-load"
+# Every machine is a descriptor, twice over on one host: as root the limit
+# can be raised past the usual hard limit; otherwise the ladder stops there.
+ulimit -n 200000 2>/dev/null || ulimit -n "$(ulimit -Hn)"
+echo "descriptors: $(ulimit -n) per process"
+cores="$(nproc)"
+relayCore=$((cores > 2 ? 1 : 0))
+loadCores="$((cores > 4 ? 2 : 0))-$((cores - 1))"
+seconds="${SECONDS_EACH:-8}"
+work="$(mktemp -d)"
+pid=""
+cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+
+start_relay() {
+  rm -f "$work/ports"
+  taskset -c "$relayCore" "$relay" --bind 127.0.0.1 --port 0 --metrics-port 0 --port-file "$work/ports" "$@" \
+    2>"$work/relay.log" &
+  pid=$!
+  for _ in $(seq 100); do [ -f "$work/ports" ] && break; sleep 0.05; done
+  read -r port _ <"$work/ports"
+}
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+
+# ladder PERIOD_MS COUNTS...
+ladder() {
+local period="$1"
+shift
+echo "rooms | p50 ms | p99 ms | p99.9 ms | relay CPU (one core) | relay RSS KiB | KiB per room | messages received"
+for rooms in "$@"; do
+  start_relay --max-rooms 20000 --max-connections 60000
+  base="$(awk '/VmRSS/{print $2}' "/proc/$pid/status")"
+  t0="$(cpu_ticks)"
+  s0="$(date +%s.%N)"
+  out="$(taskset -c "$loadCores" "$load" --relay 127.0.0.1:"$port" --rooms "$rooms" --seconds "$seconds" \
+    --threads 8 --period-ms "$period" --relay-pid "$pid" || true)"
+  t1="$(cpu_ticks)"
+  s1="$(date +%s.%N)"
+  kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""
+  line="$(echo "$out" | head -1)"
+  p50="$(echo "$line" | sed -n 's/.*p50 \([0-9.]*\).*/\1/p')"
+  p99="$(echo "$line" | sed -n 's/.*p99 \([0-9.]*\).*/\1/p')"
+  p999="$(echo "$line" | sed -n 's/.*p99.9 \([0-9.]*\).*/\1/p')"
+  peak="$(echo "$line" | sed -n 's/.*peak \([0-9]*\).*/\1/p')"
+  received="$(echo "$line" | sed -n 's/.*received \([0-9]*\),.*/\1/p')"
+  cpu="$(echo "$t0 $t1 $s0 $s1 $(getconf CLK_TCK)" | awk '{printf "%.0f %%", 100 * ($2 - $1) / $5 / ($4 - $3)}')"
+  per="$(echo "$peak $base $rooms" | awk '{printf "%.1f", ($1 - $2) / $3}')"
+  echo "$rooms | $p50 | $p99 | $p999 | $cpu | $peak | $per | $received $(echo "$out" | tail -1)"
+done
+}
+echo "At the game's pace (a tick every 75 ms):"
+ladder 75 ${ROOMS:-10 100 200 300 400 500 700 1000 2000}
+echo
+# Descriptors bound the count: four per room here and four in the load generator.
+echo "Memory, rooms ticking once a second (so the relay's queues stay empty):"
+ladder 1000 ${MEMORY_ROOMS:-10 100 1000 2000 4000}
+
+echo
+echo "attack: 50 honest rooms for 15 s beside garbage, slow handshakes, code guessing, oversized,"
+echo "malformed and flooding machines, and 10,000 idle sockets from 50 addresses"
+start_relay --max-connections 60000
+taskset -c "$loadCores" "$load" --relay 127.0.0.1:"$port" --rooms 50 --seconds 15 --threads 2 --attack \
+  --idle 10000 --relay-pid "$pid" || true
+if kill -0 "$pid" 2>/dev/null; then echo "relay alive after the attack"; else echo "relay DIED"; fi
+curl -s "127.0.0.1:$(cut -d' ' -f2 "$work/ports")/metrics" | grep -E '^tumblewick_relay_(drops|refusals|closed)_total' | grep -v ' 0$' || true
+grep -c "room codes that are not open" "$work/relay.log" | sed 's/^/guessing addresses logged: /'

@@ -1,0 +1,550 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "control/game_state.h"
+#include "net/enet_link.h"
+#include "net/room_code.h"
+#include "net/session.h"
+
+namespace net {
+
+struct HostSession::Peer {
+    PeerId id = -1;
+    enum State { Hello, Playing } state = Hello;
+    int machine = -1;
+    uint32_t connectedAt = 0;
+    uint32_t lastSequence = 0;
+    uint32_t lastHashFrame = 0;  // how far it has played, as its hashes tell
+    // The frames it has, as its acknowledgements tell: all below framesHad,
+    // and frame framesHad + 1 + i for each bit i of had.
+    uint32_t framesHad = 0, had = 0;
+    uint32_t lastResend = 0, lastHeard = 0, lastStop = 0;
+    bool closing = false;  // told to go: its link is on its way down
+    // Its keys not yet in a frame, no more than its seats may use, and how
+    // many went into the frames of the last game second.
+    std::vector<uint8_t> keys;
+    uint32_t windowFrame = 0;
+    int windowKeys = 0;
+    // Hashes it sent for frames this host has not reached yet.
+    static constexpr int kWaiting = 64;
+    struct {
+        uint32_t frame;
+        uint64_t hash;
+    } waiting[kWaiting];
+    int waitingCount = 0;
+};
+
+namespace {
+
+// A link has this long to show the room code: enough for a hello over a bad
+// link to be sent a few times, too short for strangers to hold the door.
+constexpr int kHelloTimeoutMs = 4000;
+constexpr int kPeerSlots = 32;          // four machines and strangers at the door
+constexpr int kKnockingPerAddress = 3;  // links from one address not yet in the game
+// Keys one machine may have waiting, and put into one frame and into the
+// frames of one second of the game (13 at 75 ms): more than fingers press,
+// far less than a flood. The rest is dropped and counted.
+constexpr size_t kKeysWaiting = 16;
+constexpr int kKeysPerFrame = 4;
+constexpr int kKeysPerSecond = 40;
+constexpr uint32_t kFramesPerSecond = 13;
+constexpr long long kRefusalsSaidInFull = 20;  // then one line in a hundred
+constexpr int kMaxDelay = 8;
+
+uint64_t RandomBits() {
+    std::random_device device;
+    return (static_cast<uint64_t>(device()) << 32) ^ device();
+}
+
+}  // namespace
+
+HostSession::HostSession() = default;
+HostSession::~HostSession() = default;
+
+bool HostSession::Start(const Options& o, std::string* error) {
+    std::unique_ptr<Link> l = ListenEnet(o.port, kPeerSlots, error);
+    if (!l)
+        return false;
+    return Start(o, std::move(l), error);
+}
+
+bool HostSession::Start(const Options& o, std::unique_ptr<Link> l, std::string*) {
+    Begin(o, std::move(l));
+    isHost = true;
+    machine = 0;
+    codeText = MakeRoomCode(RandomBits());
+    std::memcpy(code, codeText.data(), kCodeLength);
+    seed = options.seed != 0 ? options.seed : static_cast<uint32_t>(RandomBits());
+    return true;
+}
+
+HostSession::Peer* HostSession::PeerOf(PeerId id) const {
+    if (id < 0 || static_cast<size_t>(id) >= peers.size())
+        return nullptr;
+    return peers[static_cast<size_t>(id)].get();
+}
+
+int HostSession::Delay() const {
+    if (options.delay >= 0)
+        return options.delay;
+    // Whole frames of the slowest link's one-way trip: a frame's keys then
+    // reach every machine before it is due, and nobody waits. Every machine
+    // answers within its pause, so the link's round trip is its own.
+    uint32_t worst = 0;
+    for (const auto& p : peers)
+        if (p != nullptr && p->state == Peer::Playing)
+            worst = std::max(worst, link->RoundTripOf(p->id).ms);
+    uint32_t frameMs = static_cast<uint32_t>(options.frameMsForDelay > 0 ? options.frameMsForDelay : 75);
+    int d = static_cast<int>(worst / 2 / frameMs);
+    return d > kMaxDelay ? kMaxDelay : d;
+}
+
+std::string HostSession::Caption() const {
+    return "Tumblewick - hosting on port " + std::to_string(Port()) + ", room code " + codeText + Seated();
+}
+
+void HostSession::Broadcast(const Message& m) {
+    for (const auto& p : peers)
+        if (p != nullptr && p->state == Peer::Playing)
+            Send(p->id, m);
+}
+
+void HostSession::OnEvent(LinkEvent& event) {
+    switch (event.kind) {
+        case LinkEvent::Up: {
+            if (event.peer < 0)
+                return;
+            if (static_cast<size_t>(event.peer) >= peers.size())
+                peers.resize(static_cast<size_t>(event.peer) + 1);
+            auto p = std::make_unique<Peer>();
+            p->id = event.peer;
+            p->connectedAt = link->Now();
+            uint64_t origin = link->Origin(event.peer);
+            int knocking = 0;
+            for (const auto& other : peers)
+                if (other != nullptr && other->state == Peer::Hello && !other->closing &&
+                    link->Origin(other->id) == origin)
+                    ++knocking;
+            peers[static_cast<size_t>(event.peer)] = std::move(p);
+            if (knocking >= kKnockingPerAddress) {
+                ++counts.crowded;
+                Refused("refused " + link->Describe(event.peer) + ": " + std::to_string(knocking) +
+                        " links from that address have not shown the room code yet");
+                link->Close(event.peer, false);
+                peers[static_cast<size_t>(event.peer)].reset();
+            }
+            return;
+        }
+        case LinkEvent::Down:
+            Gone(event.peer);
+            return;
+        case LinkEvent::Message: {
+            Message m;
+            if (!Read(event.bytes, &m))
+                return;
+            Peer* p = PeerOf(event.peer);
+            if (p != nullptr && !p->closing) {
+                p->lastHeard = link->Now();
+                HostMessage(*p, m);
+            }
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+void HostSession::Gone(PeerId id) {
+    Peer* p = PeerOf(id);
+    if (p == nullptr)
+        return;
+    if (p->state == Peer::Playing) {
+        ++counts.leaves;
+        pending.push_back({Event::Left, static_cast<uint8_t>(p->machine), 0});
+        Say("machine " + std::to_string(p->machine + 1) + " is gone; the host plays its seats");
+    }
+    peers[static_cast<size_t>(id)].reset();
+}
+
+// A line for each refusal, until there are many: then one in a hundred, with the count.
+void HostSession::Refused(const std::string& line) {
+    ++refusalsSaid;
+    if (refusalsSaid <= kRefusalsSaidInFull)
+        Say(line);
+    else if (refusalsSaid % 100 == 0)
+        Say(line + " (" + std::to_string(refusalsSaid) + " refusals so far)");
+}
+
+// A machine's keys wait for a frame only while its seats may use them, and
+// no more than a few at a time. Whose turn it is cannot be judged here: the
+// frames already sent and not yet played here may hand the turn on. But once
+// the selection is over, a machine that holds no seat can press nothing.
+bool HostSession::TakeKeys(Peer& from, const Message& m) {
+    bool seated = false;
+    for (int s = 0; s < 4; ++s) seated = seated || seats.Owner(s) == from.machine;
+    bool mayUse = seats.Present(from.machine) && (playerCount == 0 || seated);
+    for (int i = 0; i < m.keyCount; ++i) {
+        if (!mayUse || from.keys.size() >= kKeysWaiting) {
+            counts.keysDropped += m.keyCount - i;
+            return false;
+        }
+        from.keys.push_back(m.keys[i]);
+    }
+    return true;
+}
+
+void HostSession::Refuse(Peer& p, RefuseReason reason) {
+    Message m;
+    m.type = Type::Refuse;
+    m.reason = static_cast<uint8_t>(reason);
+    Send(p.id, m);
+    link->Close(p.id, true);
+    p.closing = true;
+}
+
+void HostSession::HostMessage(Peer& from, const Message& m) {
+    if (from.state == Peer::Hello) {
+        if (m.type != Type::Hello) {
+            // Nothing of the game before the code is checked.
+            ++counts.unexpected;
+            Refuse(from, RefuseReason::Malformed);
+            return;
+        }
+        Welcome(from, m);
+        return;
+    }
+    switch (m.type) {
+        case Type::Keys:
+            if (m.sequence <= from.lastSequence) {
+                ++counts.replayed;
+                return;
+            }
+            if (m.sequence != from.lastSequence + 1) {
+                ++counts.outOfOrder;
+                return;
+            }
+            from.lastSequence = m.sequence;
+            TakeKeys(from, m);
+            return;
+        case Type::Hash:
+            if (m.frame > from.lastHashFrame)
+                from.lastHashFrame = m.frame;
+            if (from.waitingCount < Peer::kWaiting)
+                from.waiting[from.waitingCount++] = {m.frame, m.hash};
+            return;
+        case Type::Ack:
+            if (m.frame > finalized) {
+                ++counts.unexpected;  // frames never sent
+                return;
+            }
+            if (m.frame > from.framesHad) {
+                from.framesHad = m.frame;
+                from.had = m.had;
+            } else if (m.frame == from.framesHad) {
+                from.had |= m.had;
+            }
+            return;
+        default:
+            ++counts.unexpected;
+    }
+}
+
+void HostSession::Welcome(Peer& p, const Message& hello) {
+    std::string who = link->Describe(p.id);
+    if (hello.version != kProtocolVersion) {
+        ++counts.wrongVersion;
+        Refused("refused " + who + ": protocol version " + std::to_string(hello.version) + ", ours is " +
+                std::to_string(kProtocolVersion));
+        Refuse(p, RefuseReason::WrongVersion);
+        return;
+    }
+    if (!CodesEqual(hello.code, code)) {
+        ++counts.wrongCode;
+        Refused("refused " + who + ": wrong room code (" + std::to_string(counts.wrongCode) + " so far)");
+        Refuse(p, RefuseReason::WrongCode);
+        return;
+    }
+    // A machine that comes back shows the secret its welcome gave it and
+    // gets its own number, and so its seats, whoever came back first; a new
+    // machine gets a number nobody has held.
+    int chosen = -1;
+    for (int m = 1; m < kMaxMachines && hello.secret != 0; ++m)
+        if (secrets[m] == hello.secret)
+            chosen = m;
+    if (chosen > 0) {
+        for (const auto& other : peers) {
+            if (other != nullptr && other.get() != &p && other->state == Peer::Playing &&
+                other->machine == chosen) {
+                // Its old link, not yet given up: the machine is here again.
+                PeerId old = other->id;
+                Gone(old);
+                link->Close(old, false);
+                break;
+            }
+        }
+    }
+    for (int m = 1; m < kMaxMachines && chosen < 0; ++m)
+        if (secrets[m] == 0)
+            chosen = m;
+    if (chosen < 0) {
+        ++counts.full;
+        Refused("refused " + who + ": the game is full");
+        Refuse(p, RefuseReason::Full);
+        return;
+    }
+    while (secrets[chosen] == 0) secrets[chosen] = RandomBits();
+    p.machine = chosen;
+    p.state = Peer::Playing;
+    p.lastSequence = 0;
+    p.framesHad = finalized;  // the rest comes as the log
+    p.had = 0;
+    p.lastHeard = p.lastResend = link->Now();
+    link->Admit(p.id);
+    ++counts.joins;
+    // Everything up to the frames already sent comes as the log; the frame
+    // that brings the news of the join is the first it gets live.
+    Message w;
+    w.type = Type::Welcome;
+    w.version = kProtocolVersion;
+    w.machine = static_cast<uint8_t>(chosen);
+    w.seed = seed;
+    w.delay = static_cast<uint8_t>(Delay());
+    w.liveFrame = finalized;
+    w.logEvents = static_cast<uint32_t>(log.size());
+    w.secret = secrets[chosen];
+    Send(p.id, w);
+    Message chunk;
+    chunk.type = Type::Log;
+    for (size_t i = 0; i < log.size();) {
+        chunk.logCount = 0;
+        while (chunk.logCount < kMaxLogEvents && i < log.size()) chunk.log[chunk.logCount++] = log[i++];
+        Send(p.id, chunk);
+    }
+    pending.push_back({Event::Joined, static_cast<uint8_t>(chosen), 0});
+    Say("machine " + std::to_string(chosen + 1) + " joined from " + who);
+}
+
+void HostSession::Finalize(uint32_t upTo) {
+    while (finalized < upTo) {
+        // The host's own events first, then each machine's share of keys, so
+        // that no machine's keys can crowd out another's.
+        size_t take = std::min(pending.size(), static_cast<size_t>(kMaxFrameEvents));
+        for (size_t i = 0; i < take; ++i) log.push_back({finalized, pending[i]});
+        pending.erase(pending.begin(), pending.begin() + static_cast<long>(take));
+        int room = kMaxFrameEvents - static_cast<int>(take);
+        for (const auto& p : peers) {
+            if (p == nullptr || p->state != Peer::Playing || p->keys.empty())
+                continue;
+            if (finalized - p->windowFrame >= kFramesPerSecond) {
+                p->windowFrame = finalized;
+                p->windowKeys = 0;
+            }
+            int n = std::min(
+                {static_cast<int>(p->keys.size()), kKeysPerFrame, room, kKeysPerSecond - p->windowKeys});
+            for (int i = 0; i < n; ++i)
+                log.push_back(
+                    {finalized,
+                     {Event::Key, static_cast<uint8_t>(p->machine), p->keys[static_cast<size_t>(i)]}});
+            p->keys.erase(p->keys.begin(), p->keys.begin() + n);
+            p->windowKeys += n;
+            room -= n;
+        }
+        sentAt[finalized % kAhead] = link->Now();
+        ++finalized;
+        for (const auto& p : peers)
+            if (p != nullptr && p->state == Peer::Playing)
+                SendFrame(*p, finalized - 1);
+    }
+}
+
+// Frame `f` from the log, with what this peer needs to know besides.
+void HostSession::SendFrame(Peer& p, uint32_t f) {
+    Message m;
+    m.type = Type::Frame;
+    m.frame = f;
+    m.keysTaken = p.lastSequence;
+    m.delay = static_cast<uint8_t>(Delay());
+    auto first = std::lower_bound(log.begin(), log.end(), f,
+                                  [](const LogEvent& e, uint32_t frame) { return e.frame < frame; });
+    for (auto i = first; i != log.end() && i->frame == f && m.eventCount < kMaxFrameEvents; ++i)
+        m.events[m.eventCount++] = i->event;
+    Send(p.id, m, false);
+}
+
+// The frames this peer is missing that went out longer ago than a round
+// trip, as many as it can keep, at a steady pace.
+void HostSession::Resend(Peer& p, uint32_t now) {
+    uint32_t wait = ResendMs(p.id);
+    if (p.framesHad >= finalized || now - p.lastResend < wait)
+        return;
+    bool any = false;
+    for (uint32_t i = 0; i < kAhead; ++i) {
+        uint32_t f = p.framesHad + i;
+        if (f >= finalized)
+            break;
+        if (i > 0 && i <= 32 && (p.had >> (i - 1) & 1) != 0)
+            continue;
+        bool old = finalized - f > kAhead || now - sentAt[f % kAhead] >= wait;
+        if (!old)
+            break;
+        SendFrame(p, f);
+        any = true;
+    }
+    if (any)
+        p.lastResend = now;
+}
+
+void HostSession::CheckHashes() {
+    for (const auto& p : peers) {
+        if (p == nullptr || p->state != Peer::Playing)
+            continue;
+        int kept = 0;
+        for (int i = 0; i < p->waitingCount; ++i) {
+            auto w = p->waiting[i];
+            if (w.frame > frame) {
+                p->waiting[kept++] = w;  // we are not there yet
+                continue;
+            }
+            // Every frame's hash is kept, so a machine far behind is judged too.
+            if (w.frame >= frameHashes.size() || w.frame % static_cast<uint32_t>(options.hashEvery) != 0)
+                continue;  // not a frame we hash
+            const uint64_t mine = frameHashes[w.frame];
+            if (mine != w.hash) {
+                ++counts.desyncs;
+                Message stop;
+                stop.type = Type::Stop;
+                stop.reason = static_cast<uint8_t>(StopReason::Desync);
+                stop.frame = w.frame;
+                Broadcast(stop);
+                link->Flush();
+                StopGame(Ending::Desync, w.frame,
+                         "Machine " + std::to_string(p->machine + 1) +
+                             " no longer agrees with the host at frame " + std::to_string(w.frame) +
+                             "; the game has stopped.");
+                return;
+            }
+        }
+        p->waitingCount = kept;
+    }
+}
+
+void HostSession::Upkeep() {
+    uint32_t now = link->Now();
+    // Links that never said who they are, whatever the game waits for.
+    for (const auto& p : peers) {
+        if (p != nullptr && p->state == Peer::Hello && !p->closing &&
+            now - p->connectedAt > kHelloTimeoutMs) {
+            ++counts.silent;
+            Refused("refused " + link->Describe(p->id) + ": no room code within " +
+                    std::to_string(kHelloTimeoutMs / 1000) + " s");
+            link->Close(p->id, true);
+            p->closing = true;
+        }
+    }
+    for (const auto& slot : peers) {
+        Peer* p = slot.get();
+        if (p == nullptr || p->state != Peer::Playing)
+            continue;
+        if (now - p->lastHeard >= SilenceMs()) {
+            PeerId id = p->id;
+            Gone(id);
+            link->Close(id, false);
+            continue;
+        }
+        if (closing && p->framesHad >= finalized && now - p->lastHeard >= 2 * ResendMs(p->id)) {
+            // It has every frame and says nothing more: it has stopped.
+            PeerId id = p->id;
+            Gone(id);
+            link->Close(id, false);
+            continue;
+        }
+        Resend(*p, now);
+        if (closing && now - p->lastStop >= ResendMs(p->id)) {
+            // Sent unreliably too; this copy cannot be held up behind a lost one.
+            Message stop;
+            stop.type = Type::Stop;
+            stop.reason = static_cast<uint8_t>(StopReason::HostLeft);
+            stop.frame = frame;
+            Send(p->id, stop, false);
+            p->lastStop = now;
+        }
+    }
+    link->Flush();
+}
+
+FrameKeySource::Outcome HostSession::Frame() {
+    if (options.frameMs > 0) {
+        uint32_t due = startedAt + frame * static_cast<uint32_t>(options.frameMs);
+        int32_t wait = static_cast<int32_t>(due - link->Now());
+        if (wait > 0) {
+            Pump(wait > 5 ? 5 : wait);
+            return Wait;
+        }
+    }
+    Pump(0);
+    if (options.maxLeadFrames > 0) {
+        for (const auto& p : peers) {
+            if (p != nullptr && p->state == Peer::Playing &&
+                p->lastHashFrame + static_cast<uint32_t>(options.maxLeadFrames) < frame) {
+                Pump(1);
+                return Wait;
+            }
+        }
+    }
+    uint64_t h = Hash();
+    frameHashes.push_back(h);
+    CheckHashes();
+    if (stopped)
+        return Wait;
+    Finalize(frame + 1 + static_cast<uint32_t>(Delay()));
+    DispatchLogged();
+    link->Flush();
+    ++frame;
+    return Ready;
+}
+
+bool HostSession::TakeLocalKey(int key) {
+    if (stopped || !SharedKeyCode(key))
+        return true;
+    if (!seats.MayPress(machine)) {
+        if (DispatchingFrom() != KeyFrom::Seat)
+            ++counts.notYoursHere;  // a computer player here plays no seat of ours
+        return true;
+    }
+    pending.push_back({Event::Key, 0, static_cast<uint8_t>(key)});
+    return true;
+}
+
+void HostSession::Finish() {
+    if (!link)
+        return;
+    if (!stopped) {
+        Message stop;
+        stop.type = Type::Stop;
+        stop.reason = static_cast<uint8_t>(StopReason::HostLeft);
+        stop.frame = frame;
+        // Every frame drawn here is already sent; the news follows them.
+        Broadcast(stop);
+        closing = true;
+    }
+    for (const auto& p : peers)
+        if (p != nullptr && p->state != Peer::Playing && !p->closing) {
+            link->Close(p->id, true);
+            p->closing = true;
+        }
+    link->Flush();
+    // A joiner leaves once it has every frame and the news; until then the
+    // host sends again what is missing. A link closes once everything sent
+    // on it has arrived: wait for that, long enough for a slow, lossy link,
+    // never for ever.
+    uint32_t deadline = link->Now() + 10000;
+    while (static_cast<int32_t>(deadline - link->Now()) > 0 && link->OpenLinks() > 0) {
+        Service(10);
+        if (closing)
+            Upkeep();
+    }
+}
+
+}  // namespace net

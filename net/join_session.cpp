@@ -1,0 +1,403 @@
+#include <algorithm>
+#include <cstring>
+
+#include "net/enet_link.h"
+#include "net/room_code.h"
+#include "net/session.h"
+
+namespace net {
+
+namespace {
+constexpr uint32_t kAckEveryMs = 100;    // a joiner acknowledges at least this often
+constexpr uint32_t kHashAgainMs = 1000;  // longer than hashes take at the game's pace (8 frames)
+}  // namespace
+
+JoinSession::JoinSession() = default;
+JoinSession::~JoinSession() = default;
+
+std::string JoinSession::Where() const {
+    return options.address + ":" + std::to_string(options.port);
+}
+
+bool JoinSession::Start(const Options& o, std::string* error) {
+    char normal[kCodeLength];
+    if (!NormaliseCode(o.code, normal)) {
+        *error = "bad room code";
+        return false;
+    }
+    std::unique_ptr<Link> l = ConnectEnet(o.address, o.port, error, &addressBad);
+    if (!l)
+        return false;
+    return Start(o, std::move(l), error);
+}
+
+bool JoinSession::Start(const Options& o, std::unique_ptr<Link> l, std::string* error) {
+    Open(o, std::move(l));
+    // Connect, say hello, and wait for the welcome: nothing of the game before it.
+    uint32_t deadline = link->Now() + static_cast<uint32_t>(options.joinTimeoutMs);
+    while (static_cast<int32_t>(deadline - link->Now()) > 0) {
+        Hand h = Handshake(20, error);
+        if (h == Hand::Welcomed)
+            return true;
+        if (h == Hand::Failed)
+            return false;
+    }
+    *error =
+        connected ? "the host at " + Where() + " did not welcome us in time" : "nobody answers at " + Where();
+    hand = Hand::Failed;
+    return false;
+}
+
+void JoinSession::Open(const Options& o, std::unique_ptr<Link> l) {
+    Begin(o, std::move(l));
+    isHost = false;
+    secret = options.secret;
+    NormaliseCode(options.code, code);
+    codeText.assign(code, kCodeLength);
+    hand = Hand::Waiting;
+}
+
+JoinSession::Hand JoinSession::Handshake(int timeoutMs, std::string* error) {
+    if (hand == Hand::Waiting)
+        Service(timeoutMs);
+    if (hand == Hand::Failed && error != nullptr)
+        *error = handError;
+    if (hand == Hand::Welcomed && !early.empty()) {
+        for (const Message& m : early) TakeFrame(m);
+        early.clear();
+    }
+    return hand;
+}
+
+void JoinSession::OnEvent(LinkEvent& event) {
+    if (event.peer != 0)
+        return;
+    switch (event.kind) {
+        case LinkEvent::Up:
+            if (hand != Hand::Waiting)
+                return;
+            connected = hostUp = true;
+            {
+                Message hello;
+                hello.type = Type::Hello;
+                hello.version = kProtocolVersion;
+                std::memcpy(hello.code, code, kCodeLength);
+                hello.secret = secret;
+                Send(0, hello);
+                link->Flush();
+            }
+            return;
+        case LinkEvent::Down:
+            hostUp = false;
+            if (hand == Hand::Waiting) {
+                handError = connected ? "the host at " + Where() + " closed the link"
+                                      : "nobody answers at " + Where();
+                hand = Hand::Failed;
+                return;
+            }
+            // After the host's goodbye the frames it sent are played to its last
+            // one; after ours there is nothing to tell.
+            if (!stopped && !leaving && stopAfter == UINT32_MAX)
+                StopGame(Ending::LinkLost, frame, "The link to the host is lost; the game has ended.");
+            return;
+        case LinkEvent::Message: {
+            Message m;
+            if (!Read(event.bytes, &m))
+                return;
+            if (hand == Hand::Waiting) {
+                Greeted(m);
+                return;
+            }
+            if (hand == Hand::Welcomed) {
+                lastHeard = link->Now();
+                JoinMessage(m);
+            }
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+// What comes before the welcome: a refusal, frames that overtook it, or the welcome.
+void JoinSession::Greeted(const Message& m) {
+    if (m.type == Type::Refuse) {
+        switch (static_cast<RefuseReason>(m.reason)) {
+            case RefuseReason::WrongCode:
+                handError = "the host refused the room code";
+                break;
+            case RefuseReason::WrongVersion:
+                handError = "the host plays another version of the network game";
+                break;
+            case RefuseReason::Full:
+                handError = "the game at " + Where() + " is full";
+                break;
+            default:
+                handError = "the host refused us";
+        }
+        hand = Hand::Failed;
+        return;
+    }
+    if (m.type == Type::Frame && early.size() < kAhead) {
+        early.push_back(m);
+        return;
+    }
+    if (m.type != Type::Welcome) {
+        ++counts.unexpected;
+        return;
+    }
+    hand = Hand::Welcomed;
+    machine = m.machine;
+    seed = m.seed;
+    secret = m.secret;
+    liveFrame = m.liveFrame;
+    finalized = 0;
+    logExpected = m.logEvents;
+    catchUpTo = m.liveFrame > m.delay ? m.liveFrame - m.delay : 0;
+    hostDelay = m.delay;
+    if (logExpected == 0)
+        finalized = liveFrame;
+    ahead.assign(kAhead, Ahead());
+    link->Admit(0);
+    lastHeard = lastAckSent = link->Now();
+    Say("joined " + Where() + " as machine " + std::to_string(machine + 1));
+}
+
+std::string JoinSession::Caption() const {
+    return "Tumblewick - machine " + std::to_string(machine + 1) + " in room " + codeText + Seated();
+}
+
+void JoinSession::SendKeys() {
+    if (outgoing.empty() || !hostUp)
+        return;
+    // Keys beyond this many unanswered messages are dropped: a link that has
+    // taken none for so long is about to be given up.
+    constexpr size_t kMostUnacked = 256;
+    while (!outgoing.empty() && unackedKeys.size() < kMostUnacked) {
+        Message k;
+        k.type = Type::Keys;
+        k.sequence = ++keySequence;
+        while (k.keyCount < kMaxKeysPerMessage && k.keyCount < static_cast<int>(outgoing.size()))
+            k.keys[k.keyCount] = outgoing[static_cast<size_t>(k.keyCount)], ++k.keyCount;
+        outgoing.erase(outgoing.begin(), outgoing.begin() + k.keyCount);
+        unackedKeys.push_back(k);
+    }
+    outgoing.clear();
+    SendUnackedKeys();
+}
+
+// Every key the host has not taken yet, in order in one datagram: a lost or
+// overtaken one is then never waited for.
+void JoinSession::SendUnackedKeys() {
+    for (const Message& k : unackedKeys) Send(0, k, false);
+    lastKeySend = link->Now();
+    link->Flush();
+}
+
+// The first frame it still waits for; before the log is complete, the first
+// live frame not yet here.
+uint32_t JoinSession::FirstMissing() const {
+    if (log.size() >= logExpected)
+        return finalized;
+    uint32_t f = liveFrame;
+    while (ahead[f % kAhead].have && ahead[f % kAhead].frame == f) ++f;
+    return f;
+}
+
+void JoinSession::SendAck() {
+    Message a;
+    a.type = Type::Ack;
+    a.frame = FirstMissing();
+    for (uint32_t i = 0; i < 32; ++i) {
+        uint32_t f = a.frame + 1 + i;
+        if (ahead[f % kAhead].have && ahead[f % kAhead].frame == f)
+            a.had |= 1u << i;
+    }
+    Send(0, a, false);
+    lastAckSent = link->Now();
+    ackDue = false;
+}
+
+void JoinSession::Upkeep() {
+    if (!hostUp || stopped || hand != Hand::Welcomed)
+        return;
+    uint32_t now = link->Now();
+    if (now - lastHeard >= SilenceMs()) {
+        StopGame(Ending::LinkLost, frame, "The link to the host is lost; the game has ended.");
+        return;
+    }
+    // The host says what it took in its next frame.
+    if (!unackedKeys.empty() &&
+        now - lastKeySend >= ResendMs(0) + static_cast<uint32_t>(options.frameMsForDelay))
+        SendUnackedKeys();
+    if (ackDue || now - lastAckSent >= kAckEveryMs)
+        SendAck();
+    // A machine waiting for frames sends no new hash: if its last ones were
+    // lost, a host waiting for its progress would send no frame, and each
+    // would wait for the other until the silence ended the game.
+    if (hashSent && now - lastHashSent >= kHashAgainMs) {
+        Send(0, lastHash, false);
+        lastHashSent = now;
+    }
+    link->Flush();
+}
+
+// A joiner that has the frame the host is drawing now (its frames come the
+// input delay ahead) runs behind the host's clock and ends its pause.
+bool JoinSession::Behind() const {
+    uint32_t delay = static_cast<uint32_t>(options.delay >= 0 ? options.delay : hostDelay);
+    return !catchingUp && log.size() >= logExpected && finalized > frame + delay;
+}
+
+FrameKeySource::Outcome JoinSession::Frame() {
+    Pump(0);
+    if (stopped)
+        return Wait;
+    if (frame >= stopAfter) {
+        StopGame(Ending::HostEnded, frame, "The host has ended the game.");
+        return Wait;
+    }
+    bool logComplete = log.size() >= logExpected;
+    bool ready = logComplete && frame < finalized;
+    if (!ready) {
+        Pump(5);
+        return Wait;
+    }
+    if (frame < catchUpTo && !catchingUp) {
+        catchingUp = true;
+        if (options.catchingUp)
+            options.catchingUp(true);
+    } else if (frame >= catchUpTo && catchingUp) {
+        catchingUp = false;
+        if (options.catchingUp)
+            options.catchingUp(false);
+    }
+    uint64_t h = Hash();
+    frameHashes.push_back(h);
+    if (frame % static_cast<uint32_t>(options.hashEvery) == 0) {
+        Message m;
+        m.type = Type::Hash;
+        m.frame = frame;
+        m.hash = h;
+        // Unreliable: one held up behind a lost one would hold a host that
+        // waits for this machine's progress; a lost one is one check fewer.
+        Send(0, m, false);
+        lastHash = m;
+        hashSent = true;
+        lastHashSent = link->Now();
+    }
+    DispatchLogged();
+    ++frame;
+    return Ready;
+}
+
+// A frame from the host, live or sent again, in any order: kept until the
+// frames before it are here, then added to the log.
+void JoinSession::TakeFrame(const Message& m) {
+    if (m.type == Type::Frame) {
+        if (m.keysTaken > keysTaken) {
+            keysTaken = m.keysTaken;
+            size_t taken = 0;
+            while (taken < unackedKeys.size() && unackedKeys[taken].sequence <= keysTaken) ++taken;
+            unackedKeys.erase(unackedKeys.begin(), unackedKeys.begin() + static_cast<long>(taken));
+        }
+        hostDelay = m.delay;
+        ackDue = true;
+        uint32_t first = FirstMissing();
+        Ahead& slot = ahead[m.frame % kAhead];
+        if (m.frame < first || (slot.have && slot.frame == m.frame)) {
+            ++counts.replayed;
+            return;
+        }
+        if (m.frame - first >= kAhead) {
+            ++counts.outOfOrder;
+            return;
+        }
+        slot.have = true;
+        slot.frame = m.frame;
+        slot.count = m.eventCount;
+        std::copy(m.events, m.events + m.eventCount, slot.events);
+    }
+    if (log.size() < logExpected)
+        return;
+    for (;;) {
+        Ahead& next = ahead[finalized % kAhead];
+        if (!next.have || next.frame != finalized)
+            break;
+        for (int i = 0; i < next.count; ++i) log.push_back({finalized, next.events[i]});
+        next.have = false;
+        ++finalized;
+    }
+}
+
+void JoinSession::JoinMessage(const Message& m) {
+    switch (m.type) {
+        case Type::Log:
+            if (log.size() + static_cast<size_t>(m.logCount) > logExpected ||
+                (!log.empty() && m.log[0].frame < log.back().frame) ||
+                m.log[m.logCount - 1].frame >= liveFrame) {
+                ++counts.outOfOrder;
+                return;
+            }
+            for (int i = 0; i < m.logCount; ++i) log.push_back(m.log[i]);
+            if (log.size() == logExpected) {
+                finalized = liveFrame;
+                TakeFrame(Message());  // the live frames that came first
+            }
+            return;
+        case Type::Frame:
+            TakeFrame(m);
+            return;
+        case Type::Stop:
+            if (m.reason == static_cast<uint8_t>(StopReason::Desync)) {
+                ++counts.desyncs;
+                StopGame(Ending::Desync, m.frame,
+                         "The machines no longer agree at frame " + std::to_string(m.frame) +
+                             "; the game has stopped.");
+            } else {
+                stopAfter = m.frame;
+            }
+            return;
+        default:
+            ++counts.unexpected;
+    }
+}
+
+bool JoinSession::TakeLocalKey(int key) {
+    if (stopped || !SharedKeyCode(key))
+        return true;
+    if (!seats.MayPress(machine)) {
+        if (DispatchingFrom() != KeyFrom::Seat)
+            ++counts.notYoursHere;  // a computer player here plays no seat of ours
+        return true;
+    }
+    outgoing.push_back(static_cast<uint8_t>(key));
+    SendKeys();  // at once: the host puts it in the next frame it sends
+    return true;
+}
+
+void JoinSession::Leaving() {
+    if (catchingUp && options.catchingUp)
+        options.catchingUp(false);
+    catchingUp = false;
+    if (hostUp) {
+        // Goodbye now: the host need not wait while our message is read.
+        link->Close(0, false);
+        hostUp = false;
+    }
+}
+
+void JoinSession::Finish() {
+    if (!link)
+        return;
+    leaving = true;
+    if (hostUp)
+        link->Close(0, true);
+    link->Flush();
+    // We leave once we have every frame and the news; a link closes once
+    // everything sent on it has arrived: wait for that, never for ever.
+    uint32_t deadline = link->Now() + 10000;
+    while (static_cast<int32_t>(deadline - link->Now()) > 0 && link->OpenLinks() > 0) Service(10);
+}
+
+}  // namespace net

@@ -1,0 +1,200 @@
+#include "net/loopback_link.h"
+
+#include <algorithm>
+#include <string>
+
+namespace net {
+
+class LoopbackLink final : public Link {
+public:
+    LoopbackLink(LoopbackNetwork* network, int side, int connection)
+        : net(network), side(side), connection(connection) {}
+    ~LoopbackLink() override {
+        if (side == 0) {
+            net->host.open = false;
+        } else {
+            Close(0, false);
+        }
+    }
+
+    uint32_t Now() const override { return net->now; }
+
+    bool Send(PeerId peer, const uint8_t* data, size_t size, bool reliable) override {
+        int c = ConnectionOf(peer);
+        if (c < 0 || net->connections[static_cast<size_t>(c)].closed[side])
+            return false;
+        LinkEvent e;
+        e.kind = LinkEvent::Message;
+        e.bytes.assign(data, data + size);
+        net->EndOf(c, side).stats.wireSent += static_cast<long long>(size);
+        net->Deliver(c, 1 - side, std::move(e), 0, reliable);
+        return true;
+    }
+
+    void Flush() override {}
+
+    bool Poll(int, LinkEvent* out) override {
+        auto& inbox = End().inbox;
+        for (;;) {
+            if (inbox.empty() || static_cast<int32_t>(net->now - inbox.top().at) < 0)
+                return false;
+            LoopbackNetwork::Pending p = inbox.top();
+            inbox.pop();
+            auto& c = net->connections[static_cast<size_t>(p.connection)];
+            if (c.closed[side] && !(p.event.kind == LinkEvent::Down && c.lingering[side]))
+                continue;  // sent before we closed: nobody reads it now
+            if (p.event.kind == LinkEvent::Down) {
+                c.closed[side] = true;
+                c.lingering[side] = false;
+            }
+            ++End().stats.datagrams;
+            End().stats.wireReceived += static_cast<long long>(p.event.bytes.size());
+            *out = std::move(p.event);
+            out->peer = side == 0 ? p.connection : 0;
+            return true;
+        }
+    }
+
+    void Close(PeerId peer, bool afterQueued) override {
+        int c = ConnectionOf(peer);
+        if (c < 0)
+            return;
+        auto& conn = net->connections[static_cast<size_t>(c)];
+        if (conn.closed[side])
+            return;
+        LinkEvent down;
+        down.kind = LinkEvent::Down;
+        if (!conn.closed[1 - side])
+            net->Deliver(c, 1 - side, down, 0, true);  // after what went before it
+        if (afterQueued) {
+            // Our own word comes once the other end has heard: a round trip.
+            conn.lingering[side] = true;
+            net->Deliver(c, side, down, net->DelayOf(conn.conditions, false), true);
+        } else {
+            conn.closed[side] = true;
+        }
+        // Nothing sent from now on reaches us.
+        if (!afterQueued)
+            conn.closed[side] = true;
+    }
+
+    void Admit(PeerId) override {}
+
+    RoundTrip RoundTripOf(PeerId peer) const override {
+        int c = ConnectionOf(peer);
+        if (c < 0)
+            return {};
+        const auto& conditions = net->connections[static_cast<size_t>(c)].conditions;
+        return {static_cast<uint32_t>(2 * conditions.delayMs), static_cast<uint32_t>(conditions.jitterMs)};
+    }
+
+    std::string Describe(PeerId peer) const override {
+        int c = ConnectionOf(peer);
+        return c < 0 ? "?" : "loopback:" + std::to_string(c);
+    }
+
+    uint64_t Origin(PeerId peer) const override {
+        int c = ConnectionOf(peer);
+        return c < 0 ? 0 : net->connections[static_cast<size_t>(c)].origin;
+    }
+
+    int OpenLinks() const override {
+        int open = 0;
+        for (size_t c = 0; c < net->connections.size(); ++c) {
+            if (side != 0 && static_cast<int>(c) != connection)
+                continue;
+            const auto& conn = net->connections[c];
+            open += !conn.closed[side] || conn.lingering[side] ? 1 : 0;
+        }
+        return open;
+    }
+
+    LinkStats Stats() const override { return net->EndOf(side == 0 ? 0 : connection, side).stats; }
+    uint16_t Port() const override { return side == 0 ? 1 : 0; }
+
+private:
+    LoopbackNetwork::End& End() { return net->EndOf(side == 0 ? 0 : connection, side); }
+    int ConnectionOf(PeerId peer) const {
+        if (side != 0)
+            return peer == 0 ? connection : -1;
+        return peer >= 0 && static_cast<size_t>(peer) < net->connections.size() ? peer : -1;
+    }
+
+    LoopbackNetwork* net;
+    int side;
+    int connection;
+};
+
+LoopbackNetwork::~LoopbackNetwork() = default;
+
+uint32_t LoopbackNetwork::DelayOf(const Conditions& c, bool jitter) {
+    int d = c.delayMs;
+    if (jitter && c.jitterMs > 0)
+        d += static_cast<int>(random() % static_cast<uint32_t>(2 * c.jitterMs + 1)) - c.jitterMs;
+    return static_cast<uint32_t>(d < 0 ? 0 : d);
+}
+
+void LoopbackNetwork::Deliver(int connection, int toSide, LinkEvent event, uint32_t extra, bool reliable) {
+    Connection& c = connections[static_cast<size_t>(connection)];
+    if (c.silent || c.closed[toSide]) {
+        if (!(c.lingering[toSide] && event.kind == LinkEvent::Down)) {
+            ++lost;
+            return;
+        }
+    }
+    uint32_t delay = DelayOf(c.conditions, !reliable) + extra;
+    if (reliable) {
+        // Lost tries cost the sender's resend, a round trip each.
+        while (c.conditions.lossPercent > 0 && static_cast<int>(random() % 100) < c.conditions.lossPercent)
+            delay += static_cast<uint32_t>(2 * c.conditions.delayMs + 20);
+        uint32_t at = now + delay;
+        if (static_cast<int32_t>(c.lastReliable[toSide] - at) > 0)
+            at = c.lastReliable[toSide];
+        c.lastReliable[toSide] = at;
+        delay = at - now;
+    } else if (c.conditions.lossPercent > 0 && static_cast<int>(random() % 100) < c.conditions.lossPercent) {
+        ++lost;
+        return;
+    }
+    Pending p;
+    p.at = now + delay;
+    p.order = order++;
+    p.connection = connection;
+    p.event = std::move(event);
+    EndOf(connection, toSide).inbox.push(std::move(p));
+}
+
+std::unique_ptr<Link> LoopbackNetwork::Listen() {
+    host.open = true;
+    return std::make_unique<LoopbackLink>(this, 0, 0);
+}
+
+std::unique_ptr<Link> LoopbackNetwork::Connect(const Conditions& conditions, uint64_t origin, int* number) {
+    int n = static_cast<int>(connections.size());
+    Connection c;
+    c.conditions = conditions;
+    c.origin = origin != 0 ? origin : static_cast<uint64_t>(n) + 100;
+    connections.push_back(c);
+    joiners.emplace_back();
+    joiners.back().open = true;
+    if (number != nullptr)
+        *number = n;
+    LinkEvent up;
+    up.kind = LinkEvent::Up;
+    if (host.open) {
+        // The host hears of it after one way; the joiner once the answer is back.
+        Deliver(n, 0, up, 0, true);
+        Deliver(n, 1, up, static_cast<uint32_t>(conditions.delayMs), true);
+    }
+    return std::make_unique<LoopbackLink>(this, 1, n);
+}
+
+void LoopbackNetwork::Silence(int number) {
+    connections[static_cast<size_t>(number)].silent = true;
+}
+
+void LoopbackNetwork::SetConditions(int number, const Conditions& conditions) {
+    connections[static_cast<size_t>(number)].conditions = conditions;
+}
+
+}  // namespace net

@@ -1,0 +1,360 @@
+#include "relay/client.h"
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <cstring>
+#include <deque>
+
+#include "relay/envelope.h"
+
+namespace relay {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+namespace {
+constexpr const char* kDefaultPort = "24680";
+constexpr auto kConnectTimeout = std::chrono::seconds(10);
+constexpr size_t kMaxBacklog = 512;  // a machine that queues more than this is not being read
+}  // namespace
+
+bool SplitHostPort(const std::string& hostPort, std::string* host, std::string* port) {
+    std::string h = hostPort;
+    std::string p = kDefaultPort;
+    if (!h.empty() && h[0] == '[') {
+        size_t close = h.find(']');
+        if (close == std::string::npos)
+            return false;
+        std::string rest = h.substr(close + 1);
+        h = h.substr(1, close - 1);
+        if (!rest.empty()) {
+            if (rest[0] != ':')
+                return false;
+            p = rest.substr(1);
+        }
+    } else {
+        size_t colon = h.find(':');
+        if (colon != std::string::npos) {
+            if (h.find(':', colon + 1) != std::string::npos)
+                return false;  // a bare IPv6 address needs brackets to carry a port
+            p = h.substr(colon + 1);
+            h = h.substr(0, colon);
+        }
+    }
+    if (h.empty() || p.empty() || p.size() > 5)
+        return false;
+    long number = 0;
+    for (char c : p) {
+        if (c < '0' || c > '9')
+            return false;
+        number = number * 10 + (c - '0');
+    }
+    if (number < 1 || number > 65535)
+        return false;
+    *host = h;
+    *port = p;
+    return true;
+}
+
+struct Client::Impl {
+    asio::io_context io{1};
+    asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
+    tcp::resolver resolver{io};
+    std::unique_ptr<websocket::stream<beast::tcp_stream>> ws;
+    beast::flat_buffer in;
+    std::deque<std::vector<uint8_t>> out;
+    bool writing = false;
+    bool open = false;     // welcomed into the room
+    bool ended = false;    // Closed reported or about to be
+    bool closing = false;  // we asked to close
+    int slot = -1;
+    std::string host, port, target;
+    std::vector<ClientEvent> pending;
+    int generation = 0;  // handlers of an earlier connection find it changed and do nothing
+
+    void End(std::string reason, int code = 0) {
+        if (ended)
+            return;
+        ended = true;
+        open = false;
+        out.clear();
+        ClientEvent e;
+        e.kind = ClientEvent::Closed;
+        e.reason = std::move(reason);
+        e.code = code;
+        pending.push_back(std::move(e));
+    }
+
+    void Start() {
+        int g = generation;
+        resolver.async_resolve(
+            host, port, [this, g](beast::error_code ec, tcp::resolver::results_type results) {
+                if (g != generation)
+                    return;
+                if (ec) {
+                    End("cannot find the relay " + host + ": " + ec.message());
+                    return;
+                }
+                ws = std::make_unique<websocket::stream<beast::tcp_stream>>(io);
+                beast::get_lowest_layer(*ws).expires_after(kConnectTimeout);
+                beast::get_lowest_layer(*ws).async_connect(
+                    results, [this, g](beast::error_code ec, const tcp::endpoint&) { OnConnect(g, ec); });
+            });
+    }
+
+    void OnConnect(int g, beast::error_code ec) {
+        if (g != generation)
+            return;
+        if (ec) {
+            End("cannot reach the relay " + host + ":" + port + ": " + ec.message());
+            return;
+        }
+        beast::error_code ignored;
+        beast::get_lowest_layer(*ws).socket().set_option(tcp::no_delay(true), ignored);
+        ws->read_message_max(kMaxEnvelopedMessage);
+        ws->binary(true);
+        ws->async_handshake(host + ":" + port, target, [this, g](beast::error_code ec) {
+            if (g != generation)
+                return;
+            if (ec) {
+                End("the relay at " + host + ":" + port + " did not answer as a relay: " + ec.message());
+                return;
+            }
+            beast::get_lowest_layer(*ws).expires_never();
+            // From here the relay's own pings and close handshake are bounded by beast.
+            ws->set_option(websocket::stream_base::timeout{std::chrono::seconds(5),
+                                                           websocket::stream_base::none(), false});
+            Read(g);
+        });
+    }
+
+    void Read(int g) {
+        ws->async_read(in, [this, g](beast::error_code ec, size_t) {
+            if (g != generation)
+                return;
+            if (ec) {
+                auto reason = ws->reason();
+                // A close frame read counts even when the answer to it could not be sent.
+                if (ec == websocket::error::closed || reason.code != websocket::close_code::none) {
+                    std::string text = reason.reason.empty() ? std::string(CloseText(reason.code))
+                                                             : std::string(reason.reason.c_str());
+                    End(closing ? "closed" : text, reason.code);
+                } else if (closing) {
+                    End("closed");
+                } else {
+                    End("the relay is gone (" + ec.message() + ")");
+                }
+                return;
+            }
+            Incoming message;
+            auto* data = static_cast<const uint8_t*>(in.cdata().data());
+            if (!ws->got_binary() || ParseIncoming(data, in.size(), &message) != EnvelopeFault::None) {
+                End("the relay sent a message this machine does not understand");
+                beast::error_code ignored;
+                beast::get_lowest_layer(*ws).socket().close(ignored);
+                return;
+            }
+            ClientEvent e;
+            switch (message.kind) {
+                case Kind::Welcome:
+                    open = true;
+                    slot = message.slot;
+                    e.kind = ClientEvent::Opened;
+                    e.slot = slot;
+                    pending.push_back(e);
+                    for (int s = 0; s < kSlots; ++s) {
+                        if ((message.others & (1u << s)) != 0) {
+                            ClientEvent j;
+                            j.kind = ClientEvent::Joined;
+                            j.slot = s;
+                            pending.push_back(j);
+                        }
+                    }
+                    break;
+                case Kind::Joined:
+                case Kind::Left:
+                    e.kind = message.kind == Kind::Joined ? ClientEvent::Joined : ClientEvent::Left;
+                    e.slot = message.slot;
+                    pending.push_back(e);
+                    break;
+                case Kind::Data:
+                    e.kind = ClientEvent::Message;
+                    e.slot = message.slot;
+                    e.bytes.assign(message.payload, message.payload + message.size);
+                    pending.push_back(std::move(e));
+                    break;
+            }
+            in.consume(in.size());
+            Read(g);
+        });
+    }
+
+    void WriteNext() {
+        if (out.empty() || writing || !ws)
+            return;
+        writing = true;
+        int g = generation;
+        ws->async_write(asio::buffer(out.front()), [this, g](beast::error_code ec, size_t) {
+            if (g != generation)
+                return;
+            writing = false;
+            if (ec) {
+                out.clear();
+                return;  // the read side reports the end
+            }
+            out.pop_front();
+            if (closing && out.empty())
+                SendClose();
+            else
+                WriteNext();
+        });
+    }
+
+    void SendClose() {
+        int g = generation;
+        ws->async_close(websocket::close_code::normal, [this, g](beast::error_code ec) {
+            if (g != generation)
+                return;
+            if (ec)
+                End("closed");
+        });
+    }
+};
+
+Client::Client() : impl_(std::make_unique<Impl>()) {}
+
+Client::~Client() {
+    ++impl_->generation;
+    if (impl_->ws) {
+        beast::error_code ignored;
+        beast::get_lowest_layer(*impl_->ws).socket().close(ignored);
+    }
+}
+
+bool Client::Connect(const std::string& hostPort, const std::string& code, bool open, std::string* error,
+                     const std::string& pathPrefix) {
+    Impl& c = *impl_;
+    std::string host, port;
+    if (!SplitHostPort(hostPort, &host, &port)) {
+        *error = "not a relay address: " + hostPort + " (give HOST or HOST:PORT)";
+        return false;
+    }
+    std::string normal;
+    for (char ch : code) {
+        if (ch == ' ' || ch == '-')
+            continue;
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 'a' + 'A');
+        normal += ch;
+    }
+    bool codeOk = normal.size() == kCodeLength;
+    for (char ch : normal) codeOk = codeOk && CodeCharacter(ch);
+    if (!codeOk) {
+        *error = "not a room code: " + code + " (six letters and digits)";
+        return false;
+    }
+    ++c.generation;
+    if (c.ws) {
+        beast::error_code ignored;
+        beast::get_lowest_layer(*c.ws).socket().close(ignored);
+        c.ws.reset();
+    }
+    c.in.clear();
+    c.out.clear();
+    c.writing = c.open = c.ended = c.closing = false;
+    c.slot = -1;
+    c.host = host;
+    c.port = port;
+    c.target = MakeTarget(pathPrefix, normal, open ? Mode::Open : Mode::Join);
+    c.Start();
+    return true;
+}
+
+bool Client::SendToMask(unsigned mask, const uint8_t* data, size_t size) {
+    Impl& c = *impl_;
+    mask &= (1u << kSlots) - 1;
+    mask &= ~(1u << (c.slot < 0 ? 0 : c.slot));
+    if (!c.open || c.closing || size > kMaxPayload || mask == 0 || c.out.size() >= kMaxBacklog)
+        return false;
+    std::vector<uint8_t> message(kEnvelopeBytes + size);
+    message[0] = static_cast<uint8_t>(Kind::Data);
+    message[1] = static_cast<uint8_t>(mask);
+    if (size > 0)
+        std::memcpy(message.data() + kEnvelopeBytes, data, size);
+    c.out.push_back(std::move(message));
+    c.WriteNext();
+    // Let the socket take it now rather than at the next Poll.
+    c.io.poll();
+    return true;
+}
+
+bool Client::Send(int toSlot, const uint8_t* data, size_t size) {
+    if (toSlot == kEveryone)
+        return SendToMask((1u << kSlots) - 1, data, size);
+    if (toSlot < 0 || toSlot >= kSlots || toSlot == impl_->slot)
+        return false;
+    return SendToMask(1u << toSlot, data, size);
+}
+
+int Client::Poll(int timeoutMs, std::vector<ClientEvent>* events) {
+    Impl& c = *impl_;
+    c.io.poll();
+    if (c.pending.empty() && timeoutMs > 0) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (c.pending.empty()) {
+            auto now = std::chrono::steady_clock::now();
+            if (now >= until)
+                break;
+            c.io.run_one_for(until - now);
+        }
+        c.io.poll();
+    }
+    int n = static_cast<int>(c.pending.size());
+    for (ClientEvent& e : c.pending) events->push_back(std::move(e));
+    c.pending.clear();
+    return n;
+}
+
+int Client::Fd() const {
+    if (!impl_->ws)
+        return -1;
+    auto& socket = beast::get_lowest_layer(*impl_->ws).socket();
+    return socket.is_open() ? static_cast<int>(socket.native_handle()) : -1;
+}
+
+void Client::Close() {
+    Impl& c = *impl_;
+    if (c.ended || c.closing)
+        return;
+    c.closing = true;
+    if (!c.open) {
+        ++c.generation;
+        if (c.ws) {
+            beast::error_code ignored;
+            beast::get_lowest_layer(*c.ws).socket().close(ignored);
+        }
+        c.End("closed");
+        return;
+    }
+    c.open = false;
+    if (!c.writing)
+        c.SendClose();
+}
+
+bool Client::IsOpen() const {
+    return impl_->open;
+}
+
+int Client::Slot() const {
+    return impl_->slot;
+}
+
+size_t Client::Backlog() const {
+    return impl_->out.size();
+}
+
+}  // namespace relay

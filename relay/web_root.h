@@ -1,0 +1,18 @@
+// The static site the relay may serve beside its rooms, read safely: only
+// regular files that really lie inside the root, whatever the path or the
+// links inside the folder say.
+#pragma once
+
+#include <string>
+
+namespace relay {
+
+struct WebFile {
+    std::string body;
+    const char* type = "application/octet-stream";
+};
+
+// `target` is the request target as sent ("/", "/index.html?x=1").
+bool ReadWebFile(const std::string& root, const std::string& target, WebFile* out);
+
+}  // namespace relay

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# A real window: a game played, killed with SIGKILL, and resumed shows
+# exactly what it showed before the kill, then plays on; a plain start with
+# that game waiting says how to resume it.
+game="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/lib.sh"
+work="$(mktemp -d)"
+trap 'stop_xvfb; rm -rf "$work"' EXIT
+export XDG_STATE_HOME="$work/state"
+start_xvfb
+
+press() { xdotool windowfocus --sync "$win" key --delay 150 "$@"; }
+# shots PREFIX: eight screenshots a tenth of a second apart (the board at
+# rest still blinks, so one picture is not the whole of what it shows).
+shots() {
+  for i in $(seq 1 8); do import -window root "$work/$1$i.png"; sleep 0.1; done
+}
+
+"$game" >"$work/first.txt" 2>&1 &
+pid=$!
+win=$(wait_for_window Tumblewick) || fail "no window named Tumblewick"
+wait_viewable "$win"
+# step KEY: the key, pressed again (at most three times) until the screen
+# answers, so a key sent while the window was still coming up is not lost.
+step() {
+  import -window root "$work/step.png"
+  for _ in 1 2 3; do
+    press "$1"
+    for _ in $(seq 1 25); do
+      import -window root "$work/now.png"
+      [ "$(differing_pixels "$work/now.png" "$work/step.png")" != 0 ] && { sleep 0.5; return 0; }
+      sleep 0.2
+    done
+  done
+  fail "the game did not answer $1"
+}
+sleep 1
+step space   # the first pick
+step space   # the same again: one player
+step space   # roll
+step space   # go
+# The walk and what the square does; the journal says when the turn is over.
+for _ in $(seq 1 120); do
+  "$game" --list 2>/dev/null | grep -q "1 player, 1 turn, " && break
+  sleep 0.5
+done
+sleep 1
+shots before
+kill -9 "$pid"
+wait "$pid" 2>/dev/null || true
+
+"$game" --list >"$work/list.txt" || fail "--list failed"
+grep -q "1 player, 1 turn, .*unfinished" "$work/list.txt" || fail "--list says: $(cat "$work/list.txt")"
+
+"$game" --resume >"$work/resumed.txt" 2>&1 &
+pid=$!
+win=$(wait_for_window Tumblewick) || fail "no window after --resume: $(cat "$work/resumed.txt")"
+wait_viewable "$win"
+sleep 1
+shots after
+for a in "$work"/after*.png; do
+  same=0
+  for b in "$work"/before*.png; do
+    [ "$(differing_pixels "$a" "$b")" = 0 ] && { same=1; break; }
+  done
+  if [ "$same" = 0 ]; then
+    cp "$a" /tmp/tumblewick_resumed.png; cp "$work/before8.png" /tmp/tumblewick_before_kill.png
+    fail "the resumed game shows what the game never showed ($(differing_pixels "$a" "$work/before8.png") pixels from the last shot before the kill; /tmp/tumblewick_resumed.png, /tmp/tumblewick_before_kill.png)"
+  fi
+done
+# It plays on: a roll changes the picture.
+press space
+sleep 1
+import -window root "$work/rolled.png"
+[ "$(differing_pixels "$work/rolled.png" "$work/after8.png")" != 0 ] || fail "a key after the resume changed nothing"
+press Escape
+for _ in $(seq 1 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+status=0; wait "$pid" || status=$?
+[ "$status" = 0 ] || fail "the resumed game ended with status $status"
+
+# Left unfinished again, so a plain start says so, in one line, and starts anew.
+"$game" >"$work/plain.txt" 2>&1 &
+pid=$!
+win=$(wait_for_window Tumblewick) || fail "no window on a plain start"
+press Escape
+wait "$pid" || true
+[ "$(grep -c 'tumblewick --resume' "$work/plain.txt")" = 1 ] || fail "a plain start said: $(cat "$work/plain.txt")"
+echo "resume test passed"
