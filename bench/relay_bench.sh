@@ -7,12 +7,18 @@
 # memory and its share of its one core, from 10 rooms to the limit.
 #   bash bench/relay_bench.sh   the ladder of room counts at the game's pace, memory per room
 #                               with rooms ticking once a second, then the attack run
-#   ROOMS="10 100 1000" MEMORY_ROOMS="10 4000" bash bench/relay_bench.sh   other counts
+#   ROOMS="10 100 1000" MEMORY_ROOMS="10 4000" LIBRARY_ROOMS="100 400" bash bench/relay_bench.sh   other counts
+# After the memory ladder, the game-pace ladder once more on the same forwarding
+# built on libwebsockets (bench/relay_lws.cpp), for the choice of library.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target tumblewick-relay tumblewick-relay-load >/dev/null
+# The same forwarding on libwebsockets, for the comparison of the two libraries.
+cmake --build "$build" --target bench_relay_lws >/dev/null 2>&1 || true
+lws="$build/bench/bench_relay_lws"
+impl=beast
 relay="$build/relay/tumblewick-relay"
 load="$build/relay/tumblewick-relay-load"
 # Every machine is a descriptor, twice over on one host: as root the limit
@@ -30,6 +36,13 @@ trap cleanup EXIT
 
 start_relay() {
   rm -f "$work/ports"
+  if [ "$impl" = lws ]; then
+    port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+    taskset -c "$relayCore" "$lws" "$port" 2>"$work/relay.log" &
+    pid=$!
+    sleep 0.3
+    return
+  fi
   taskset -c "$relayCore" "$relay" --bind 127.0.0.1 --port 0 --metrics-port 0 --port-file "$work/ports" "$@" \
     2>"$work/relay.log" &
   pid=$!
@@ -71,9 +84,17 @@ echo
 echo "Memory, rooms ticking once a second (so the relay's queues stay empty):"
 ladder 1000 ${MEMORY_ROOMS:-10 100 1000 2000 4000}
 
+if [ -x "$lws" ]; then
+  echo
+  echo "The same ladder on libwebsockets (forwarding only: no limits, no refusals):"
+  impl=lws
+  ladder 75 ${LIBRARY_ROOMS:-100 200 300 400 500}
+  impl=beast
+fi
+
 echo
 echo "attack: 50 honest rooms for 15 s beside garbage, slow handshakes, code guessing, oversized,"
-echo "malformed and flooding machines, and 10,000 idle sockets from 50 addresses"
+echo "malformed and flooding machines, and 10,000 idle sockets, fifty from each of 200 addresses"
 start_relay --max-connections 60000
 taskset -c "$loadCores" "$load" --relay 127.0.0.1:"$port" --rooms 50 --seconds 15 --threads 2 --attack \
   --idle 10000 --relay-pid "$pid" || true

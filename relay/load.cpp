@@ -362,25 +362,31 @@ struct Attack {
     }
     void Slow() {
         asio::io_context io;
-        std::vector<std::unique_ptr<tcp::socket>> held;
-        const char request[] = "GET /room/SLOWLY?join HTTP/1.1\r\nHost: relay\r\nUpgrade: websocket\r\n";
-        size_t at = 0;
+        struct Held {
+            std::unique_ptr<tcp::socket> socket;
+            size_t at = 0;
+        };
+        std::vector<Held> held;
+        // A real request's start, then a header line that never ends.
+        const std::string request =
+            "GET /room/SLOWLY?join HTTP/1.1\r\nHost: relay\r\nUpgrade: websocket\r\nX-Wait: ";
         while (!stop) {
-            if (held.size() < 200) {
+            for (int i = 0; i < 5 && held.size() < 400; ++i) {
                 auto s = std::make_unique<tcp::socket>(io);
                 beast::error_code ec;
                 s->connect(relay, ec);
                 if (!ec) {
-                    held.push_back(std::move(s));
+                    held.push_back({std::move(s), 0});
                     ++slow;
                 }
             }
-            // One byte a tick to each, never finishing the request.
-            for (auto& s : held) {
+            // One byte a tick to each.
+            for (auto& h : held) {
                 beast::error_code ec;
-                asio::write(*s, asio::buffer(request + at % (sizeof request - 1), 1), ec);
+                char c = h.at < request.size() ? request[h.at] : 'w';
+                asio::write(*h.socket, asio::buffer(&c, 1), ec);
+                ++h.at;
             }
-            ++at;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
@@ -442,7 +448,7 @@ struct Attack {
             Closed(bad);
         }
     }
-    // Sockets that connect and say nothing, from many addresses.
+    // Sockets that connect and say nothing, fifty from each of many addresses.
     void Idle(int count) {
         asio::io_context io;
         std::vector<std::unique_ptr<tcp::socket>> held;
@@ -450,7 +456,7 @@ struct Attack {
             auto s = std::make_unique<tcp::socket>(io);
             beast::error_code ec;
             s->open(tcp::v4(), ec);
-            s->bind(tcp::endpoint(asio::ip::address_v4(0x7f020000 + static_cast<uint32_t>(i / 200)), 0), ec);
+            s->bind(tcp::endpoint(asio::ip::address_v4(0x7f020000 + static_cast<uint32_t>(i / 50)), 0), ec);
             s->connect(relay, ec);
             if (!ec) {
                 held.push_back(std::move(s));

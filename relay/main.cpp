@@ -16,7 +16,8 @@ namespace {
 const char kUsage[] =
     "usage: tumblewick-relay [--port N] [--bind ADDRESS] [--metrics-port N] [--port-file FILE]\n"
     "                        [--web-root DIR] [--trust-proxy] [--max-rooms N] [--rooms-per-address N]\n"
-    "                        [--machines-per-address N] [--max-connections N] [--messages-per-second N]\n"
+    "                        [--machines-per-address N] [--handshakes-per-address N]\n"
+    "                        [--max-connections N] [--messages-per-second N]\n"
     "                        [--bytes-per-second N] [--handshake-timeout MS] [--idle-timeout MS]\n"
     "                        [--failed-joins-per-minute N]\n";
 
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
             {"--max-rooms", 1, 10000000, &l.maxRooms},
             {"--rooms-per-address", 1, 10000000, &l.roomsPerAddress},
             {"--machines-per-address", 1, 10000000, &l.machinesPerAddress},
+            {"--handshakes-per-address", 1, 10000000, &l.handshakesPerAddress},
             {"--max-connections", 1, 10000000, &l.maxConnections},
             {"--handshake-timeout", 100, 600000, &l.handshakeTimeoutMs},
             {"--idle-timeout", 100, 86400000, &l.idleTimeoutMs},

@@ -6,6 +6,7 @@
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <cstdlib>
@@ -489,6 +490,57 @@ TEST_F(WebRootFixture, ServesFilesInsideTheRootOnly) {
     relay::WebFile file;
     ASSERT_TRUE(relay::ReadWebFile(root_, "/game.wasm", &file));
     EXPECT_STREQ(file.type, "application/wasm");
+}
+
+// The site and the rooms on one port.
+class RelayWithSite : public RelayFixture {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tw-relay-site-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        base_ = pattern;
+        mkdir((base_ + "/site").c_str(), 0755);
+        std::ofstream(base_ + "/site/index.html") << "<p>the game</p>";
+        std::ofstream(base_ + "/secret") << "secret";
+    }
+    void TearDown() override {
+        RelayFixture::TearDown();
+        std::system(("rm -rf " + base_).c_str());
+    }
+    // Status and body of one GET.
+    std::pair<int, std::string> Get(const std::string& target) {
+        namespace http = boost::beast::http;
+        boost::asio::io_context io;
+        boost::asio::ip::tcp::socket socket(io);
+        socket.connect(
+            {boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(server_->Port())});
+        http::request<http::empty_body> request(http::verb::get, target, 11);
+        request.set(http::field::host, "127.0.0.1");
+        http::write(socket, request);
+        boost::beast::flat_buffer buffer;
+        http::response<http::string_body> response;
+        http::read(socket, buffer, response);
+        return {static_cast<int>(response.result_int()), response.body()};
+    }
+    std::string base_;
+};
+
+TEST_F(RelayWithSite, ServesThePageAndTheRoomsOnOnePort) {
+    StartRelay({}, base_ + "/site");
+    EXPECT_EQ(Get("/"), std::make_pair(200, std::string("<p>the game</p>")));
+    EXPECT_EQ(Get("/index.html?relay=here#K3JX7Q").first, 200);
+    EXPECT_EQ(Get("/../secret").first, 404);
+    EXPECT_EQ(Get("/room/K3JX7Q?open").first, 404) << "a room path without an upgrade is no file";
+    auto host = Member("K3JX7Q", true, 0);
+    auto joiner = Member("K3JX7Q", false, 1);
+    auto hello = Bytes("hello");
+    ASSERT_TRUE(joiner->Send(0, hello.data(), hello.size()));
+    EXPECT_EQ(Await(*host, ClientEvent::Message).bytes, hello);
+}
+
+TEST_F(RelayWithSite, WithoutASiteAPageRequestIsToldToUpgrade) {
+    StartRelay();
+    EXPECT_EQ(Get("/").first, 426);
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ using Bytes = std::shared_ptr<const std::vector<uint8_t>>;
 namespace {
 
 enum Drop { DropRate, DropNoTarget, DropBacklog, DropMalformed, DropOversized, DropText, DropCount };
-const char* const kDropNames[DropCount] = {"rate", "no_target", "backlog", "malformed", "oversized", "text"};
+const char* const kDropNames[] = {"rate", "no_target", "backlog", "malformed", "oversized", "text"};
+static_assert(sizeof kDropNames / sizeof *kDropNames == DropCount);
 
 enum Refusal {
     RefuseBadPath,
@@ -44,14 +45,17 @@ enum Refusal {
     RefuseRelayFull,
     RefuseTries,
     RefuseHandshake,
+    RefuseAddressHandshakes,
     RefuseCount
 };
-const char* const kRefusalNames[RefuseCount] = {"bad_path",   "code_taken",     "no_room",
-                                                "room_full",  "address_rooms",  "address_machines",
-                                                "relay_full", "too_many_tries", "handshake"};
+const char* const kRefusalNames[] = {"bad_path",      "code_taken",        "no_room",    "room_full",
+                                     "address_rooms", "address_machines",  "relay_full", "too_many_tries",
+                                     "handshake",     "address_handshakes"};
+static_assert(sizeof kRefusalNames / sizeof *kRefusalNames == RefuseCount);
 
 enum Closing { ClosedIdle, ClosedFlood, ClosedMalformed, ClosedOversized, ClosedText, CloseCount };
-const char* const kClosingNames[CloseCount] = {"idle", "flooding", "malformed", "oversized", "text"};
+const char* const kClosingNames[] = {"idle", "flooding", "malformed", "oversized", "text"};
+static_assert(sizeof kClosingNames / sizeof *kClosingNames == CloseCount);
 
 // A refill-as-you-go allowance: `rate` a second, up to `burst` saved.
 struct Bucket {
@@ -114,7 +118,8 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
 
     std::unordered_map<std::string, std::unique_ptr<Room>> rooms;
     std::unordered_map<std::string, AddressState> addresses;
-    std::unordered_set<Machine*> machines;  // every connection, handshaking or in a room
+    std::unordered_set<Machine*> machines;             // every connection, handshaking or in a room
+    std::unordered_map<std::string, int> handshaking;  // by the socket's own source address
     uint64_t roomNumber = 0;
 
     // Counters for the metrics port.
@@ -161,6 +166,7 @@ public:
         accepted_ = Clock::now();
     }
     ~Machine() {
+        HandshakeOver();
         LeaveRoom();
         if (counted_) {
             auto it = server_->addresses.find(address_);
@@ -168,6 +174,20 @@ public:
                 --it->second.machines;
         }
         server_->machines.erase(this);
+    }
+
+    // Counted against its address until the upgrade is done or fails.
+    void CountHandshake(std::string address) {
+        handshakeAddress_ = std::move(address);
+        ++server_->handshaking[handshakeAddress_];
+    }
+    void HandshakeOver() {
+        if (handshakeAddress_.empty())
+            return;
+        auto it = server_->handshaking.find(handshakeAddress_);
+        if (it != server_->handshaking.end() && --it->second <= 0)
+            server_->handshaking.erase(it);
+        handshakeAddress_.clear();
     }
 
     void Start() {
@@ -216,6 +236,7 @@ public:
 private:
     void OnRequest(beast::error_code ec) {
         if (ec) {
+            HandshakeOver();
             // Timed out, garbage, or gone before asking for anything.
             ++server_->refusals[RefuseHandshake];
             return;
@@ -242,6 +263,7 @@ private:
     }
 
     void OnUpgraded(beast::error_code ec, const Target& target, bool pathOk) {
+        HandshakeOver();
         if (ec) {
             ++server_->refusals[RefuseHandshake];
             return;
@@ -548,6 +570,7 @@ private:
     beast::flat_buffer incoming_;
     std::optional<http::request_parser<http::empty_body>> parser_;
     std::string address_;
+    std::string handshakeAddress_;
     bool counted_ = false;
     bool upgraded_ = false;
     bool writing_ = false;
@@ -585,7 +608,25 @@ void Server::Impl::Accept() {
             } else {
                 beast::error_code ignored;
                 socket.set_option(tcp::no_delay(true), ignored);
-                std::make_shared<Machine>(self, std::move(socket))->Start();
+                // Behind a proxy every socket has the proxy's address: only the
+                // request says whose it is, so this limit is for a relay facing
+                // the players itself.
+                std::string address;
+                if (!self->config.trustProxy) {
+                    auto endpoint = socket.remote_endpoint(ignored);
+                    address = ignored ? std::string("?") : endpoint.address().to_string();
+                }
+                auto pending = self->handshaking.find(address);
+                if (!address.empty() && pending != self->handshaking.end() &&
+                    pending->second >= self->config.limits.handshakesPerAddress) {
+                    ++self->refusals[RefuseAddressHandshakes];
+                    socket.close(ignored);
+                } else {
+                    auto machine = std::make_shared<Machine>(self, std::move(socket));
+                    if (!address.empty())
+                        machine->CountHandshake(address);
+                    machine->Start();
+                }
             }
         } else if (ec == asio::error::operation_aborted) {
             return;

@@ -14,6 +14,7 @@ namespace relay {
 struct Limits {
     int roomsPerAddress = 16;       // rooms open at once from one source address
     int machinesPerAddress = 256;   // machines connected at once from one source address
+    int handshakesPerAddress = 64;  // sockets not yet upgraded from one source address (not behind a proxy)
     int maxRooms = 20000;           // rooms open at once on this relay
     int maxConnections = 40000;     // sockets held at once, handshaking or in a room
     double messagesPerSecond = 60;  // per machine, with a burst of twice that

@@ -30,6 +30,7 @@ const char* TypeOf(const std::string& path) {
         {".png", "image/png"},
         {".svg", "image/svg+xml"},
         {".ico", "image/x-icon"},
+        {".gz", "application/gzip"},
         {".txt", "text/plain; charset=utf-8"},
         {".data", "application/octet-stream"},
     };

@@ -257,6 +257,38 @@ TEST(CharacterSheets, TokensAreRingedForAnyGround) {
     }
 }
 
+// A figure thrown high (the hop up on springs) is let down into its cell rather than cut: whatever
+// touches the top, left or right edge of a cell is the pale rim, never ink or the figure itself. The
+// sparkles round form 6 stand free and may reach the sides.
+TEST(CharacterSheets, NoFigureIsCutByItsCellEdge) {
+    auto pale = [](Px p) { return p.r + p.g + p.b >= 3 * 200; };
+    for (const Sheet& s : AllSheets()) {
+        SCOPED_TRACE(s.what);
+        const Picture pic = Load(s.id);
+        ASSERT_EQ(pic.width, kSheetSize);
+        for (int row = s.firstRow; row < s.firstRow + s.rows; ++row) {
+            for (int col = 0; col < kSheetColumns; ++col) {
+                const int x0 = col * kW, y0 = row * kH;
+                for (int x = 0; x < kW; ++x) {
+                    if (pic.Solid(x0 + x, y0)) {
+                        ASSERT_TRUE(pale(pic.At(x0 + x, y0)))
+                            << "cell " << col << "," << row << " cut at the top";
+                    }
+                }
+                const bool sparkles = row == 6 && std::string(s.what).find("hop") == std::string::npos;
+                for (int y = 0; y < kH && !sparkles; ++y) {
+                    for (int x : {0, kW - 1}) {
+                        if (pic.Solid(x0 + x, y0 + y) && y < 26) {
+                            ASSERT_TRUE(pale(pic.At(x0 + x, y0 + y)))
+                                << "cell " << col << "," << row << " cut at the side, row " << y;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Players who cannot tell the colours apart still tell the figures apart by their outline.
 TEST(CharacterSheets, TheElevenStandingFiguresDifferInShape) {
     constexpr int kPlain[11] = {129, 127, 132, 131, 141, 142, 143, 144, 165, 166, 167};

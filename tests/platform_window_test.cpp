@@ -7,6 +7,7 @@
 #include "platform/d3dx8.h"
 #include "platform/headless/headless.h"
 #include "platform/win32.h"
+#include "platform/window_system.h"
 
 namespace {
 
@@ -275,6 +276,44 @@ INSTANTIATE_TEST_SUITE_P(
                   {{WM_CLOSE, 0}, {WM_DESTROY, 0}},
                   7,
                   905}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What the real window's close box, Alt+F4 and the end signals post: taken
+// before whatever waits, so the game ends at the next look at the queue.
+struct AheadCase {
+    const char* name;
+    Seen flood;
+    int floodCount;
+    std::vector<Seen> requests;  // posted ahead, in this order
+    std::vector<Seen> want;      // everything the window procedure sees
+};
+
+void PrintTo(const AheadCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Ahead : public Pump, public ::testing::WithParamInterface<AheadCase> {};
+
+TEST_P(Ahead, TheEndRequestComesBeforeEverythingWaitingAndTheRestReachesNobody) {
+    const AheadCase& c = GetParam();
+    Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    seen.clear();
+    for (int i = 0; i < c.floodCount; ++i) headless::PostInput(c.flood.message, c.flood.wParam);
+    for (const Seen& request : c.requests) platform::PostEndRequest(nullptr, request.message, request.wParam);
+    EXPECT_EQ(Drain(), 7);
+    EXPECT_EQ(seen, c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, Ahead,
+    ::testing::Values(
+        AheadCase{"CloseBehindTabs", kTab, 200, {{WM_CLOSE, 0}}, {{WM_CLOSE, 0}, {WM_DESTROY, 0}}},
+        AheadCase{"AltF4ThenCloseKeepTheirOrder",
+                  kTab,
+                  200,
+                  {{WM_SYSKEYDOWN, VK_F4}, {WM_CLOSE, 0}},
+                  {{WM_SYSKEYDOWN, VK_F4}, {WM_CLOSE, 0}, {WM_DESTROY, 0}}},
+        AheadCase{"CloseIntoAFullQueue", kFocus, 5000, {{WM_CLOSE, 0}}, {{WM_CLOSE, 0}, {WM_DESTROY, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Pump, KeysTakenMakeRoomForAsManyMoreAndReleasesAreNotBounded) {

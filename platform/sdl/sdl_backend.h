@@ -4,15 +4,31 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 struct SDL_Window;
+struct SDL_SysWMmsg;
 
 namespace platform::sdl {
 // False on a bare X server, where only moving the window over the screen makes it full.
 bool WindowManagerCanGoFullScreen(SDL_Window* window);
 // The X window under an SDL window, 0 for none or another system.
 unsigned long X11WindowOf(SDL_Window* window);
+// Lines of text in the display's own font, wrapped to `width`: white ink on
+// clear pixels (0xAARRGGBB). False where the display has no font for it.
+struct TextPicture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+bool DrawTextLines(SDL_Window* window, const std::string& text, int width, TextPicture* out);
+// Keeps an eye on the game's X window: destroyed by another program, it is
+// gone, and calls on it that fail are passed over. The event says so too.
+void WatchWindow(SDL_Window* window);
+bool WindowGoneEvent(const SDL_SysWMmsg* message);
+bool WindowGone();
 // Moves SDL's events into the message queue and keeps the picture up.
 void Pump();
 // Before anything else: SIGTERM and SIGINT end the game, at once during

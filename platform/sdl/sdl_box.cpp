@@ -177,10 +177,12 @@ int RunBox(const std::string& caption, const std::string& text, const ScreenArea
     Atom close = XInternAtom(box.display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(box.display, box.window, &close, 1);
     XSelectInput(box.display, box.window,
-                 ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask);
+                 ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                     StructureNotifyMask);
     box.gc = XCreateGC(box.display, box.window, 0, nullptr);
     XMapRaised(box.display, box.window);
 
+    KeySym armedKey = NoSymbol;
     for (;;) {
         XEvent event;
         XNextEvent(box.display, &event);
@@ -190,14 +192,22 @@ int RunBox(const std::string& caption, const std::string& text, const ScreenArea
                     Draw(box);
                 break;
             case MapNotify:
+                // Some window managers place a new dialog by rules of their own.
+                XMoveWindow(box.display, box.window, box.place.x, box.place.y);
                 XSetInputFocus(box.display, box.window, RevertToParent, CurrentTime);
                 break;
             case KeyPress: {
+                // A key closes the box once let go, so that the key that closed
+                // one box (or a key held since before) never closes the next.
                 KeySym key = XLookupKeysym(&event.xkey, 0);
                 if (key == XK_Return || key == XK_KP_Enter || key == XK_space || key == XK_Escape)
-                    return 0;
+                    armedKey = key;
                 break;
             }
+            case KeyRelease:
+                if (armedKey != NoSymbol && XLookupKeysym(&event.xkey, 0) == armedKey)
+                    return 0;
+                break;
             case ButtonPress:
                 box.pressed = OnButton(box, event.xbutton.x, event.xbutton.y);
                 Draw(box);

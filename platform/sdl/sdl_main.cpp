@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
                      dropped);
     platform::sdl::ShutDownAudio();
     platform::sdl::ShutDownVideo();
-    SDL_Quit();
+    if (!platform::sdl::WindowGone())
+        SDL_Quit();  // which would wait on a window destroyed under us
     return result;
 }

@@ -1,6 +1,7 @@
 // The window, its events, the picture and the boxes over SDL.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -33,7 +34,15 @@ struct Video {
     // upload, except where they changed since; null: upload all of it.
     const uint32_t* uploadedFrom = nullptr;
     bool minimizePending = false;
+    bool hidePending = false;
+    // The room's status, drawn beside the picture where the screen leaves room:
+    // the caption once it says more than the one the window was made with.
+    std::string createdCaption, caption;
+    SDL_Texture* status = nullptr;
+    std::string statusText;  // what the texture shows, at that width
+    int statusWidth = 0, statusPixelsWide = 0, statusPixelsHigh = 0;
     bool coveringScreen = false;  // full screen done by hand, for want of a window manager
+    bool goneTold = false;        // the window destroyed under us was taken as a close
     // The focus the game's own show brings reaches the window inside the show
     // call, as the game expects; the system's report of it comes later, maybe
     // after further keys, and is passed over. Gains are the user's again once
@@ -119,8 +128,8 @@ void SetIcon(SDL_Window* window, HICON icon) {
 void Show();
 
 void Upload(const uint32_t* pixels, int width, int height, const Region& changed) {
-    if (video.renderer == nullptr)
-        return;
+    if (video.renderer == nullptr || WindowGone())
+        return;  // nothing left to draw on
     if (video.frame == nullptr || video.frameWidth != width || video.frameHeight != height) {
         video.uploadedFrom = nullptr;
         if (video.frame != nullptr)
@@ -149,9 +158,56 @@ void Upload(const uint32_t* pixels, int width, int height, const Region& changed
     Show();
 }
 
+constexpr int kStatusInset = 8;
+constexpr int kNarrowestStatus = 120;  // a side band narrower than this shows nothing
+
+// The status over a band of the screen outside the picture, fitted to it.
+void DrawStatus(const Placement& place, int outputWidth, int outputHeight) {
+    if (video.caption.empty() || video.caption == video.createdCaption)
+        return;
+    SDL_Rect band;
+    if (place.y >= 2 * kStatusInset + 12)
+        band = {0, 0, outputWidth, place.y};  // above the picture
+    else if (place.x >= kNarrowestStatus)
+        band = {0, 0, place.x, outputHeight};  // beside it
+    else
+        return;  // the picture has the whole screen
+    int width = band.w - 2 * kStatusInset;
+    if (video.status == nullptr || video.statusText != video.caption || video.statusWidth != width) {
+        if (video.status != nullptr)
+            SDL_DestroyTexture(video.status);
+        video.status = nullptr;
+        video.statusText = video.caption;
+        video.statusWidth = width;
+        TextPicture text;
+        if (!DrawTextLines(video.window, video.caption, width, &text))
+            return;
+        video.status = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                         text.width, text.height);
+        if (video.status == nullptr)
+            return;
+        SDL_UpdateTexture(video.status, nullptr, text.pixels.data(), text.width * 4);
+        SDL_SetTextureBlendMode(video.status, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(video.status, 0xD8, 0xD0, 0xB8);
+        video.statusPixelsWide = text.width;
+        video.statusPixelsHigh = text.height;
+    }
+    int shownHigh = std::min(video.statusPixelsHigh, band.h - 2 * kStatusInset);
+    if (shownHigh <= 0)
+        return;
+    SDL_Rect from = {0, 0, video.statusPixelsWide, shownHigh};
+    SDL_Rect to = {band.x + (band.w - video.statusPixelsWide) / 2, band.y + kStatusInset,
+                   video.statusPixelsWide, shownHigh};
+    if (band.w == outputWidth)
+        to.y = band.y + (band.h - shownHigh) / 2;  // a band above: in its middle
+    else
+        to.x = band.x + kStatusInset;
+    SDL_RenderCopy(video.renderer, video.status, &from, &to);
+}
+
 // The last frame again, from the texture that holds it (no copy of our own).
 void Show() {
-    if (video.renderer == nullptr || video.frame == nullptr)
+    if (video.renderer == nullptr || video.frame == nullptr || WindowGone())
         return;
     int width = video.frameWidth, height = video.frameHeight;
     int outputWidth = 0, outputHeight = 0;
@@ -161,6 +217,7 @@ void Show() {
     SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
     SDL_RenderClear(video.renderer);
     SDL_RenderCopy(video.renderer, video.frame, nullptr, &target);
+    DrawStatus(place, outputWidth, outputHeight);
     SDL_RenderPresent(video.renderer);
 }
 
@@ -332,6 +389,10 @@ void Pump() {
         video.minimizePending = false;
         SDL_MinimizeWindow(video.window);
     }
+    if (video.hidePending && video.window != nullptr) {
+        video.hidePending = false;
+        SDL_HideWindow(video.window);
+    }
     if (TakeEndSignal())
         PostEndRequest(video.handle);
     if (video.ownGainsExpected > 0) {
@@ -373,9 +434,15 @@ void Pump() {
                 if (video.frame != nullptr)
                     SDL_DestroyTexture(video.frame);
                 video.frame = nullptr;
+                if (video.status != nullptr)
+                    SDL_DestroyTexture(video.status);
+                video.status = nullptr;
                 break;
             case SDL_RENDER_TARGETS_RESET:
                 video.uploadedFrom = nullptr;
+                break;
+            case SDL_SYSWMEVENT:
+                WindowGoneEvent(event.syswm.msg);
                 break;
             case SDL_AUDIODEVICEADDED:
             case SDL_AUDIODEVICEREMOVED:
@@ -387,6 +454,10 @@ void Pump() {
         }
     }
     RepeatHeldPads();
+    if (video.window != nullptr && WindowGone() && !video.goneTold) {
+        video.goneTold = true;
+        PostEndRequest(video.handle);
+    }
 }
 
 namespace {
@@ -402,6 +473,12 @@ void ShutDownVideo() {
         if (pad.controller != nullptr)
             SDL_GameControllerClose(pad.controller);
     for (Pad& pad : pads) pad = Pad{};
+    if (WindowGone()) {
+        // SDL would wait for ever to see a window unmapped that no longer
+        // exists; the game is ending, and the process takes it all.
+        video = Video{};
+        return;
+    }
     if (video.frame != nullptr)
         SDL_DestroyTexture(video.frame);
     if (video.renderer != nullptr)
@@ -440,6 +517,8 @@ void WindowCreated(Window& window) {
     video.window = created;
     video.handle = HandleOf(window);
     window.native = created;
+    video.createdCaption = video.caption = window.caption;
+    WatchWindow(created);
 }
 
 void WindowDestroyed(Window& window) {
@@ -456,9 +535,14 @@ void WindowShown(Window& window, int command) {
     if (native == nullptr)
         return;
     video.minimizePending = false;
+    video.hidePending = false;
     switch (command) {
         case SW_HIDE:
-            SDL_HideWindow(native);
+            // Hidden only if nothing shows it again before the next look at
+            // the queue: the switch to a window hides and shows it at once,
+            // and a window taken off the screen meanwhile loses whatever the
+            // user pressed on it then (Alt+F4 goes to nobody).
+            video.hidePending = true;
             video.focused = false;
             break;
         case SW_SHOWMINIMIZED:
@@ -485,8 +569,13 @@ void WindowShown(Window& window, int command) {
 }
 
 void WindowRetitled(Window& window) {
-    if (window.native != nullptr)
-        SDL_SetWindowTitle(static_cast<SDL_Window*>(window.native), window.caption.c_str());
+    if (window.native == nullptr)
+        return;
+    SDL_SetWindowTitle(static_cast<SDL_Window*>(window.native), window.caption.c_str());
+    if (window.native == video.window) {
+        video.caption = window.caption;
+        Show();  // the status beside the picture says the same
+    }
 }
 
 void WindowUpdated(Window&) {

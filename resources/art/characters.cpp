@@ -206,10 +206,16 @@ void Sword(Pic& front, int hx, int hy, bool big) {
     const int x = hx + 1;
     front.Put(x, hy + 1, 'N');
     front.Span(x - 1, hy - 1, 3, 'Y');
-    // The blade is fire: orange at the guard, a pale heart, a yellow tongue at the tip.
-    const int length = big ? 6 : 4;
+    // The blade is fire: orange at the guard, a pale heart, a yellow tongue at the tip. On a token it is
+    // two pixels broad with a red edge, so it reads as a blade and not as a stick beside the figure.
+    const int length = big ? 7 : 4;
     for (int i = 0; i < length; ++i) front.Put(x, hy - 2 - i, i == length - 1 ? 'y' : i % 2 ? 'f' : 'o');
-    front.Put(x + 1, hy - 3, 'o');
+    if (big) {
+        for (int i = 0; i < length - 2; ++i) front.Put(x + 1, hy - 2 - i, i % 2 ? 'o' : 'r');
+        front.Put(x + 1, hy - 1 - length, 'y');
+    } else {
+        front.Put(x + 1, hy - 3, 'o');
+    }
 }
 
 // There is no room behind a figure, so its near wing folds over the back.
@@ -244,6 +250,14 @@ void Comet(Pic& top, const CastMember& c, int lift, int phase, bool big) {
     top.Put(hx, y + 1, 'b');
     top.Put(hx + dir, y + 1, 'W');
     const int tail = big ? 4 : 3;
+    if (big) {
+        // A token's tail burns pale near the head and violet only at its end, so it parts from a
+        // purple hat.
+        constexpr char kTail[4] = {'s', 's', 'v', 'V'};
+        for (int i = 1; i <= tail; ++i) top.Put(hx - dir * i, y + (i > 2 ? 1 : 0), kTail[i - 1]);
+        top.Put(hx - dir, y + 1, 'b');
+        return;
+    }
     for (int i = 1; i <= tail; ++i) top.Put(hx - dir * i, y + (i > 2 ? 1 : 0), i < tail ? 'v' : 'V');
     top.Put(hx - dir, y + 1, 'V');
 }
@@ -269,12 +283,23 @@ void StarHat(Pic& top, const CastMember& c, int lift) {
 }
 
 // The sprout of form 1: two leaves on a stem.
-void Sprout(Pic& top, const CastMember& c, int lift) {
+void Sprout(Pic& top, const CastMember& c, int lift, bool big) {
     const int y = c.topY - lift;
     top.Put(c.topX, y - 1, 'G');
     top.Put(c.topX - 1, y - 2, 'g');
     top.Put(c.topX + 1, y - 2, 'l');
     top.Put(c.topX, y - 2, 'G');
+    if (big) {
+        // On a token the two leaves open wide and pale, so they part from a green head.
+        top.Put(c.topX, y - 3, 'G');
+        top.Put(c.topX - 1, y - 3, 'l');
+        top.Put(c.topX - 2, y - 3, 'l');
+        top.Put(c.topX - 2, y - 4, 'f');
+        top.Put(c.topX + 1, y - 3, 'l');
+        top.Put(c.topX + 2, y - 3, 'l');
+        top.Put(c.topX + 2, y - 4, 'f');
+        top.Put(c.topX - 1, y - 2, 'l');
+    }
 }
 
 void Sparkles(Pic& p, int phase, bool big) {
@@ -302,10 +327,13 @@ void Sparkles(Pic& p, int phase, bool big) {
 // Tokens are seen from a distance on a busy board, so they are the panel figure blown up: the outer ink
 // comes off, the rest grows by a third across and up to an eighth in height about the feet, and a fresh,
 // solid ink line goes back round it.
-constexpr int kTokenHeadroom = 6;
+// Rows above a token's cell, and above the composed figure, for a figure thrown high by its springs: it
+// keeps its whole outline and rim and is let down into the cell instead of losing its top.
+constexpr int kTokenHeadroom = 10;
+constexpr int kComposedHeadroom = 8;
 constexpr int kTokenFeetRow = 25;  // cell row of the soles
 // The figure's middle column in the composed picture, and where it lands in the cell.
-constexpr int kComposedMiddle = 12, kComposedSoles = 4 + kFeetY + 4;
+constexpr int kComposedMiddle = 12, kComposedSoles = 4 + kFeetY + kComposedHeadroom;
 
 // How much taller a token is than its panel figure, as a fraction: an eighth, or less for a figure
 // whose hat or crown would otherwise leave the cell.
@@ -404,9 +432,8 @@ Pic Assemble(const Build& b) {
     if (!b.big && form == 3)
         m.lift -= 1;
     // Token figures get spare rows above, so one thrown high keeps its outline and is let down instead.
-    constexpr int kHeadroom = 4;
-    Pic pic =
-        b.big ? Pic(kSheetCellWidth, kSheetCellHeight + kHeadroom, 4, 4 + kHeadroom) : Pic(16, 24, 0, 0);
+    Pic pic = b.big ? Pic(kSheetCellWidth, kSheetCellHeight + kComposedHeadroom, 4, 4 + kComposedHeadroom)
+                    : Pic(16, 24, 0, 0);
 
     // Behind the body: tail, cape, wings.
     Pic back = pic.Blank();
@@ -443,7 +470,7 @@ Pic Assemble(const Build& b) {
     // The token is the panel figure grown, and has no more room behind it than the panel has: both
     // fold the near wing over the back.
     if (form == 1)
-        Sprout(extra, c, m.lift - m.squash);
+        Sprout(extra, c, m.lift - m.squash, b.big);
     if (form == 4)
         Wings(extra, c, m.lift - m.squash, wingsUp);
     if (form == 5)
@@ -529,8 +556,10 @@ Pic SharedShield(int form, Pose pose, bool big) {
             for (int x = 0; x < w; ++x) {
                 if (full.At(x, y) == 0)
                     continue;
-                inside[static_cast<size_t>(y * w + x)] = 1;
-                for (int k = 0; k < 4; ++k) corners.push_back({x + k % 2, y + k / 2});
+                // A token's rim may touch the cell's edge; the bubble's ink stays a pixel inside it and
+                // its own pale rim covers that edge.
+                const int cx = std::clamp(x, 1, w - 2), cy = std::max(y, 1);
+                for (int k = 0; k < 4; ++k) corners.push_back({cx + k % 2, cy + k / 2});
             }
         }
     }

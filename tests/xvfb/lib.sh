@@ -20,13 +20,14 @@ if [ -z "${TW_TEST_STATE:-}" ]; then
   export XDG_STATE_HOME="$TW_TEST_STATE"
 fi
 
-# start_xvfb [DEPTH]: 24-bit colour unless told.
+# start_xvfb [DEPTH] [SIZE]: 24-bit colour and 640x480 unless told; a bare
+# server, with no window manager, when TW_NO_WINDOW_MANAGER is set.
 start_xvfb() {
-  local numfile n depth="${1:-24}"
+  local numfile n depth="${1:-24}" size="${2:-640x480}"
   # Xvfb picks a free display itself and writes its number, so runs that
   # share a machine never take the same one.
   numfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "640x480x${depth}" -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 1 200); do
     n=$(tr -dc '0-9' <"$numfile")
@@ -51,6 +52,7 @@ start_xvfb() {
 # Full screen is the window manager's business, as on a player's desktop.
 start_window_manager() {
   local tries
+  [ -n "${TW_NO_WINDOW_MANAGER:-}" ] && return 0
   for tries in 1 2 3; do
     openbox --sm-disable >/dev/null 2>&1 &
     WM_PID=$!

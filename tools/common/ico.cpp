@@ -1,5 +1,7 @@
 #include "tools/common/ico.h"
 
+#include <utility>
+
 namespace {
 
 uint32_t Read32(const uint8_t* p) {
@@ -63,26 +65,48 @@ std::vector<IconImage> ReadIconImages(const uint8_t* data, size_t size) {
 }
 
 IconImage IconOfSize(const std::vector<IconImage>& images, int size) {
-    // A whole multiple keeps every pixel square: 48 is grown from 16, 64 from 32.
+    // Every size not drawn for itself comes from the largest design, so all of them look alike: grown
+    // pixel for pixel when the size is a whole multiple of it (64 from 32), else (48 from 32) grown to a
+    // common multiple and each output pixel the mean of the block it covers, colours weighted by alpha.
     const IconImage* largest = nullptr;
-    bool whole = false;
     for (const IconImage& image : images) {
         if (image.width == size && image.height == size)
             return image;
-        const bool divides = image.width > 0 && size % image.width == 0;
-        if (largest == nullptr || (divides && !whole) || (divides == whole && image.width > largest->width))
-            largest = &image, whole = divides;
+        if (image.width > 0 && (largest == nullptr || image.width > largest->width))
+            largest = &image;
     }
     IconImage out;
     if (largest == nullptr)
         return out;
     out.width = out.height = size;
     out.pixels.resize(static_cast<size_t>(size) * size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-            out.pixels[static_cast<size_t>(y) * size + x] =
-                largest->pixels[static_cast<size_t>(y * largest->height / size) * largest->width +
-                                x * largest->width / size];
+    const int w = largest->width;  // icon images are square
+    int a = size, b = w;
+    while (b != 0) a %= b, std::swap(a, b);
+    const int block = w / a;  // source pixels per output pixel, counted in the common multiple
+    const int grow = size / a;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            uint64_t sa = 0, sr = 0, sg = 0, sb = 0;
+            for (int j = 0; j < block; ++j) {
+                for (int i = 0; i < block; ++i) {
+                    const int fx = (x * block + i) / grow, fy = (y * block + j) / grow;
+                    const uint32_t p = largest->pixels[static_cast<size_t>(fy) * w + fx];
+                    const uint32_t alpha = p >> 24;
+                    sa += alpha;
+                    sr += alpha * ((p >> 16) & 0xFF), sg += alpha * ((p >> 8) & 0xFF),
+                        sb += alpha * (p & 0xFF);
+                }
+            }
+            const uint32_t n = static_cast<uint32_t>(block * block);
+            const uint32_t alpha = static_cast<uint32_t>((sa + n / 2) / n);
+            uint32_t r = 0, g = 0, bl = 0;
+            if (sa > 0)
+                r = static_cast<uint32_t>((sr + sa / 2) / sa), g = static_cast<uint32_t>((sg + sa / 2) / sa),
+                bl = static_cast<uint32_t>((sb + sa / 2) / sa);
+            out.pixels[static_cast<size_t>(y) * size + x] = (alpha << 24) | (r << 16) | (g << 8) | bl;
+        }
+    }
     return out;
 }
 

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Two homes, each behind a router that masquerades (nftables) and forwards
+# nothing in, and a public network with the relay, all in network
+# namespaces this test makes and removes. A machine in one home cannot
+# reach a machine in the other, but both reach the relay, meet in a room by
+# its code and hear every message of the other.
+#   nat_test.sh RELAY PROBE
+set -euo pipefail
+relay="$1"
+probe="$2"
+tag="tw$$"
+ns() { echo "$tag-$1"; }
+if ! ip netns add "$(ns probe)" 2>/dev/null; then
+  echo "nat: SKIPPED, network namespaces cannot be made here (needs root and ip netns)"
+  exit 77
+fi
+ip netns del "$(ns probe)"
+if ! command -v nft >/dev/null; then
+  echo "nat: SKIPPED, nftables is not installed (bash scripts/setup.sh installs it)"
+  exit 77
+fi
+work="$(mktemp -d)"
+cleanup() {
+  for n in pub routerA routerB homeA homeB; do
+    ip netns pids "$(ns $n)" 2>/dev/null | xargs -r kill 2>/dev/null || true
+    ip netns del "$(ns $n)" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+inside() { local n="$1"; shift; ip netns exec "$(ns "$n")" "$@"; }
+
+for n in pub routerA routerB homeA homeB; do
+  ip netns add "$(ns $n)"
+  inside "$n" ip link set lo up
+done
+# link NS_A IF_A ADDR_A NS_B IF_B ADDR_B
+link() {
+  ip link add "$2" netns "$(ns "$1")" type veth peer name "$5" netns "$(ns "$4")"
+  inside "$1" ip addr add "$3" dev "$2"
+  inside "$4" ip addr add "$6" dev "$5"
+  inside "$1" ip link set "$2" up
+  inside "$4" ip link set "$5" up
+}
+# The public side: the relay at 10.99.0.1, each router's outside address on it.
+link pub pa 10.99.1.1/24 routerA wan 10.99.1.2/24
+link pub pb 10.99.2.1/24 routerB wan 10.99.2.2/24
+inside pub ip addr add 10.99.0.1/32 dev lo
+inside pub sysctl -qw net.ipv4.ip_forward=1
+# Each home: one machine behind its router.
+link routerA lan 192.168.1.1/24 homeA eth 192.168.1.2/24
+link routerB lan 192.168.2.1/24 homeB eth 192.168.2.2/24
+for r in routerA routerB; do
+  inside "$r" sysctl -qw net.ipv4.ip_forward=1
+  inside "$r" ip route add default via "$([ "$r" = routerA ] && echo 10.99.1.1 || echo 10.99.2.1)"
+  inside "$r" nft -f - <<'NFT'
+table ip home {
+  chain postrouting { type nat hook postrouting priority 100; oifname "wan" masquerade; }
+  chain forward {
+    type filter hook forward priority 0; policy drop;
+    iifname "lan" oifname "wan" accept
+    ct state established,related accept
+  }
+}
+NFT
+done
+inside homeA ip route add default via 192.168.1.1
+inside homeB ip route add default via 192.168.2.1
+
+inside pub "$relay" --bind 10.99.0.1 --port 24680 --metrics-port 24681 --port-file "$work/ports" 2>"$work/relay.log" &
+for _ in $(seq 100); do [ -f "$work/ports" ] && break; sleep 0.05; done
+
+# Straight from one home to the other: nothing listens for it on the far
+# router, and its private address is no address from outside.
+inside homeB python3 -c 'import socket,time; s=socket.socket(); s.bind(("0.0.0.0", 24642)); s.listen(); time.sleep(8)' &
+sleep 0.3
+for target in 192.168.2.2 10.99.2.2; do
+  if inside homeA timeout 3 bash -c "exec 3<>/dev/tcp/$target/24642" 2>/dev/null; then
+    echo "nat: home A reached home B at $target directly: the routers are not doing their job" >&2
+    exit 1
+  fi
+  echo "home A to home B at $target directly: cannot connect, as behind any home router"
+done
+
+# Through the relay, by the code.
+inside homeA "$probe" --relay 10.99.0.1:24680 --code K3JX7Q --open --send 40 --expect 40 >"$work/a.out" &
+a=$!
+sleep 0.3
+inside homeB "$probe" --relay 10.99.0.1:24680 --code k3jx-7q --join --send 40 --expect 40 >"$work/b.out" &
+b=$!
+ok=1
+wait "$a" || ok=0
+wait "$b" || ok=0
+echo "home A: $(tr '\n' ' ' <"$work/a.out")"
+echo "home B: $(tr '\n' ' ' <"$work/b.out")"
+[ "$ok" = 1 ] || { echo "nat: the homes did not hear each other through the relay" >&2; exit 1; }
+# One room, one line in the relay's log.
+opened="$(grep -c 'opened by' "$work/relay.log")"
+[ "$opened" = 1 ]
+echo "nat: ok"
