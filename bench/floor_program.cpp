@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "tools/common/options.h"
 
 namespace {
 
@@ -15,7 +18,13 @@ constexpr int kHeight = 480;
 
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+    cli::Options cli("floor_program", "",
+                     "Shows a changing 640 x 480 picture every 75 ms in a window, the floor the game is "
+                     "measured against.");
+    std::vector<std::string> operands;
+    if (int status = cli.Parse(argc, argv, &operands, 0, 0); status >= 0)
+        return status;
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return 1;
     SDL_Window* window =

@@ -7,6 +7,7 @@
 #include "control/game_state.h"
 #include "platform/headless/headless.h"
 #include "rules/random.h"
+#include "tools/common/options.h"
 
 namespace {
 
@@ -39,11 +40,16 @@ void Slept(DWORD, void*) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: game_length SEED\n");
-        return 2;
-    }
-    seed = static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10));
+    cli::Options cli("game_length", "SEED",
+                     "Plays the game of SEED to its end and prints the frame it was won at.");
+    cli.Epilogue("Exit status: 0 when the game was won, 1 when it was not, 2 for a bad argument.");
+    std::vector<std::string> operands;
+    if (int status = cli.Parse(argc, argv, &operands, 1, 1); status >= 0)
+        return status;
+    long long n = 0;
+    if (!cli::Options::ReadNumber(operands[0], 0, 0xFFFFFFFFll, &n))
+        return cli.Misuse("SEED " + cli::Options::NumberProblem(0, 0xFFFFFFFFll, operands[0]));
+    seed = static_cast<uint32_t>(n);
     SetSeedSource([] { return seed; });
     headless::Reset();
     headless::SetComposition(false);

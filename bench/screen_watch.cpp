@@ -12,6 +12,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/common/options.h"
 
 namespace {
 
@@ -33,10 +37,14 @@ unsigned long PixelAt(Display* display, Window root, int x, int y) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: screen_watch PROGRAM [ARGS...]\n");
-        return 2;
-    }
+    cli::Options cli(
+        "screen_watch", "PROGRAM [ARGS...]",
+        "Runs PROGRAM and prints how long after its start the middle of the screen first changes.");
+    cli.StopAtOperand().Epilogue("Exit status: 0 when the screen changed, else not 0.");
+    std::vector<std::string> operands;
+    if (int status = cli.Parse(argc, argv, &operands, 1); status >= 0)
+        return status;
+    int first = argc - static_cast<int>(operands.size());  // where PROGRAM stands in argv
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "screen_watch: no display\n");
@@ -52,7 +60,7 @@ int main(int argc, char** argv) {
     double start = Now();
     pid_t child = fork();
     if (child == 0) {
-        execvp(argv[1], argv + 1);
+        execvp(argv[first], argv + first);
         _exit(127);
     }
     unsigned long pixel = 0;

@@ -5,9 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "tools/common/options.h"
 
 namespace bench {
 
@@ -84,9 +87,26 @@ inline std::string Milliseconds(double seconds) {
 // Runs every benchmark through the collector, then `verdict`.
 template <typename Verdict>
 int Main(int argc, char** argv, Verdict verdict) {
+    // --help and --version as every program here has them; the rest is Google Benchmark's.
+    const char* name = std::strrchr(argv[0], '/') != nullptr ? std::strrchr(argv[0], '/') + 1 : argv[0];
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf(
+                "Usage: %s [--benchmark_OPTION=VALUE]...\n"
+                "Runs the benchmarks and prints each figure beside its baseline.\n\n"
+                "Options: those of Google Benchmark, such as --benchmark_filter=REGEX,\n"
+                "--benchmark_repetitions=N and --benchmark_format=json; --version.\n",
+                name);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("%s %s\n", name, cli::Version());
+            return 0;
+        }
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+        return 2;
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     std::fflush(stdout);

@@ -26,6 +26,9 @@ void RunFrame() {
     if (helpOpen)
         helpScreen.Draw();
     renderer.Present();
+    // Counted as shown before the pause: a game killed in it resumes here.
+    if (GameObserver* observer = CurrentGameObserver())
+        observer->FrameDrawn();
     // The computer's pace shortens the wait, never the frames: its keys land
     // on the same frames whatever the setting.
     Sleep(ComputerTurn() && !helpOpen ? platform::ComputerFramePause(kFramePause) : kFramePause);
@@ -46,7 +49,5 @@ int RunLoop() {
             continue;
         DispatchFrameKeys();
         RunFrame();
-        if (GameObserver* observer = CurrentGameObserver())
-            observer->FrameDrawn();
     }
 }

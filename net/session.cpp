@@ -22,23 +22,6 @@ constexpr size_t kDumpsKept = 8;
 
 constexpr int kPauseStepMs = 2;
 constexpr uint32_t kSilenceMs = 10000;
-constexpr int kMaxDelay = 8;
-
-bool ParsePort(const std::string& text, uint16_t* port, bool allowZero) {
-    if (text.empty() || text.size() > 5)
-        return false;
-    unsigned long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + static_cast<unsigned long>(c - '0');
-    }
-    if (value > 65535 || (value == 0 && !allowZero))
-        return false;
-    *port = static_cast<uint16_t>(value);
-    return true;
-}
-
 uint32_t attachedSeed = 0;
 uint32_t AttachedSeed() {
     return attachedSeed;
@@ -64,110 +47,6 @@ void Attach(Session* session) {
         SetFrameKeySource(nullptr);
         platform::SetPauseHook(nullptr);
     }
-}
-
-const char* Usage() {
-    return "usage: tumblewick [--host [--port N]] [--join HOST[:PORT] --code CODE] [--delay FRAMES]\n"
-           "  (no option)          one keyboard, one screen\n"
-           "  --host               host a game for friends on other machines; prints the port and room code\n"
-           "  --port N             the port to host on (default 24642; 0 takes any free one)\n"
-           "  --join HOST[:PORT]   join the game hosted at HOST (IPv4 address or name)\n"
-           "  --code CODE          the host's room code (six letters and digits)\n"
-           "  --delay FRAMES       input delay, 0 to 8 frames (default: from the round trip)\n"
-           "  --help               this text\n";
-}
-
-int ParseArguments(int argc, char** argv, Options* o, bool* help, std::string* error) {
-    bool any = false, host = false, join = false, portGiven = false, codeGiven = false;
-    *help = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&](std::string* out) {
-            if (i + 1 >= argc) {
-                *error = arg + " needs a value";
-                return false;
-            }
-            *out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (arg == "--help" || arg == "-h") {
-            *help = true;
-            return 1;
-        } else if (arg == "--host") {
-            host = any = true;
-        } else if (arg == "--join") {
-            if (!value(&v))
-                return -1;
-            join = any = true;
-            size_t colon = v.rfind(':');
-            std::string name = v;
-            if (colon != std::string::npos) {
-                name = v.substr(0, colon);
-                if (!ParsePort(v.substr(colon + 1), &o->port, false)) {
-                    *error = "bad port in '" + v + "' (1 to 65535)";
-                    return -1;
-                }
-            }
-            if (name.empty() || name.find(':') != std::string::npos || name.find('[') != std::string::npos) {
-                *error = "bad address '" + v + "': give HOST or HOST:PORT with an IPv4 address or a name";
-                return -1;
-            }
-            o->address = name;
-        } else if (arg == "--port") {
-            if (!value(&v))
-                return -1;
-            if (!ParsePort(v, &o->port, true)) {
-                *error = "bad port '" + v + "' (0 to 65535)";
-                return -1;
-            }
-            portGiven = any = true;
-        } else if (arg == "--code") {
-            if (!value(&v))
-                return -1;
-            char normal[kCodeLength];
-            if (!NormaliseCode(v, normal)) {
-                *error = "bad room code: six letters and digits, as the host shows them";
-                return -1;
-            }
-            o->code.assign(normal, kCodeLength);
-            codeGiven = any = true;
-        } else if (arg == "--delay") {
-            if (!value(&v))
-                return -1;
-            uint16_t d = 0;
-            if (!ParsePort(v, &d, true) || d > kMaxDelay) {
-                *error = "bad delay '" + v + "' (0 to 8 frames)";
-                return -1;
-            }
-            o->delay = d;
-            any = true;
-        } else {
-            *error = "unknown option '" + arg + "' (try --help)";
-            return -1;
-        }
-    }
-    if (!any)
-        return 0;
-    if (host == join) {
-        *error = host ? "--host and --join exclude each other"
-                      : "--port, --code and --delay need --host or --join";
-        return -1;
-    }
-    if (join && !codeGiven) {
-        *error = "--join needs --code CODE, the room code the host shows";
-        return -1;
-    }
-    if (join && portGiven) {
-        *error = "--port is the host's; a joiner gives HOST:PORT";
-        return -1;
-    }
-    if (host && codeGiven) {
-        *error = "the host's room code is made up by the host; --code is for --join";
-        return -1;
-    }
-    o->host = host;
-    return 1;
 }
 
 Session::~Session() = default;

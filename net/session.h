@@ -26,6 +26,9 @@ struct GameHooks {
     void (*stopped)(const std::string& text) = nullptr;  // the game ends here: the box, then quit
 };
 
+// The most frames of input delay a player may ask for.
+constexpr int kMaxInputDelay = 8;
+
 struct Options {
     bool host = false;
     std::string address = "127.0.0.1";             // join: the host's address
@@ -75,12 +78,6 @@ enum class Ending {
     Desync,     // the machines no longer agree
     LinkLost,   // joiner: nothing from the host for too long, or the link closed
 };
-
-// "--host", "--join HOST[:PORT]", "--code CODE", "--port N", "--delay N".
-// Returns 0 when `args` has no network option, 1 when it set `options`, and
-// -1 with a one-line `error` for a bad option or address. `help` is set for --help.
-int ParseArguments(int argc, char** argv, Options* options, bool* help, std::string* error);
-const char* Usage();
 
 class Session;
 // Gives the game the session's seed and keys for the WinMain that follows;

@@ -8,4 +8,4 @@ bash scripts/web.sh --build-only
 if [ ! -x build/tools/replay/tumblewick-replay ]; then
   bash scripts/build.sh
 fi
-node --test --test-reporter=spec tests/web/browser_test.mjs
+node --test --test-reporter=spec tests/web/browser_test.mjs tests/web/journal_test.mjs

@@ -5,6 +5,8 @@
 
 #include <csignal>
 
+#include "platform/sdl/sdl_backend.h"
+
 #if defined(TW_HAVE_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -249,6 +251,8 @@ bool ShowOwnBox(const std::string& caption, const std::string& text, const Scree
         _exit(RunBox(caption, text, screen, static_cast<Window>(owner)));
     }
     boxProcess = child;
+    if (EndSignalled())
+        kill(child, SIGKILL);  // the signal came while the box was being made
     int status = 0;
     while (waitpid(child, &status, 0) == -1 && errno == EINTR) {
     }

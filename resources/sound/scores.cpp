@@ -267,14 +267,16 @@ void VictoryMusic(Track& t) {
 // Coins: a quick bright climb and a ringing top.
 void CoinCue(Track& t) {
     Score s(t, 160);
+    // The ring dies away well before the cue ends, so its last quarter second is silence rather than
+    // the bottom few steps of an eight-bit file.
     constexpr Instrument kCoin{.tone = Tone::kFm,
-                               .env = {0.001f, 0.18f, 0.0f, 0.1f},
+                               .env = {0.001f, 0.14f, 0.0f, 0.08f},
                                .volume = 0.3f,
                                .gate = 1.0f,
                                .fmRatio = 1.0f,
                                .fmIndex = 1.6f,
                                .fmDecay = 0.08f};
-    s.Play(kCoin, 0, "B5s E6s B6q.");
+    s.Play(kCoin, 0, "B5s E6s B6q");
     s.Play(kCoin, 0.5, "E7e", 0.35);
     s.Play(kCoin, 0.75, "B6e", 0.25);
 }

@@ -241,11 +241,20 @@ void Track::Note(const Instrument& in, double start, double length, double hz, d
                 }
                 x *= 0.7;
                 break;
-            case Tone::kFm:
-                x = std::sin(kTwoPi * phase + in.fmIndex * fmLeft * std::sin(kTwoPi * modPhase));
+            case Tone::kFm: {
+                // Sidebands past the top of the band fold back as stray partials, and those just under
+                // it only hiss: a high note gets at most the index whose first sideband over 14 kHz is
+                // 40 dB down (the Bessel function of that order stays under 0.01).
+                constexpr double kIndexFor[5] = {0.0, 0.28, 0.7, 1.25, 1.9};
+                const int fits = static_cast<int>(std::clamp(
+                    std::floor((std::min(14000.0, 0.45 * rate_) - f) / (f * in.fmRatio)), 0.0, 5.0));
+                const double index =
+                    fits >= 5 ? in.fmIndex : std::min(static_cast<double>(in.fmIndex), kIndexFor[fits]);
+                x = std::sin(kTwoPi * phase + index * fmLeft * std::sin(kTwoPi * modPhase));
                 fmLeft *= fmStep;
                 modPhase = Wrap(modPhase + step * in.fmRatio);
                 break;
+            }
             case Tone::kPluck: {
                 double y = string[static_cast<size_t>(i)];
                 const double back = i - period;

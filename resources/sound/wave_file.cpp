@@ -1,5 +1,6 @@
 #include "resources/sound/wave_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -44,10 +45,20 @@ std::vector<uint8_t> EncodeWave(const std::vector<float>& samples, int bits, int
     }
     tag("data");
     u32(dataBytes);
+    // Eight bits leave a fading tail a handful of steps, which sounds as grit: those files get
+    // triangular dither of one step while anything sounds, and exact silence where nothing does. The
+    // noise is a fixed sequence, so the same sources still give the same bytes.
+    uint32_t seed = 0x2545F491u;
+    auto uniform = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
     for (float s : samples) {
         const float c = s < -1.0f ? -1.0f : s > 1.0f ? 1.0f : s;
         if (bits == 8) {
-            out.push_back(static_cast<uint8_t>(std::lround(128.0f + c * 127.0f)));
+            const float v = c * 127.0f, dither = uniform() - uniform();
+            const float dithered = std::fabs(v) < 0.5f ? 0.0f : std::clamp(v + dither, -127.0f, 127.0f);
+            out.push_back(static_cast<uint8_t>(std::lround(128.0f + dithered)));
         } else {
             u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(c * 32767.0f))));
         }

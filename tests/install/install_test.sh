@@ -37,5 +37,5 @@ if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$des
 if command -v appstreamcli >/dev/null; then
   appstreamcli validate --no-net --explain "$prefix/share/metainfo/io.github.tumblewick.Tumblewick.metainfo.xml" >/dev/null
 fi
-grep -q 'no options' "$prefix/share/man/man6/tumblewick.6" || fail "the manual does not say the game takes no options"
+grep -q 'resume' "$prefix/share/man/man6/tumblewick.6" || fail "the manual does not say how to resume a game"
 echo "install test passed"

@@ -14,8 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/options.h"
+
 int main(int argc, char** argv) {
-    int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+    cli::Options cli(
+        "tw_mute_x_server", "[SECONDS]",
+        "Listens as an X server that never answers, for SECONDS (default 60), and prints its display.");
+    std::vector<std::string> operands;
+    if (int status = cli.Parse(argc, argv, &operands, 0, 1); status >= 0)
+        return status;
+    long long seconds = 60;
+    if (!operands.empty() && !cli::Options::ReadNumber(operands[0], 1, 86400, &seconds))
+        return cli.Misuse("SECONDS " + cli::Options::NumberProblem(1, 86400, operands[0]));
     int listener = socket(AF_UNIX, SOCK_STREAM, 0);
     if (listener < 0)
         return 1;

@@ -86,4 +86,23 @@ win=$(wait_for_window Tumblewick) || fail "no window on a plain start"
 press Escape
 wait "$pid" || true
 [ "$(grep -c 'tumblewick --resume' "$work/plain.txt")" = 1 ] || fail "a plain start said: $(cat "$work/plain.txt")"
+# A journal that is not one, or not whole: one line each, and the game starts.
+journal=$(ls "$work"/state/tumblewick/game-*.journal | head -n 1)
+size=$(stat -c %s "$journal")
+mkdir "$work/folder.journal"
+printf 'not a journal of this game\n' >"$work/text.journal"
+head -c $((size - 3)) "$journal" >"$work/cut.journal"
+bad_start() {  # FILE WORDS
+  "$game" --resume "$1" >"$work/bad.txt" 2>&1 &
+  pid=$!
+  win=$(wait_for_window Tumblewick) || fail "no window after --resume $1: $(cat "$work/bad.txt")"
+  press Escape
+  wait "$pid" || true
+  [ "$(grep -c "$2" "$work/bad.txt")" = 1 ] || fail "--resume $1 said: $(cat "$work/bad.txt")"
+  [ "$(wc -l <"$work/bad.txt")" = 1 ] || fail "--resume $1 said more than one line: $(cat "$work/bad.txt")"
+}
+bad_start "$work/folder.journal" "a folder, not a journal; a new game starts"
+bad_start "$work/text.journal" "not a journal of this game; a new game starts"
+bad_start "$work/missing.journal" "No such file or directory; a new game starts"
+bad_start "$work/cut.journal" "a record cut short at byte .*; resuming from its last good record"
 echo "resume test passed"

@@ -11,7 +11,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include "tools/common/options.h"
 
 namespace {
 
@@ -31,34 +35,41 @@ bool SendKey(Display* display, Window window, KeyCode code, bool down) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3)
-        return 2;
+    cli::Options cli("tw_x_send", "close WINDOW | tab WINDOW COUNT [PAUSE_MS]",
+                     "Sends a window a close request from the window manager, or COUNT Tab presses.");
+    std::vector<std::string> words;
+    if (int status = cli.Parse(argc, argv, &words, 2, 4); status >= 0)
+        return status;
+    long long window = 0, count = 0, pause = 0;
+    if (!cli::Options::ReadNumber(words[1], 0, 0xFFFFFFFFll, &window))
+        return cli.Misuse("WINDOW " + cli::Options::NumberProblem(0, 0xFFFFFFFFll, words[1]));
+    if (words[0] == "tab" && (words.size() < 3 || !cli::Options::ReadNumber(words[2], 0, 1000000, &count) ||
+                              (words.size() == 4 && !cli::Options::ReadNumber(words[3], 0, 60000, &pause))))
+        return cli.Misuse("tab takes WINDOW COUNT (0 to 1000000) [PAUSE_MS (0 to 60000)]");
+    if (words[0] != "tab" && (words[0] != "close" || words.size() != 2))
+        return cli.Misuse("close WINDOW or tab WINDOW COUNT [PAUSE_MS]");
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return 1;
-    Window window = std::strtoul(argv[2], nullptr, 0);
     bool sent = true;
-    if (std::strcmp(argv[1], "close") == 0) {
+    if (words[0] == "close") {
         XEvent event = {};
         event.xclient.type = ClientMessage;
-        event.xclient.window = window;
+        event.xclient.window = static_cast<Window>(window);
         event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
         event.xclient.format = 32;
         event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
         event.xclient.data.l[1] = CurrentTime;
-        sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
-    } else if (std::strcmp(argv[1], "tab") == 0 && argc >= 4) {
-        int count = std::atoi(argv[3]);
-        int pause = argc > 4 ? std::atoi(argv[4]) : 0;
+        sent = XSendEvent(display, static_cast<Window>(window), False, NoEventMask, &event) != 0;
+    } else {
         KeyCode code = XKeysymToKeycode(display, XK_Tab);
         for (int i = 0; i < count && sent; ++i) {
             if (i > 0 && pause > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(pause));
-            sent = SendKey(display, window, code, true) && SendKey(display, window, code, false);
+            sent = SendKey(display, static_cast<Window>(window), code, true) &&
+                   SendKey(display, static_cast<Window>(window), code, false);
             XFlush(display);
         }
-    } else {
-        return 2;
     }
     XSync(display, False);
     XCloseDisplay(display);

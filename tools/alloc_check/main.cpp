@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
+#include "tools/common/options.h"
 #include "tools/harness/script.h"
 #include "tools/harness/sim_game.h"
 
@@ -132,27 +134,16 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
 int main(int argc, char** argv) {
     long long games = 2, maxFrames = 40000;
     uint64_t seed = 5;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        uint64_t n;
-        if (i + 1 < argc && harness::ParseNumber(argv[i + 1], 1ull << 40, &n) &&
-            (arg == "--games" || arg == "--seed" || arg == "--max-frames" || arg == "--where")) {
-            if (arg == "--where")
-                stacksToShow = static_cast<int>(n);
-            if (arg == "--games")
-                games = static_cast<long long>(n);
-            if (arg == "--seed")
-                seed = n;
-            if (arg == "--max-frames")
-                maxFrames = static_cast<long long>(n);
-            ++i;
-        } else {
-            std::fprintf(
-                stderr,
-                "usage: tumblewick-alloc-check [--games N] [--seed S] [--max-frames F] [--where N]\n");
-            return 2;
-        }
-    }
+    cli::Options cli("tumblewick-alloc-check", "",
+                     "Counts every allocation after start-up while the bot plays whole games.");
+    cli.Number("games", "N", 1, 1ll << 40, &games, "games to play (default 2)")
+        .Number("seed", "S", 0, 1ll << 40, &seed, "the first game's seed (default 5)")
+        .Number("max-frames", "F", 1, 1ll << 40, &maxFrames, "frames a game may last (default 40000)")
+        .Number("where", "N", 0, 1000000, &stacksToShow, "print the call stacks of the first N")
+        .Epilogue("Exit status: 0 when nothing was allocated, 1 when something was, 2 for a bad argument.");
+    std::vector<std::string> operands;
+    if (int status = cli.Parse(argc, argv, &operands, 0, 0); status >= 0)
+        return status;
 
     if (stacksToShow > 0) {
         void* warm[4];

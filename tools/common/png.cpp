@@ -1,5 +1,6 @@
 #include "tools/common/png.h"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -86,6 +87,11 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr)
         return false;
-    const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    return std::fclose(f) == 0 && ok;
+    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    ok = std::fclose(f) == 0 && ok;
+    // No half picture left behind to pass for a good one (a device stays as it is).
+    struct stat info;
+    if (!ok && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        std::remove(path.c_str());
+    return ok;
 }

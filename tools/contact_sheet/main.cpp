@@ -1,6 +1,6 @@
 // contact_sheet OUTPUT_DIR [SCALE]: every embedded picture as a PNG with its grid drawn over it
 // (textures twice: as stored, and over a checkerboard where cyan is see-through), the icon's images,
-// then one line per sound. Anything else on the command line prints the usage and exits 2.
+// then one line per sound. Exits 1 when a picture could not be written, 2 for a bad argument.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,9 +11,18 @@
 #include "platform/resources.h"
 #include "resources/manifest.h"
 #include "tools/common/ico.h"
+#include "tools/common/options.h"
 #include "tools/common/png.h"
 
 namespace {
+
+int writeFailures = 0;
+
+void CannotWrite(const std::string& path) {
+    // Once the folder is full or shut, every other picture would say the same.
+    if (writeFailures++ == 0)
+        std::fprintf(stderr, "contact_sheet: cannot write %s\n", path.c_str());
+}
 
 uint32_t U16(const uint8_t* p) {
     return p[0] | (p[1] << 8);
@@ -70,7 +79,7 @@ void Review(const BitmapEntry& e, const std::string& dir, int scale, bool checke
     }
     const std::string path = dir + "/bitmap_" + std::to_string(e.id) + (checker ? "_alpha" : "") + ".png";
     if (!WritePng(path, W, H, out))
-        std::printf("cannot write %s\n", path.c_str());
+        CannotWrite(path);
     if (!checker)
         std::printf("bitmap %d  %dx%d  grid %dx%d in %dx%d  %s  %s\n", e.id, w, h, e.cellWidth, e.cellHeight,
                     e.columns, e.rows, e.use == BitmapUse::kTexture ? "texture" : "surface", e.what);
@@ -116,15 +125,6 @@ void ListWave(const WaveEntry& e) {
                 fact ? "  fact" : "");
 }
 
-int Usage(const char* self) {
-    std::fprintf(stderr,
-                 "usage: %s OUTPUT_DIR [SCALE]\n"
-                 "  writes every picture as OUTPUT_DIR/bitmap_ID.png (SCALE 1 to 16, default 1), the icon's\n"
-                 "  images as OUTPUT_DIR/icon_N.png, and lists every sound\n",
-                 self);
-    return 2;
-}
-
 // Every picture and the icon are written into dir at the given scale.
 void WriteIcons(const std::string& dir, int scale) {
     ResourceBytes icon{};
@@ -134,27 +134,35 @@ void WriteIcons(const std::string& dir, int scale) {
         const IconImage big = IconOfSize({image}, image.width * scale);
         const std::string path = dir + "/icon_" + std::to_string(image.width) + ".png";
         if (!WritePng(path, big.width, big.height, IconRgba(big), 4))
-            std::printf("cannot write %s\n", path.c_str());
+            CannotWrite(path);
     }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A name that looks like an option is never taken for the folder: --help would otherwise become one.
-    if (argc < 2 || argc > 3 || argv[1][0] == '-')
-        return Usage(argv[0]);
-    const std::string dir = argv[1];
+    cli::Options cli(
+        "contact_sheet", "OUTPUT_DIR [SCALE]",
+        "Writes every picture as OUTPUT_DIR/bitmap_ID.png (SCALE 1 to 16, default 1), the icon's\n"
+        "images as OUTPUT_DIR/icon_N.png, and lists every sound.");
+    cli.Epilogue("Exit status: 0 when every picture is written, 1 when one cannot be, 2 for a bad argument.");
+    std::vector<std::string> operands;
+    if (int status = cli.Parse(argc, argv, &operands, 1, 2); status >= 0)
+        return status;
+    const std::string dir = operands[0];
     int scale = 1;
-    if (argc == 3) {
-        char* end = nullptr;
-        const long s = std::strtol(argv[2], &end, 10);
-        if (end == argv[2] || *end != '\0' || s < 1 || s > 16)
-            return Usage(argv[0]);
+    if (operands.size() == 2) {
+        long long s = 0;
+        if (!cli::Options::ReadNumber(operands[1], 1, 16, &s))
+            return cli.Misuse("SCALE " + cli::Options::NumberProblem(1, 16, operands[1]));
         scale = static_cast<int>(s);
     }
     std::error_code error;
     std::filesystem::create_directories(dir, error);
+    if (error) {
+        std::fprintf(stderr, "contact_sheet: cannot make %s: %s\n", dir.c_str(), error.message().c_str());
+        return 1;
+    }
     WriteIcons(dir, scale);
     for (const BitmapEntry& e : AllBitmaps()) {
         Review(e, dir, scale, false);
@@ -165,5 +173,9 @@ int main(int argc, char** argv) {
     ResourceBytes icon{};
     const bool hasIcon = FindEmbeddedResource(kResourceIcon, kIconGroup, &icon);
     std::printf("icon %d: %s, %zu bytes\n", kIconGroup, hasIcon ? "present" : "MISSING", icon.size);
+    if (writeFailures > 0) {
+        std::fprintf(stderr, "contact_sheet: %d pictures not written\n", writeFailures);
+        return 1;
+    }
     return 0;
 }

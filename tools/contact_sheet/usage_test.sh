@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
-# contact_sheet refuses what it does not understand with its usage and status 2, and makes no folder
-# named after an option; a plain run writes the pictures and the icon's images.
+# contact_sheet prints its usage for --help with status 0, refuses what it does not understand in
+# one line with status 2, and makes no folder named after an option; a plain run writes the pictures
+# and the icon's images.
 set -euo pipefail
 sheet="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for args in "--help" "-h" "--scale=3" "" "out 0" "out x" "out 3 extra"; do
+for args in "--help" "-h"; do
+  "$sheet" $args >stdout 2>stderr || fail "'$args' exits $?"
+  grep -q '^Usage: ' stdout || fail "'$args' prints no usage"
+  [ ! -s stderr ] || fail "'$args' writes on standard error"
+done
+for args in "--scale=3" "" "out 0" "out x" "out 3 extra"; do
   set +e
   # shellcheck disable=SC2086
   "$sheet" $args >stdout 2>stderr
   rc=$?
   set -e
   [ "$rc" = 2 ] || fail "'$args' exits $rc"
-  grep -q '^usage: ' stderr || fail "'$args' prints no usage"
+  [ "$(wc -l <stderr)" = 1 ] || fail "'$args' does not say it in one line"
   [ ! -s stdout ] || fail "'$args' lists resources"
 done
 [ -z "$(ls -A | grep -v '^std')" ] || fail "a refused run left files: $(ls -A)"

@@ -3,24 +3,21 @@
 // a bounded number of inputs made by mutating them; and writes the seed
 // corpus for libFuzzer from the replay scripts.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tools/common/options.h"
 #include "tools/fuzz/fuzz_input.h"
 #include "tools/fuzz/fuzz_run.h"
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: tumblewick-fuzz-run [--inputs N] [--seed S] [--write-corpus DIR] PATH...\n"
-    "  PATH: a fuzz input, a replay script (*.txt), or a folder of either\n"
-    "  --inputs N   after the given inputs, N more made by mutating them (default 0)\n"
-    "  --write-corpus DIR   write each replay script's encoding to DIR and stop";
 
 using Bytes = std::vector<uint8_t>;
 
@@ -102,44 +99,56 @@ struct Mutator {
     }
 };
 
+// The whole of `bytes` in a new file at `path`, or false with the reason.
+bool WriteWhole(const std::filesystem::path& path, const Bytes& bytes, std::string* error) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    int saved = errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        *error = std::strerror(saved);
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(path, ignored))
+            std::filesystem::remove(path, ignored);  // an empty seed would pass for a real one
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     long long extra = 0;
     uint64_t seed = 1;
     std::string corpusDir;
-    std::vector<std::filesystem::path> paths;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        uint64_t n;
-        if (arg == "--inputs" || arg == "--seed") {
-            uint64_t most = arg == "--inputs" ? 1ull << 40 : ~0ull;
-            std::string range = "0.." + std::to_string(most);
-            if (i + 1 >= argc)
-                return Fail(arg + " needs a number " + range);
-            if (!harness::ParseNumber(argv[++i], most, &n))
-                return Fail(arg + " takes a number " + range + " (decimal or 0x-hex), got " +
-                            harness::Quote(argv[i]));
-            if (arg == "--inputs")
-                extra = static_cast<long long>(n);
-            else
-                seed = n;
-        } else if (arg == "--write-corpus") {
-            if (i + 1 >= argc)
-                return Fail("--write-corpus needs a folder");
-            corpusDir = argv[++i];
-        } else if (arg == "--help" || arg == "-h") {
-            std::printf("%s\n", kUsage);
-            return 0;
-        } else if (!arg.empty() && arg[0] != '-') {
-            paths.emplace_back(arg);
-        } else {
-            return Fail("unknown argument " + harness::Quote(arg) +
-                        " (tumblewick-fuzz-run --help lists them)");
-        }
-    }
-    if (paths.empty())
-        return Fail("no input given: name fuzz inputs, replay scripts or folders of them");
+    cli::Options cli(
+        "tumblewick-fuzz-run", "PATH...",
+        "Plays fuzz inputs, replay scripts (*.txt) or folders of either through the whole game,\n"
+        "checking every invariant after every frame, then inputs made by mutating them.");
+    cli.Number("inputs", "N", 0, 1ll << 40, &extra, "after the given inputs, N more made by mutating them")
+        .Custom("seed", "S", "the mutator's seed, 0 to 2^64-1 (default 1)",
+                [&seed](const std::string& v) {
+                    return harness::ParseNumber(v, ~0ull, &seed)
+                               ? std::string()
+                               : "takes a number 0..18446744073709551615 (decimal or 0x-hex), got " +
+                                     cli::Options::Quote(v);
+                })
+        .Text("write-corpus", "DIR", &corpusDir, "write each input's encoding to DIR and stop")
+        .Epilogue(
+            "Exit status: 0 when no invariant broke, 1 when one did or a file cannot be written,\n"
+            "2 for a bad argument or input.");
+    std::vector<std::string> operands;
+    if (int status = cli.Parse(argc, argv, &operands); status >= 0)
+        return status;
+    if (operands.empty())
+        return cli.Misuse("no input given: name fuzz inputs, replay scripts or folders of them");
+    std::vector<std::filesystem::path> paths(operands.begin(), operands.end());
 
     std::vector<std::pair<std::string, Bytes>> inputs;
     for (const auto& path : paths) {
@@ -169,11 +178,21 @@ int main(int argc, char** argv) {
     }
 
     if (!corpusDir.empty()) {
-        std::filesystem::create_directories(corpusDir);
+        std::error_code made;
+        std::filesystem::create_directories(corpusDir, made);
+        if (made) {
+            std::fprintf(stderr, "tumblewick-fuzz-run: cannot make %s: %s\n", corpusDir.c_str(),
+                         made.message().c_str());
+            return 1;
+        }
         for (const auto& [name, bytes] : inputs) {
             auto out = std::filesystem::path(corpusDir) / std::filesystem::path(name).stem();
-            std::ofstream file(out, std::ios::binary);
-            file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+            std::string error;
+            if (!WriteWhole(out, bytes, &error)) {
+                std::fprintf(stderr, "tumblewick-fuzz-run: cannot write %s: %s\n", out.c_str(),
+                             error.c_str());
+                return 1;
+            }
         }
         std::printf("%zu seed inputs written to %s\n", inputs.size(), corpusDir.c_str());
         return 0;
@@ -199,10 +218,13 @@ int main(int argc, char** argv) {
         harness::Violation violation;
         if (!fuzz::Play(input->data(), input->size(), &violation)) {
             const char* saved = "fuzz-failure.bin";
-            std::ofstream file(saved, std::ios::binary);
-            file.write(reinterpret_cast<const char*>(input->data()), static_cast<long>(input->size()));
-            std::fprintf(stderr, "tumblewick-fuzz-run: %s: invariant broken: %s (input saved as %s)\n",
-                         name.c_str(), violation.text, saved);
+            std::string error;
+            if (WriteWhole(saved, *input, &error))
+                std::fprintf(stderr, "tumblewick-fuzz-run: %s: invariant broken: %s (input saved as %s)\n",
+                             name.c_str(), violation.text, saved);
+            else
+                std::fprintf(stderr, "tumblewick-fuzz-run: %s: invariant broken: %s (input not saved: %s)\n",
+                             name.c_str(), violation.text, error.c_str());
             return 1;
         }
     }

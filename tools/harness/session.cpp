@@ -1,5 +1,7 @@
 #include "tools/harness/session.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -84,7 +86,12 @@ bool WriteBmp(const char* path, const uint32_t* pixels) {
         }
         ok = std::fwrite(row, 1, kRow, file) == kRow;
     }
-    return std::fclose(file) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    // A cut-off picture is not left to pass for a shot (a device such as /dev/full stays).
+    struct stat info;
+    if (!ok && stat(path, &info) == 0 && S_ISREG(info.st_mode))
+        std::remove(path);
+    return ok;
 }
 
 }  // namespace harness

@@ -1,14 +1,16 @@
 // The network message fuzz target without libFuzzer: a seed corpus of every
 // kind of message, then bounded random mutations of it.
-//   tumblewick-net-fuzz-run [--inputs N] [--seed S] [--write-corpus DIR]
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "net/protocol.h"
+#include "tools/common/options.h"
 #include "tools/net_fuzz/net_fuzz_check.h"
 
 namespace {
@@ -87,33 +89,44 @@ int main(int argc, char** argv) {
     long inputs = 20000;
     unsigned seed = 1;
     std::string corpus;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--inputs" && i + 1 < argc) {
-            inputs = std::atol(argv[++i]);
-        } else if (a == "--seed" && i + 1 < argc) {
-            seed = static_cast<unsigned>(std::atol(argv[++i]));
-        } else if (a == "--write-corpus" && i + 1 < argc) {
-            corpus = argv[++i];
-        } else {
-            std::fprintf(stderr,
-                         "usage: tumblewick-net-fuzz-run [--inputs N] [--seed S] [--write-corpus DIR]\n");
-            return 2;
-        }
-    }
+    cli::Options cli(
+        "tumblewick-net-fuzz-run", "",
+        "Feeds the network message parser a seed message of every kind, then mutations of them,\n"
+        "and checks each reads the same both ways.");
+    cli.Number("inputs", "N", 0, 1000000000, &inputs, "mutated inputs to check (default 20000)")
+        .Number("seed", "S", 0, 0xFFFFFFFFll, &seed, "the mutator's seed (default 1)")
+        .Text("write-corpus", "DIR", &corpus, "write the seed messages to DIR and stop")
+        .Epilogue(
+            "Exit status: 0 when every input reads one way, 1 when one does not or a file cannot be\n"
+            "written, 2 for a bad argument.");
+    std::vector<std::string> operands;
+    if (int status = cli.Parse(argc, argv, &operands, 0, 0); status >= 0)
+        return status;
     std::vector<std::vector<uint8_t>> seeds = Seeds();
     if (!corpus.empty()) {
+        std::error_code made;
+        std::filesystem::create_directories(corpus, made);
+        if (made) {
+            std::fprintf(stderr, "tumblewick-net-fuzz-run: cannot make %s: %s\n", corpus.c_str(),
+                         made.message().c_str());
+            return 1;
+        }
         int n = 0;
         for (const auto& s : seeds) {
             std::string path = corpus + "/message" + std::to_string(n++);
             std::FILE* f = std::fopen(path.c_str(), "wb");
-            if (f == nullptr) {
-                std::fprintf(stderr, "tumblewick-net-fuzz-run: cannot write %s\n", path.c_str());
-                return 2;
+            bool ok = f != nullptr && std::fwrite(s.data(), 1, s.size(), f) == s.size();
+            if (f != nullptr && std::fclose(f) != 0)
+                ok = false;
+            if (!ok) {
+                std::fprintf(stderr, "tumblewick-net-fuzz-run: cannot write %s: %s\n", path.c_str(),
+                             std::strerror(errno));
+                if (f != nullptr)
+                    std::remove(path.c_str());
+                return 1;
             }
-            std::fwrite(s.data(), 1, s.size(), f);
-            std::fclose(f);
         }
+        std::printf("%zu seed messages written to %s\n", seeds.size(), corpus.c_str());
         return 0;
     }
     std::mt19937 random(seed);

@@ -20,11 +20,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "net/protocol.h"
+#include "tools/common/options.h"
 #include "tools/netplay/machine.h"
 #include "tools/netplay/relay.h"
 
@@ -32,25 +35,144 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The options as read and checked: a flag's name maps to "", a value's to its text.
 struct Args {
-    std::vector<std::string> words;
-    bool Has(const char* name) const {
-        for (const auto& w : words)
-            if (w == name)
-                return true;
-        return false;
-    }
+    std::map<std::string, std::string> given;
+    bool Has(const char* name) const { return given.count(name + 2) != 0; }
     std::string Get(const char* name, const std::string& otherwise) const {
-        for (size_t i = 0; i + 1 < words.size(); ++i)
-            if (words[i] == name)
-                return words[i + 1];
-        return otherwise;
+        auto found = given.find(name + 2);
+        return found == given.end() ? otherwise : found->second;
     }
     long long Int(const char* name, long long otherwise) const {
-        std::string v = Get(name, "");
-        return v.empty() ? otherwise : std::atoll(v.c_str());
+        long long n = 0;
+        auto found = given.find(name + 2);
+        return found != given.end() && cli::Options::ReadNumber(found->second, INT64_MIN, INT64_MAX, &n)
+                   ? n
+                   : otherwise;
     }
 };
+
+struct Known {
+    const char* name;
+    const char* metavar;  // null for a flag
+    long long low, high;  // for a number; low > high: free text
+    const char* help;
+};
+
+// The three ways this program runs, each with the options it knows.
+const Known kGameOptions[] = {
+    {"machines", "N", 2, net::kMaxMachines, "machines in each game (2 to 4)"},
+    {"games", "G", 1, 1000000000, "games to play (default 1)"},
+    {"seed", "S", 0, 0xFFFFFFFFll, "the first game's seed; the others follow"},
+    {"jobs", "J", 1, 256, "games played at once"},
+    {"players", "P", 1, 4, "players in each game (default: one a machine)"},
+    {"loss", "PCT", 0, 100, "per cent of datagrams lost on a bad link"},
+    {"delay-ms", "MS", 0, 60000, "delay of the bad link"},
+    {"jitter-ms", "MS", 0, 60000, "jitter of the bad link"},
+    {"kill-rejoin", nullptr, 0, 0, "kill a machine mid-game and bring it back"},
+    {"attack", nullptr, 0, 0, "throw garbage, floods and wrong codes at the host"},
+    {"help-pages", nullptr, 0, 0, "the bots visit the help pages"},
+    {"full-trace", nullptr, 0, 0, "compare every record, not only the hashes"},
+    {"desync-at", "F", -1, 1000000000, "spoil one machine's records at frame F"},
+    {"frame-ms", "MS", 0, 10000, "the host's pause a frame"},
+    {"input-delay", "F", -1, 8, "input delay in frames (-1: from the round trip)"},
+    {"latency", "N", 0, 100000, "time N keys from the keyboard to the screen"},
+    {"real-pause", nullptr, 0, 0, "pause as the game does"},
+    {"max-frames", "F", 1, 1000000000, "frames before a game counts as unfinished"},
+    {"timeout", "S", 1, 86400, "seconds before a game is given up"},
+    {"keep", "DIR", 1, 0, "keep the traces in DIR"},
+    {"verbose", nullptr, 0, 0, "every machine's summary of every game"},
+};
+const Known kMachineOptions[] = {
+    {"machine", nullptr, 0, 0, "run one machine (the coordinator starts these)"},
+    {"host", nullptr, 0, 0, "host the game"},
+    {"port", "PORT", 0, 65535, "the host's port (0: any)"},
+    {"join", "HOST:PORT", 1, 0, "join the host there"},
+    {"code", "CODE", 1, 0, "the room code"},
+    {"secret", "N", 1, 0, "the rejoin secret a welcome brought (decimal)"},
+    {"join-timeout", "MS", 0, 3600000, "how long a joiner tries to get in"},
+    {"seed", "S", 0, 0xFFFFFFFFll, "the game's seed (host)"},
+    {"input-delay", "F", -1, 8, "input delay in frames"},
+    {"frame-ms", "MS", 0, 10000, "pause a frame"},
+    {"link-timeout", "MS", 0, 3600000, "silence before a link is given up"},
+    {"max-lead", "F", 0, 1000000, "frames the host may run ahead"},
+    {"verbose", nullptr, 0, 0, "log the session"},
+    {"dump", "PREFIX", 1, 0, "where desync files go"},
+    {"bot-seed", "S", 0, INT64_MAX, "the bot's seed"},
+    {"players", "P", 1, 4, "players in the game"},
+    {"max-frames", "F", 1, 1000000000, "frames before giving up"},
+    {"trace", "FILE", 1, 0, "write the trace here"},
+    {"full-trace", nullptr, 0, 0, "every record in the trace"},
+    {"help-pages", nullptr, 0, 0, "the bot visits the help pages"},
+    {"quit-after", "F", -1, 1000000000, "quit after F frames"},
+    {"wait-machines", "N", 1, net::kMaxMachines, "machines to wait for before the selection"},
+    {"corrupt-at", "F", -1, 1000000000, "spoil the records at frame F"},
+    {"probes", "N", 0, 100000, "latency probes"},
+    {"real-pause", nullptr, 0, 0, "pause as the game does"},
+};
+const Known kRelayOptions[] = {
+    {"relay", nullptr, 0, 0, "run a bad link (the coordinator starts these)"},
+    {"to", "PORT", 1, 65535, "the host's port on loopback"},
+    {"loss", "PCT", 0, 100, "per cent of datagrams lost"},
+    {"delay-ms", "MS", 0, 60000, "delay"},
+    {"jitter-ms", "MS", 0, 60000, "jitter"},
+    {"seed", "S", 0, 0xFFFFFFFFll, "the link's seed"},
+    {"lifetime-s", "S", 1, 86400, "seconds before the link ends"},
+};
+
+// -1 to go on with `args`, else the status to exit with.
+int ReadArgs(int argc, char** argv, Args* args) {
+    const Known* known = kGameOptions;
+    size_t count = std::size(kGameOptions);
+    for (int i = 1; i < argc; ++i) {
+        std::string w = argv[i];
+        if (w == "--machine") {
+            known = kMachineOptions;
+            count = std::size(kMachineOptions);
+        } else if (w == "--relay") {
+            known = kRelayOptions;
+            count = std::size(kRelayOptions);
+        }
+    }
+    cli::Options cli(
+        "tumblewick-netplay", "",
+        "Plays network games headless on loopback, each machine a process with a bot at its keys,\n"
+        "and compares every machine's trace with the host's frame by frame.");
+    bool flags[64] = {};
+    for (size_t k = 0; k < count; ++k) {
+        const Known& o = known[k];
+        if (o.metavar == nullptr) {
+            cli.Flag(o.name, &flags[k], o.help);
+            continue;
+        }
+        const std::string name = o.name;
+        const long long low = o.low, high = o.high;
+        cli.Custom(o.name, o.metavar, o.help, [args, name, low, high](const std::string& v) {
+            long long n = 0;
+            if (low <= high && !cli::Options::ReadNumber(v, low, high, &n))
+                return cli::Options::NumberProblem(low, high, v);
+            if (low > high && v.empty())
+                return std::string("needs a value");
+            args->given[name] = v;
+            return std::string();
+        });
+    }
+    cli.Epilogue(
+        "A game of machines: --machines N and the options above. The coordinator starts its machines\n"
+        "with --machine and its bad links with --relay, each with options of its own.\n"
+        "Exit status: 0 when every game's traces agree, 1 when one does not, 2 for a bad argument.");
+    std::vector<std::string> operands;
+    if (int status = cli.Parse(argc, argv, &operands, 0, 0); status >= 0)
+        return status;
+    for (size_t k = 0; k < count; ++k)
+        if (flags[k])
+            args->given[known[k].name] = "";
+    if (known == kGameOptions && !args->Has("--machines"))
+        return cli.Misuse("--machines N is needed");
+    if (known == kGameOptions && args->Int("--players", 2) > 4)
+        return cli.Misuse("--players is 1 to 4");
+    return -1;
+}
 
 std::string self;
 
@@ -774,19 +896,12 @@ int main(int argc, char** argv) {
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     self = n > 0 ? std::string(path, static_cast<size_t>(n)) : argv[0];
     Args a;
-    for (int i = 1; i < argc; ++i) a.words.push_back(argv[i]);
+    if (int status = ReadArgs(argc, argv, &a); status >= 0)
+        return status;
     if (a.Has("--machine"))
         return MachineMain(a);
     if (a.Has("--relay"))
         return RelayMain(a);
-    if (!a.Has("--machines")) {
-        std::fprintf(
-            stderr,
-            "usage: tumblewick-netplay --machines N [--games G] [--seed S] [--jobs J] [--players P]\n"
-            "         [--loss PCT --delay-ms MS --jitter-ms MS] [--kill-rejoin] [--attack] [--help-pages]\n"
-            "         [--frame-ms MS] [--input-delay F] [--max-frames F] [--keep DIR] [--timeout S]\n");
-        return 2;
-    }
     signal(SIGPIPE, SIG_IGN);
     GameSetup g;
     g.machines = static_cast<int>(a.Int("--machines", 2));
@@ -817,7 +932,8 @@ int main(int argc, char** argv) {
     g.timeoutS = static_cast<int>(a.Int("--timeout", 600));
     long long games = a.Int("--games", 1);
     uint32_t base = static_cast<uint32_t>(a.Int("--seed", 1));
-    int jobs = static_cast<int>(a.Int("--jobs", 1));
+    // No more workers than games: a worker without a game would report a pass for nothing.
+    int jobs = static_cast<int>(std::min<long long>(a.Int("--jobs", 1), games));
     std::string keep = a.Get("--keep", "");
     char tmpl[] = "/tmp/tumblewick-netplay-XXXXXX";
     g.dir = keep.empty() ? std::string(mkdtemp(tmpl)) : keep;

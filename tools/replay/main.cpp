@@ -5,70 +5,53 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "journal/game_journal.h"
 #include "platform/headless/headless.h"
+#include "tools/common/options.h"
 #include "tools/harness/replay.h"
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: tumblewick-replay [--seed N] [--no-audio] [--whole-frames] SCRIPT|- | --journal FILE";
 
 // One line on standard error, exit status 2.
 int Fail(const std::string& what) {
     std::fprintf(stderr, "tumblewick-replay: %s\n", what.c_str());
     return 2;
 }
-int Usage(const std::string& what) {
-    return Fail(what + " (" + kUsage + ")");
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     harness::SessionOptions options;
-    const char* path = nullptr;
-    const char* journalPath = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--journal") {
-            if (i + 1 >= argc)
-                return Usage("--journal needs a file");
-            journalPath = argv[++i];
-        } else if (arg == "--seed") {
-            uint64_t seed;
-            if (i + 1 >= argc)
-                return Usage("--seed needs a number");
-            if (!harness::ParseNumber(argv[++i], 0xFFFFFFFFu, &seed)) {
-                return Usage("--seed takes a number 0..4294967295 (decimal or 0x-hex), got " +
-                             harness::Quote(argv[i]));
-            }
-            options.seeded = true;
-            options.seed = static_cast<uint32_t>(seed);
-        } else if (arg == "--no-audio") {
-            options.audio = false;
-        } else if (arg == "--whole-frames") {
-            // Every frame composed whole, as a check on composing only what changed.
-            headless::ComposeWholeFrames(true);
-        } else if (arg == "--help" || arg == "-h") {
-            std::printf("%s\n", kUsage);
-            return 0;
-        } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-            return Usage("unknown option " + harness::Quote(arg));
-        } else if (path) {
-            return Usage("one script only");
-        } else {
-            path = argv[i];
-        }
-    }
+    bool noAudio = false, wholeFrames = false;
+    std::string journalFile;
+    cli::Options cli(
+        "tumblewick-replay", "SCRIPT|-",
+        "Plays a script of window messages (or a game's journal) against the real game, headless,\n"
+        "and prints what happened after every frame as JSON Lines.");
+    cli.Number("seed", "N", 0, 0xFFFFFFFFll, &options.seed, "the generator's seed (else from the time)",
+               &options.seeded)
+        .Flag("no-audio", &noAudio, "play as if there were no sound device")
+        .Flag("whole-frames", &wholeFrames, "compose every frame whole")
+        .Text("journal", "FILE", &journalFile, "play a game's journal instead of a script")
+        .Epilogue("Exit status: 0 when the script ran, 2 for a bad line or argument.");
+    std::vector<std::string> operands;
+    if (int status = cli.Parse(argc, argv, &operands, 0, 1); status >= 0)
+        return status;
+    options.audio = !noAudio;
+    // Every frame composed whole, as a check on composing only what changed.
+    if (wholeFrames)
+        headless::ComposeWholeFrames(true);
+    const char* path = operands.empty() ? nullptr : operands[0].c_str();
+    const char* journalPath = journalFile.empty() ? nullptr : journalFile.c_str();
     auto print = [](const std::string& line) {
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
     };
     if (journalPath != nullptr) {
         if (path || options.seeded)
-            return Usage("a journal brings its own keys and seed");
+            return cli.Misuse("a journal brings its own keys and seed");
         journal::Contents contents;
         std::string error;
         if (!journal::ReadFile(journalPath, &contents, &error))
@@ -91,7 +74,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!path)
-        return Usage("no script given");
+        return cli.Misuse("missing SCRIPT|-");
 
     std::string text, error;
     if (!harness::ReadBounded(path, harness::kMaxScriptBytes, &text, &error))

@@ -10,6 +10,7 @@
 #include "resources/art/pictures.h"
 #include "resources/manifest.h"
 #include "resources/sound/wave_file.h"
+#include "tools/common/options.h"
 
 namespace {
 
@@ -25,7 +26,10 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     if (f == nullptr)
         return false;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok)
+        std::remove(path.c_str());  // a short file would pass for a picture at the next build
+    return ok;
 }
 
 void Make(Job& job) {
@@ -45,13 +49,20 @@ void Make(Job& job) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
-        return 2;
-    }
-    const std::string dir = argv[1];
+    cli::Options cli("tw_resgen", "OUTPUT_DIR",
+                     "Draws every picture and plays every score into BMP, WAVE and ICO files in OUTPUT_DIR,\n"
+                     "with the assembler file that embeds them.");
+    cli.Epilogue("Exit status: 0 when all is written, 1 when a file cannot be, 2 for a bad argument.");
+    std::vector<std::string> operands;
+    if (int status = cli.Parse(argc, argv, &operands, 1, 1); status >= 0)
+        return status;
+    const std::string dir = operands[0];
     std::error_code made;
     std::filesystem::create_directories(dir, made);
+    if (made) {
+        std::fprintf(stderr, "tw_resgen: cannot make %s: %s\n", dir.c_str(), made.message().c_str());
+        return 1;
+    }
     std::vector<Job> jobs;
     for (const BitmapEntry& b : AllBitmaps()) {
         jobs.push_back({kResourceBitmap, b.id, dir + "/bitmap_" + std::to_string(b.id) + ".bmp", {}});
@@ -78,7 +89,7 @@ int main(int argc, char** argv) {
     s += "\t.globl tw_resource_base\n\t.hidden tw_resource_base\ntw_resource_base:\n";
     for (const Job& job : jobs) {
         if (!WriteFile(job.file, job.bytes)) {
-            std::fprintf(stderr, "cannot write %s\n", job.file.c_str());
+            std::fprintf(stderr, "tw_resgen: cannot write %s\n", job.file.c_str());
             return 1;
         }
         const std::string label = "tw_res_" + std::to_string(job.kind) + "_" + std::to_string(job.id);
@@ -95,7 +106,7 @@ int main(int argc, char** argv) {
     s += "\t.section .note.GNU-stack,\"\",@progbits\n";
     const std::string asmPath = dir + "/embedded.S";
     if (!WriteFile(asmPath, std::vector<uint8_t>(s.begin(), s.end()))) {
-        std::fprintf(stderr, "cannot write %s\n", asmPath.c_str());
+        std::fprintf(stderr, "tw_resgen: cannot write %s\n", asmPath.c_str());
         return 1;
     }
     return 0;

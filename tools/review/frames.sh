@@ -3,7 +3,9 @@
 # they take as PNG, with the contact sheet of every bitmap at 3x beside them:
 #   tools/review/frames.sh [BUILD_DIR] [OUT_DIR]      (defaults: build, build/review/frames)
 # The scripts land on every kind of square, take every form, win and lose a duel, shield a player,
-# open a full item menu, win a game and show every help page and the selection.
+# open a full item menu, win a game and show every help page and the selection (from its very first
+# frame); they show two destination markers, a shielded Star blinking on the panel and the board, and
+# four tokens on one square.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-build}" && pwd)"

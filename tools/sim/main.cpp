@@ -11,26 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/options.h"
 #include "tools/harness/script.h"
 #include "tools/harness/sim_game.h"
 #include "tools/sim/versus.h"
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: tumblewick-sim [--games N] [--players K] [--seed S] [--max-frames F]\n"
-    "                      [--jobs J] [--failure-script FILE] [--script-game G FILE] [--tab] [--pixels] "
-    "[--quiet] [--verbose] [--allow-unfinished] [--no-checks]\n"
-    "  --games 1..2^40 (default 100), --max-frames 1..2^40 per game (default 200000)\n"
-    "  --players 0 mixes one to four players game by game (default 4)\n"
-    "  --jobs J plays the games in 1..256 processes (default 1)\n"
-    "  --failure-script FILE writes the game that broke an invariant as a replay script\n"
-    "  --script-game G FILE writes game G (counted from 0) as a replay script\n"
-    "  --allow-unfinished exits 0 even when games reach --max-frames without a winner\n"
-    "  --tab lets the bot switch the display now and then (slow)\n"
-    "  --verbose prints one line per game\n"
-    "  --pixels composes every frame's pixels (slow; off, the calls still happen)\n"
-    "  --no-checks plays without checking the records: the figures alone, or what the checks cost";
 
 struct Config {
     long long games = 100;
@@ -151,22 +137,6 @@ int Fail(const std::string& what) {
     return 2;
 }
 
-// The number after option argv[*i], least..most; false with its one line printed.
-bool ParseArgument(int argc, char** argv, int* i, uint64_t least, uint64_t most, uint64_t* value) {
-    std::string option = argv[*i];
-    std::string range = std::to_string(least) + ".." + std::to_string(most);
-    if (*i + 1 >= argc) {
-        Fail(option + " needs a number " + range);
-        return false;
-    }
-    ++*i;
-    if (!harness::ParseNumber(argv[*i], most, value) || *value < least) {
-        Fail(option + " takes a number " + range + " (decimal or 0x-hex), got " + harness::Quote(argv[*i]));
-        return false;
-    }
-    return true;
-}
-
 // A file the run will write: made (empty) now, so that a path that cannot be
 // written is refused before any game is played.
 bool Writable(const char* path) {
@@ -230,66 +200,61 @@ int main(int argc, char** argv) {
     Config config;
     if (argc > 1 && std::strcmp(argv[1], "--versus") == 0)
         return versus::Main(argc, argv);  // computer players: tools/sim/versus.cpp
-    constexpr uint64_t kMany = 1ull << 40;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        uint64_t n = 0;
-        if (arg == "--games") {
-            if (!ParseArgument(argc, argv, &i, 1, kMany, &n))
-                return 2;
-            config.games = static_cast<long long>(n);
-        } else if (arg == "--players") {
-            if (!ParseArgument(argc, argv, &i, 0, 4, &n))
-                return 2;
-            config.players = static_cast<int>(n);
-        } else if (arg == "--seed") {
-            if (!ParseArgument(argc, argv, &i, 0, ~0ull, &n))
-                return 2;
-            config.seed = n;
-        } else if (arg == "--max-frames") {
-            if (!ParseArgument(argc, argv, &i, 1, kMany, &n))
-                return 2;
-            config.maxFrames = static_cast<long long>(n);
-        } else if (arg == "--jobs") {
-            if (!ParseArgument(argc, argv, &i, 1, 256, &n))
-                return 2;
-            config.jobs = static_cast<int>(n);
-        } else if (arg == "--failure-script") {
-            if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0)
-                return Fail("--failure-script needs a file");
-            config.failureScript = argv[++i];
-        } else if (arg == "--script-game") {
-            if (!ParseArgument(argc, argv, &i, 0, kMany - 1, &n))
-                return 2;
-            if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0)
-                return Fail("--script-game " + std::to_string(n) + " needs a file after the game number");
-            config.scriptGame = static_cast<long long>(n);
-            config.scriptGameFile = argv[++i];
-        } else if (arg == "--tab") {
-            config.tab = true;
-        } else if (arg == "--pixels") {
+    constexpr long long kMany = 1ll << 40;
+    bool pixels = false, noChecks = false;
+    std::string failureScript, scriptGameFile;
+    const char* slash = std::strrchr(argv[0], '/');
+    cli::Options cli(slash != nullptr ? slash + 1 : argv[0], "",
+                     "Plays whole games with a bot at the keys and checks the records after every frame.");
+    cli.Number("games", "N", 1, kMany, &config.games, "games to play (default 100)")
+        .Number("players", "K", 0, 4, &config.players, "players a game; 0 mixes one to four (default 4)")
+        .Custom("seed", "S", "the first game's seed, 0 to 2^64-1 (default 1)",
+                [&config](const std::string& v) {
+                    return harness::ParseNumber(v, ~0ull, &config.seed)
+                               ? std::string()
+                               : "takes a number 0..18446744073709551615 (decimal or 0x-hex), got " +
+                                     cli::Options::Quote(v);
+                })
+        .Number("max-frames", "F", 1, kMany, &config.maxFrames, "frames a game may last (default 200000)")
+        .Number("jobs", "J", 1, 256, &config.jobs, "processes to play the games in (default 1)")
+        .Text("failure-script", "FILE", &failureScript,
+              "write the game that broke an invariant as a replay script")
+        .Pair("script-game", "G FILE", "write game G (counted from 0) as a replay script",
+              [&config, &scriptGameFile](const std::string& g, const std::string& file) {
+                  long long n = 0;
+                  if (!cli::Options::ReadNumber(g, 0, (1ll << 40) - 1, &n))
+                      return cli::Options::NumberProblem(0, (1ll << 40) - 1, g);
+                  config.scriptGame = n;
+                  scriptGameFile = file;
+                  return std::string();
+              })
+        .Flag("tab", &config.tab, "let the bot switch the display now and then (slow)")
+        .Flag("pixels", &pixels, "compose every frame's pixels (slow)")
+        .Flag("quiet", &config.quiet, "print less")
+        .Flag("verbose", &config.verbose, "one line per game")
+        .Flag("no-checks", &noChecks, "play without checking the records")
+        .Flag("allow-unfinished", &config.allowUnfinished, "exit 0 even when games reach --max-frames")
+        .Epilogue(
+            "--versus plays computer players against a plain one (tumblewick-sim --versus --help).\n"
+            "Exit status: 0 when every game kept every invariant, 1 when one broke, 2 for a bad\n"
+            "argument or a file that cannot be written.");
+    std::vector<std::string> operands;
+    if (int status = cli.Parse(argc, argv, &operands, 0, 0); status >= 0)
+        return status;
+    config.checks = !noChecks;
+    if (!failureScript.empty())
+        config.failureScript = failureScript.c_str();
+    if (!scriptGameFile.empty())
+        config.scriptGameFile = scriptGameFile.c_str();
+    if (pixels) {
 #if TW_NULL_RENDERER
-            // This build draws nothing: its twin with the real renderer composes.
-            std::string twin = std::string(argv[0]) + "-pixels";
-            execv(twin.c_str(), argv);
-            std::fprintf(stderr, "tumblewick-sim: --pixels needs %s\n", twin.c_str());
-            return 2;
+        // This build draws nothing: its twin with the real renderer composes.
+        std::string twin = std::string(argv[0]) + "-pixels";
+        execv(twin.c_str(), argv);
+        std::fprintf(stderr, "tumblewick-sim: --pixels needs %s\n", twin.c_str());
+        return 2;
 #endif
-            config.pixels = true;
-        } else if (arg == "--quiet") {
-            config.quiet = true;
-        } else if (arg == "--verbose") {
-            config.verbose = true;
-        } else if (arg == "--no-checks") {
-            config.checks = false;
-        } else if (arg == "--allow-unfinished") {
-            config.allowUnfinished = true;
-        } else if (arg == "--help" || arg == "-h") {
-            std::printf("%s\n", kUsage);
-            return 0;
-        } else {
-            return Fail("unknown argument " + harness::Quote(arg));
-        }
+        config.pixels = true;
     }
     if (config.scriptGame >= config.games) {
         return Fail("--script-game takes a game 0.." + std::to_string(config.games - 1) + " of --games " +

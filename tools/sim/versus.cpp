@@ -11,6 +11,7 @@
 #include "control/game_state.h"
 #include "platform/window_system.h"
 #include "players/computer_player.h"
+#include "tools/common/options.h"
 #include "tools/harness/input.h"
 #include "tools/harness/invariants.h"
 #include "tools/harness/script.h"
@@ -207,29 +208,21 @@ int Main(int argc, char** argv) {
     long long games = 1000, maxFrames = 400000;
     uint64_t seed = 1, jobs = 1;
     bool all = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        uint64_t n = 0;
-        const bool number = i + 1 < argc && harness::ParseNumber(argv[i + 1], 1ull << 40, &n);
-        if (arg == "--versus") {
-            continue;
-        } else if (arg == "--all-computers") {
-            all = true;
-        } else if (arg == "--games" && number) {
-            games = static_cast<long long>(n), ++i;
-        } else if (arg == "--seed" && number) {
-            seed = n, ++i;
-        } else if (arg == "--jobs" && number && n > 0 && n <= 256) {
-            jobs = n, ++i;
-        } else if (arg == "--max-frames" && number && n > 0) {
-            maxFrames = static_cast<long long>(n), ++i;
-        } else {
-            std::fprintf(stderr,
-                         "usage: tumblewick-sim --versus [--all-computers] [--games N] [--seed S] [--jobs J] "
-                         "[--max-frames F]\n");
-            return 2;
-        }
-    }
+    bool versus = false;
+    cli::Options cli(
+        "tumblewick-sim --versus", "",
+        "Plays a computer player against a plain one, or four computer players, every frame checked.");
+    cli.Flag("versus", &versus, "computer players (this mode)")
+        .Flag("all-computers", &all, "four computer players; wins by seat")
+        .Number("games", "N", 1, 1ll << 40, &games, "games to play (default 1000)")
+        .Number("seed", "S", 0, 1ll << 40, &seed, "the first game's seed (default 1)")
+        .Number("jobs", "J", 1, 256, &jobs, "processes to play the games in (default 1)")
+        .Number("max-frames", "F", 1, 1ll << 40, &maxFrames, "frames a game may last (default 400000)")
+        .Epilogue(
+            "Exit status: 0 when every game kept every invariant, 1 when one broke, 2 for a bad argument.");
+    std::vector<std::string> operands;
+    if (int status = cli.Parse(argc, argv, &operands, 0, 0); status >= 0)
+        return status;
     if (static_cast<long long>(jobs) > games)
         jobs = games > 0 ? static_cast<uint64_t>(games) : 1;
     Tally total;

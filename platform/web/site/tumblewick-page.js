@@ -311,6 +311,12 @@
   Promise.all([pictures, runtime]).then(([bytes]) => {
     if (!handOver(bytes)) throw new Error('the pictures would not load');
     setUpTest();
+    // The journal (tumblewick-journal.js) offers a kept game first; the taped
+    // build keeps one only when a test asks.
+    const journal = window.tumblewickJournal;
+    if (journal && (!hooks.testing || params.has('journal'))) return journal.beforeStart(Module, params);
+    return null;
+  }).then(() => {
     canvas.focus();
     Module.callMain([]);
   }).catch((e) => {
