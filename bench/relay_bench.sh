@@ -99,5 +99,6 @@ start_relay --max-connections 60000
 taskset -c "$loadCores" "$load" --relay 127.0.0.1:"$port" --rooms 50 --seconds 15 --threads 2 --attack \
   --idle 10000 --relay-pid "$pid" || true
 if kill -0 "$pid" 2>/dev/null; then echo "relay alive after the attack"; else echo "relay DIED"; fi
-curl -s "127.0.0.1:$(cut -d' ' -f2 "$work/ports")/metrics" | grep -E '^tumblewick_relay_(drops|refusals|closed)_total' | grep -v ' 0$' || true
+python3 -c 'import sys, urllib.request; print(urllib.request.urlopen("http://127.0.0.1:%s/metrics" % sys.argv[1], timeout=5).read().decode())' \
+  "$(cut -d' ' -f2 "$work/ports")" | grep -E '^tumblewick_relay_(drops|refusals|closed)_total' | grep -v ' 0$' || true
 grep -c "room codes that are not open" "$work/relay.log" | sed 's/^/guessing addresses logged: /'

@@ -140,7 +140,8 @@ int ReadCommandLine(int argc, char** argv, net::Options* o, bool* any) {
         .Epilogue(
             journalOptions +
             "Files: the settings in $XDG_CONFIG_HOME/tumblewick/settings.ini (~/.config when unset);\n"
-            "after a desync, tumblewick-desync-machineN.replay.txt and .trace.txt in the current folder.\n"
+            "games and, after a desync, tumblewick-desync-machineN-*.replay.txt and .trace.txt in\n"
+            "$XDG_STATE_HOME/tumblewick/ (~/.local/state when unset).\n"
             "Exit status: 0 after a game, 1 when a host cannot be reached or refuses, 2 for a bad option.");
     std::vector<std::string> operands;
     if (int status = cli.Parse(argc, argv, &operands, 0, 0); status >= 0)

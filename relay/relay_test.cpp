@@ -368,6 +368,40 @@ TEST_F(RelayFixture, StoppingTheRelayTellsEveryMachine) {
     EXPECT_NE(Await(nobody, ClientEvent::Closed).reason.find("cannot reach the relay"), std::string::npos);
 }
 
+TEST(RelayGone, AClientWhoseRelayVanishesIsToldItIsGone) {
+    // A relay that welcomes the machine, then dies without a word.
+    namespace websocket = boost::beast::websocket;
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    int port = acceptor.local_endpoint().port();
+    std::thread relay([&] {
+        websocket::stream<boost::asio::ip::tcp::socket> ws(io);
+        acceptor.accept(ws.next_layer());
+        ws.accept();
+        ws.binary(true);
+        uint8_t welcome[] = {2, 0, 0};
+        ws.write(boost::asio::buffer(welcome));
+        ws.next_layer().close();
+    });
+    relay::Client client;
+    std::string error;
+    ASSERT_TRUE(client.Connect("127.0.0.1:" + std::to_string(port), "K3JX7Q", true, &error));
+    Events events;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until &&
+           (events.empty() || events.back().kind != ClientEvent::Closed))
+        client.Poll(20, &events);
+    relay.join();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, ClientEvent::Opened);
+    EXPECT_EQ(events[1].kind, ClientEvent::Closed);
+    EXPECT_EQ(events[1].code, 0);
+    EXPECT_EQ(events[1].reason.rfind("the relay is gone", 0), 0u) << events[1].reason;
+    EXPECT_FALSE(client.IsOpen());
+    uint8_t byte = 1;
+    EXPECT_FALSE(client.Send(relay::kEveryone, &byte, 1));
+}
+
 TEST(RelayTarget, ParsesOnlyRoomPathsWithAnOpenOrJoin) {
     struct Case {
         const char* target;
