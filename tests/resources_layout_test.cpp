@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -75,6 +76,41 @@ TEST(PictureLayout, PanelRowsAndTheIconsOnThemShareOneGround) {
     for (int cell = 0; cell < 20; ++cell) {
         const int x = (cell % 4) * 16, y = (cell / 4) * 16;
         EXPECT_EQ(icons.Colour(x, y), ground) << "icon cell " << cell;
+    }
+}
+
+double Luminance(uint32_t c) {
+    auto lin = [](uint32_t v) {
+        const double x = v / 255.0;
+        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c >> 16) + 0.7152 * lin((c >> 8) & 0xFF) + 0.0722 * lin(c & 0xFF);
+}
+double Contrast(uint32_t a, uint32_t b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The word beside the coin counter is lettering, so it reads like lettering: at least 4.5 : 1 against
+// the panel's field.
+TEST(PictureLayout, CoinsLabelReadsOnItsPanel) {
+    Bmp panels = LoadBitmap(kPanels);
+    ASSERT_TRUE(panels.ok) << panels.error;
+    const uint32_t ground = panels.Colour(8, 30);
+    for (int code : kCharacters) {
+        int letters = 0;
+        double weakest = 100.0;
+        for (int y = 24; y < 40; ++y) {
+            for (int x = 80; x < 160; ++x) {
+                const uint32_t p = panels.Colour(x, code * 96 + y);
+                if (p == ground)
+                    continue;
+                ++letters;
+                weakest = std::min(weakest, Contrast(p, ground));
+            }
+        }
+        EXPECT_GT(letters, 20) << "panel " << code << " has no label";
+        EXPECT_GE(weakest, 4.5) << "panel " << code;
     }
 }
 

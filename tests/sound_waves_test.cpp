@@ -123,10 +123,10 @@ TEST(SoundWaves, MusicLoopsWithoutASeam) {
 
 // The sound above 4 kHz, where hats, shakers, noise beds and bell shimmer live: two second-order
 // high-pass sections, together a fourth-order Butterworth.
-std::vector<double> AboveFourKilohertz(const std::vector<double>& x, int rate) {
+std::vector<double> HighPass(const std::vector<double>& x, int rate, double hz) {
     std::vector<double> y = x;
     for (const double q : {0.5412, 1.3066}) {
-        const double w = 2.0 * 3.14159265358979 * 4000.0 / rate, a = std::sin(w) / (2.0 * q), c = std::cos(w);
+        const double w = 2.0 * 3.14159265358979 * hz / rate, a = std::sin(w) / (2.0 * q), c = std::cos(w);
         const double b0 = (1 + c) / 2 / (1 + a), b1 = -(1 + c) / (1 + a), a1 = -2 * c / (1 + a),
                      a2 = (1 - a) / (1 + a);
         double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
@@ -136,6 +136,27 @@ std::vector<double> AboveFourKilohertz(const std::vector<double>& x, int rate) {
         }
     }
     return y;
+}
+
+std::vector<double> AboveFourKilohertz(const std::vector<double>& x, int rate) {
+    return HighPass(x, rate, 4000.0);
+}
+
+// The second halves of the victory music and of the setting-off tune double the tune on the glockenspiel
+// an octave up. An FM bell that high throws sidebands past the top of the band, which fold back as
+// stray partials all over it; kept in the band, the air above 14 kHz stays as quiet as in the first
+// half, where the bell does not play.
+TEST(SoundWaves, BellsAnOctaveUpFoldNoPartialsBack) {
+    for (int id : {101, 102}) {
+        SCOPED_TRACE("wave " + std::to_string(id));
+        const Decoded d = Decode(id);
+        ASSERT_EQ(d.error, "");
+        const std::vector<double> air = HighPass(d.samples, d.rate, 14000.0);
+        const size_t half = air.size() / 2, settle = static_cast<size_t>(d.rate / 10);
+        const double first = Db(Rms(air, settle, half)), second = Db(Rms(air, half, air.size()));
+        EXPECT_LT(second, -65.0) << "above 14 kHz in the second half";
+        EXPECT_LT(second - first, 8.0) << first << " dB in the first half, " << second << " dB in the second";
+    }
 }
 
 // Going round, the top of the sound keeps its level: a noise bed that swells into the loop point or a
