@@ -73,6 +73,9 @@ public:
     // reach a player or the selection: true when the source took it, to come
     // back as a shared key in the frame the host gives it.
     virtual bool TakeLocalKey(int key) = 0;
+    // Escape from this keyboard: true when the source keeps it, so the game
+    // goes on (a host asks once more before it ends the game for everyone).
+    virtual bool HoldEscape() { return false; }
 
 protected:
     ~FrameKeySource() = default;

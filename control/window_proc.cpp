@@ -40,7 +40,8 @@ void ReceiveKey(int key) {
         Observe(key, from);
         DispatchToGame(key);
     } else if (key == VK_ESCAPE) {
-        PostQuitMessage(0);
+        if (CurrentFrameKeySource() == nullptr || !CurrentFrameKeySource()->HoldEscape())
+            PostQuitMessage(0);
     } else if (key == VK_F1) {
         Observe(key, from);
         helpOpen = 1;

@@ -5,6 +5,7 @@
 
 #include "control/game_state.h"
 #include "net/enet_link.h"
+#include "net/relay_link.h"
 #include "net/room_code.h"
 #include "net/session.h"
 
@@ -50,6 +51,7 @@ constexpr size_t kKeysWaiting = 16;
 constexpr int kKeysPerFrame = 4;
 constexpr int kKeysPerSecond = 40;
 constexpr uint32_t kFramesPerSecond = 13;
+constexpr uint32_t kEscapeAgainMs = 3000;      // a second Escape within this ends the game for everyone
 constexpr long long kRefusalsSaidInFull = 20;  // then one line in a hundred
 constexpr int kMaxDelay = 8;
 
@@ -64,17 +66,37 @@ HostSession::HostSession() = default;
 HostSession::~HostSession() = default;
 
 bool HostSession::Start(const Options& o, std::string* error) {
-    std::unique_ptr<Link> l = ListenEnet(o.port, kPeerSlots, error);
-    if (!l)
-        return false;
-    return Start(o, std::move(l), error);
+    if (o.relay.empty()) {
+        std::unique_ptr<Link> l = ListenEnet(o.port, kPeerSlots, error);
+        if (!l)
+            return false;
+        return Start(o, std::move(l), error);
+    }
+    // A code somebody else's room holds is drawn again; a few tries are plenty
+    // among a billion codes.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::string made = MakeRoomCode(RandomBits());
+        bool taken = false;
+        std::unique_ptr<Link> l = OpenRelayRoom(o.relay, made, o.joinTimeoutMs, error, &taken);
+        if (l) {
+            codeText = made;
+            return Start(o, std::move(l), error);
+        }
+        if (!taken) {
+            *error = "cannot open a room on the relay " + o.relay + ": " + *error;
+            return false;
+        }
+    }
+    *error = "the relay " + o.relay + " has every code we drew in use";
+    return false;
 }
 
 bool HostSession::Start(const Options& o, std::unique_ptr<Link> l, std::string*) {
     Begin(o, std::move(l));
     isHost = true;
     machine = 0;
-    codeText = MakeRoomCode(RandomBits());
+    if (codeText.empty())
+        codeText = MakeRoomCode(RandomBits());
     std::memcpy(code, codeText.data(), kCodeLength);
     seed = options.seed != 0 ? options.seed : static_cast<uint32_t>(RandomBits());
     return true;
@@ -102,7 +124,11 @@ int HostSession::Delay() const {
 }
 
 std::string HostSession::Caption() const {
-    return "Tumblewick - hosting on port " + std::to_string(Port()) + ", room code " + codeText + Seated();
+    std::string asking = escapeOnce ? " - Escape again ends the game for everyone" : "";
+    if (!options.relay.empty())
+        return "Tumblewick - hosting room " + codeText + " on the relay" + Seated() + asking;
+    return "Tumblewick - hosting on port " + std::to_string(Port()) + ", room code " + codeText + Seated() +
+           asking;
 }
 
 void HostSession::Broadcast(const Message& m) {
@@ -432,6 +458,10 @@ void HostSession::CheckHashes() {
 
 void HostSession::Upkeep() {
     uint32_t now = link->Now();
+    if (escapeOnce && now - escapeAt >= kEscapeAgainMs) {
+        escapeOnce = false;  // not pressed again: the game goes on
+        Retitle();
+    }
     // Links that never said who they are, whatever the game waits for.
     for (const auto& p : peers) {
         if (p != nullptr && p->state == Peer::Hello && !p->closing &&
@@ -514,6 +544,21 @@ bool HostSession::TakeLocalKey(int key) {
         return true;
     }
     pending.push_back({Event::Key, 0, static_cast<uint8_t>(key)});
+    return true;
+}
+
+// One Escape on the host would end everybody's game: with friends in, the
+// host is asked to press it again, and a second one soon after ends it.
+bool HostSession::HoldEscape() {
+    bool friends = false;
+    for (int m = 1; m < kMaxMachines; ++m) friends = friends || seats.Present(m);
+    uint32_t now = link->Now();
+    if (!friends || stopped || (escapeOnce && now - escapeAt < kEscapeAgainMs))
+        return false;
+    escapeOnce = true;
+    escapeAt = now;
+    Say("Escape again within 3 seconds ends the game for everyone in the room");
+    Retitle();
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "net/enet_link.h"
+#include "net/relay_link.h"
 #include "net/room_code.h"
 #include "net/session.h"
 
@@ -16,6 +17,8 @@ JoinSession::JoinSession() = default;
 JoinSession::~JoinSession() = default;
 
 std::string JoinSession::Where() const {
+    if (!options.relay.empty())
+        return "room " + codeText + " on the relay " + options.relay;
     return options.address + ":" + std::to_string(options.port);
 }
 
@@ -25,9 +28,13 @@ bool JoinSession::Start(const Options& o, std::string* error) {
         *error = "bad room code";
         return false;
     }
-    std::unique_ptr<Link> l = ConnectEnet(o.address, o.port, error, &addressBad);
-    if (!l)
+    std::unique_ptr<Link> l = o.relay.empty()
+                                  ? ConnectEnet(o.address, o.port, error, &addressBad)
+                                  : JoinRelayRoom(o.relay, std::string(normal, kCodeLength), error);
+    if (!l) {
+        addressBad = addressBad || !o.relay.empty();
         return false;
+    }
     return Start(o, std::move(l), error);
 }
 
@@ -98,7 +105,9 @@ void JoinSession::OnEvent(LinkEvent& event) {
             // After the host's goodbye the frames it sent are played to its last
             // one; after ours there is nothing to tell.
             if (!stopped && !leaving && stopAfter == UINT32_MAX)
-                StopGame(Ending::LinkLost, frame, "The link to the host is lost; the game has ended.");
+                StopGame(Ending::LinkLost, frame,
+                         "The link to the host has closed, so this machine has left the game. If the host "
+                         "still plays, the same command again brings you back to your seats.");
             return;
         case LinkEvent::Message: {
             Message m;
@@ -223,7 +232,10 @@ void JoinSession::Upkeep() {
         return;
     uint32_t now = link->Now();
     if (now - lastHeard >= SilenceMs()) {
-        StopGame(Ending::LinkLost, frame, "The link to the host is lost; the game has ended.");
+        StopGame(Ending::LinkLost, frame,
+                 "Nothing has come from the host for " + std::to_string(SilenceMs() / 1000) +
+                     " seconds, so this machine has left the game. If the host still plays, the same "
+                     "command again brings you back to your seats.");
         return;
     }
     // The host says what it took in its next frame.

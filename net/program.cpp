@@ -2,7 +2,16 @@
 // Linked into the game alone; without an option the game starts as ever.
 #include "platform/program.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -12,6 +21,8 @@
 #include "journal/state_folder.h"
 #include "net/room_code.h"
 #include "net/session.h"
+#include "platform/settings.h"
+#include "relay/client.h"
 #include "tools/common/options.h"
 
 namespace {
@@ -82,6 +93,108 @@ int LocalGame(const journal::Request& request, platform::RunGameFunction runGame
     return result;
 }
 
+// The command a friend types, as this player started the game: through the
+// play script (which says so), or this program by the path it was started by.
+std::string Command() {
+    const char* launcher = std::getenv("TUMBLEWICK_COMMAND");
+    if (launcher != nullptr && *launcher != '\0')
+        return launcher;
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, static_cast<size_t>(n)) : "tumblewick";
+}
+
+// Addresses of this machine that friends on its networks can reach.
+std::vector<std::string> Addresses() {
+    std::vector<std::string> found;
+    ifaddrs* all = nullptr;
+    if (getifaddrs(&all) != 0)
+        return found;
+    for (ifaddrs* i = all; i != nullptr; i = i->ifa_next) {
+        if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET ||
+            (i->ifa_flags & IFF_LOOPBACK) != 0 || (i->ifa_flags & IFF_UP) == 0)
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr, text, sizeof text);
+        found.push_back(text);
+    }
+    freeifaddrs(all);
+    return found;
+}
+
+// What the host's friends need, as commands they can type as given.
+void PrintHints(const net::Options& options, const net::Session& session) {
+    const std::string command = Command();
+    const std::string& code = session.Code();
+    if (!options.relay.empty()) {
+        std::printf(
+            "Hosting room %s on the relay %s\n"
+            "Friends join with: %s --join %s --relay %s\n"
+            "(or the code alone, --join %s, where the relay is in their settings file)\n",
+            code.c_str(), options.relay.c_str(), command.c_str(), code.c_str(), options.relay.c_str(),
+            code.c_str());
+    } else {
+        std::printf("Hosting on port %u, room code %s\n", session.Port(), code.c_str());
+        std::vector<std::string> addresses = Addresses();
+        if (addresses.empty())
+            addresses.push_back("THIS-MACHINE'S-ADDRESS");
+        std::printf("Friends on your network join with%s:\n", addresses.size() > 1 ? " one of" : "");
+        for (const std::string& a : addresses)
+            std::printf("  %s --join %s:%u --code %s\n", command.c_str(), a.c_str(), session.Port(),
+                        code.c_str());
+        std::printf("(from elsewhere: host with --relay HOST[:PORT] instead, and give them the code)\n");
+    }
+    std::fflush(stdout);
+}
+
+// Where a joiner keeps the secret its welcome gave it, so that the same
+// command typed again, after a crash or a lost link, takes its seats back.
+// One small file per host and room in the state folder; never followed
+// through a link.
+std::string SecretFile(const net::Options& o) {
+    const std::string folder = journal::StateFolder();
+    if (folder.empty())
+        return "";
+    std::string key = o.relay + "|" + o.address + ":" + std::to_string(o.port) + "|" + o.code;
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : key) h = (h ^ c) * 0x100000001b3ull;
+    char name[64];
+    std::snprintf(name, sizeof name, "/rejoin-%016llx.txt", static_cast<unsigned long long>(h));
+    return folder + name;
+}
+
+// The file stays open and locked while this machine plays: a second copy of
+// the game joining the same room from this machine comes as a machine of its
+// own, and a machine that died leaves the lock, and its secret, to the next.
+int secretFd = -1;
+
+uint64_t KeptSecret(const net::Options& o) {
+    std::string path = SecretFile(o);
+    if (path.empty())
+        return 0;
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return 0;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return 0;
+    }
+    secretFd = fd;
+    char text[32] = {};
+    ssize_t n = pread(fd, text, sizeof text - 1, 0);
+    return n > 0 ? std::strtoull(text, nullptr, 10) : 0;
+}
+
+void KeepSecret(uint64_t secret) {
+    if (secretFd < 0 || secret == 0)
+        return;  // then a rejoin comes as a new machine; the game goes on alike
+    std::string text = std::to_string(secret) + "\n";
+    if (ftruncate(secretFd, 0) == 0) {
+        ssize_t written = pwrite(secretFd, text.data(), text.size(), 0);
+        (void)written;
+    }
+}
+
 bool ReadPort(const std::string& text, bool allowZero, uint16_t* port) {
     long long n = 0;
     if (text.empty() || text[0] < '0' || text[0] > '9' ||
@@ -96,7 +209,13 @@ bool ReadPort(const std::string& text, bool allowZero, uint16_t* port) {
 int ReadCommandLine(int argc, char** argv, net::Options* o, bool* any) {
     const std::string journalOptions =
         std::string("Journal options, read before the others:\n") + journal::Usage() + "\n";
-    bool host = false, join = false, portGiven = false, codeGiven = false, delayGiven = false;
+    bool host = false, join = false, portGiven = false, codeGiven = false, delayGiven = false,
+         relayGiven = false;
+    std::string joinWhat;
+    // A relay from the settings serves a joiner who types the code alone; the
+    // host goes through one only when asked, so the LAN game stays as it was.
+    const std::string relayFromSettings = o->relay;
+    o->relay.clear();
     cli::Options cli(
         "tumblewick", "",
         "A turn-based board game for one to four players at one keyboard, or on several machines.\n"
@@ -109,21 +228,22 @@ int ReadCommandLine(int argc, char** argv, net::Options* o, bool* any) {
                                ? std::string()
                                : "takes a port 0..65535, got " + cli::Options::Quote(v);
                 })
-        .Custom("join", "HOST[:PORT]", "join the game hosted at HOST (IPv4 address or name)",
-                [o, &join](const std::string& v) {
+        .Custom("join", "HOST[:PORT]|CODE",
+                "join the game hosted at HOST (IPv4 address or name), or the room CODE on a relay",
+                [&join, &joinWhat](const std::string& v) {
                     join = true;
-                    size_t colon = v.rfind(':');
-                    std::string name = v;
-                    if (colon != std::string::npos) {
-                        name = v.substr(0, colon);
-                        if (!ReadPort(v.substr(colon + 1), false, &o->port))
-                            return "has a bad port in " + cli::Options::Quote(v) + " (1 to 65535)";
-                    }
-                    if (name.empty() || name.find(':') != std::string::npos ||
-                        name.find('[') != std::string::npos)
-                        return "takes HOST or HOST:PORT with an IPv4 address or a name, got " +
-                               cli::Options::Quote(v);
-                    o->address = name;
+                    joinWhat = v;
+                    return std::string();
+                })
+        .Custom("relay", "HOST[:PORT]",
+                "meet in a room on this relay (port 24680 when none): the host prints the code, friends "
+                "give --join CODE; no port to open (a joiner may set relay in the settings file instead)",
+                [o, &relayGiven](const std::string& v) {
+                    std::string h, p;
+                    if (!relay::SplitHostPort(v, &h, &p))
+                        return "takes HOST or HOST:PORT, got " + cli::Options::Quote(v);
+                    o->relay = v;
+                    relayGiven = true;
                     return std::string();
                 })
         .Custom("code", "CODE", "the host's room code (six letters and digits)",
@@ -146,12 +266,48 @@ int ReadCommandLine(int argc, char** argv, net::Options* o, bool* any) {
     std::vector<std::string> operands;
     if (int status = cli.Parse(argc, argv, &operands, 0, 0); status >= 0)
         return status;
-    *any = host || join || portGiven || codeGiven || delayGiven;
+    *any = host || join || portGiven || codeGiven || delayGiven || relayGiven;
     if (!*any)
         return -1;
     if (host == join)
         return cli.Misuse(host ? "--host and --join exclude each other"
-                               : "--port, --code and --delay need --host or --join");
+                               : "--port, --code, --relay and --delay need --host or --join");
+    char normal[net::kCodeLength];
+    if (join && !codeGiven && net::NormaliseCode(joinWhat, normal) &&
+        joinWhat.find('.') == std::string::npos) {
+        // The code alone: the room is on a relay.
+        if (!relayGiven)
+            o->relay = relayFromSettings;
+        if (o->relay.empty())
+            return cli.Misuse(
+                "--join CODE meets the room on a relay: give --relay HOST[:PORT] (or set relay in the "
+                "settings "
+                "file)");
+        if (portGiven)
+            return cli.Misuse("--port is the host's");
+        o->code.assign(normal, net::kCodeLength);
+        o->host = false;
+        return -1;
+    }
+    if (join && relayGiven)
+        return cli.Misuse("with --relay, --join takes the room code alone: --join CODE --relay HOST[:PORT]");
+    if (host && relayGiven && portGiven)
+        return cli.Misuse("--port is for a host that friends reach directly; through a relay there is none");
+    if (join) {
+        size_t colon = joinWhat.rfind(':');
+        std::string name = joinWhat;
+        if (colon != std::string::npos) {
+            name = joinWhat.substr(0, colon);
+            if (!ReadPort(joinWhat.substr(colon + 1), false, &o->port))
+                return cli.Misuse("--join has a bad port in " + cli::Options::Quote(joinWhat) +
+                                  " (1 to 65535)");
+        }
+        if (name.empty() || name.find(':') != std::string::npos || name.find('[') != std::string::npos)
+            return cli.Misuse(
+                "--join takes HOST or HOST:PORT with an IPv4 address or a name, or a room code; got " +
+                cli::Options::Quote(joinWhat));
+        o->address = name;
+    }
     if (join && !codeGiven)
         return cli.Misuse("--join needs --code CODE, the room code the host shows");
     if (join && portGiven)
@@ -173,6 +329,8 @@ int Program(int argc, char** argv, platform::RunGameFunction runGame) {
     if (request.list)
         return journal::PrintList(journal::StateFolder(), stdout);
     bool network = false;
+    // A joiner who typed the code alone meets the room on the relay of the settings.
+    options.relay = platform::CurrentSettings().relay;
     if (int status = ReadCommandLine(argc, argv, &options, &network); status >= 0)
         return status;
     if (!network)
@@ -184,6 +342,8 @@ int Program(int argc, char** argv, platform::RunGameFunction runGame) {
     }
 
     options.catchingUp = &CatchingUp;
+    if (!options.host)
+        options.secret = KeptSecret(options);
     // No screen to play on: the game says so as it would alone, and fails,
     // before a port is opened or a host is asked in.
     if (!platform::DisplayCanOpen())
@@ -197,13 +357,10 @@ int Program(int argc, char** argv, platform::RunGameFunction runGame) {
         std::fprintf(stderr, "tumblewick: %s\n", error.c_str());
         return join.AddressBad() ? 2 : 1;
     }
-    if (options.host) {
-        std::printf(
-            "Hosting on port %u, room code %s\n"
-            "Friends join with: tumblewick --join ADDRESS:%u --code %s\n",
-            session.Port(), session.Code().c_str(), session.Port(), session.Code().c_str());
-        std::fflush(stdout);
-    }
+    if (options.host)
+        PrintHints(options, session);
+    else
+        KeepSecret(join.Secret());
     // Every machine keeps the host's frames; a joiner's journal is a replay of
     // the room as it saw it, never resumed on its own.
     static journal::GameJournal game;

@@ -34,6 +34,7 @@ struct Options {
     std::string address = "127.0.0.1";             // join: the host's address
     uint16_t port = kDefaultPort;                  // host: 0 takes any free port
     std::string code;                              // join: as typed; host: made up when empty
+    std::string relay;                             // HOST[:PORT] of a relay: the room is there, not on a port
     int delay = -1;                                // frames of input delay; -1 follows the round trip
     int frameMs = 0;                               // host: real time per frame on top of the game's own pause
     int frameMsForDelay = 75;                      // what a frame lasts, to turn the round trip into frames
@@ -187,6 +188,7 @@ public:
     bool Start(const Options& options, std::unique_ptr<Link> link, std::string* error);
     void Finish() override;
     bool TakeLocalKey(int key) override;
+    bool HoldEscape() override;
     std::string Caption() const override;
 
 private:
@@ -213,6 +215,8 @@ private:
     std::vector<Event> pending;                // events not yet in a frame: the host's, joins and leaves
     // Each number's secret, once given: only its holder gets the number again.
     uint64_t secrets[kMaxMachines] = {};
+    bool escapeOnce = false;  // Escape pressed here with friends in: a second one soon ends the game
+    uint32_t escapeAt = 0;
     long long refusalsSaid = 0;
     // When each recent frame went out first, for the resends.
     static constexpr uint32_t kAhead = 512;

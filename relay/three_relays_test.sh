@@ -2,10 +2,11 @@
 # Three relays behind HAProxy on loopback, with the proxy configuration from
 # the tree: rooms through the proxy spread over all three, and a relay that
 # dies takes only its own rooms with it.
-#   three_relays_test.sh RELAY LOAD
+#   three_relays_test.sh RELAY LOAD PROBE
 set -euo pipefail
 relay="$1"
 load="$2"
+probe="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 if ! command -v haproxy >/dev/null; then
   echo "three_relays: SKIPPED, haproxy is not installed (bash scripts/setup.sh installs it)"
@@ -69,6 +70,15 @@ if [ "$total" -ne 60 ]; then
   echo "three_relays: $total rooms opened on the relays for 60 played" >&2
   exit 1
 fi
+
+# Two machines through the client library the game uses, by code through the proxy.
+"$probe" --relay 127.0.0.1:"$front" --code HAPRXY --open --send 20 --expect 20 >"$work/p1" &
+p1=$!
+sleep 0.2
+"$probe" --relay 127.0.0.1:"$front" --code haprxy --join --send 20 --expect 20 >"$work/p2" || {
+  cat "$work/p1" "$work/p2"; exit 1; }
+wait "$p1" || { cat "$work/p1"; exit 1; }
+echo "client library through the proxy: $(tr '\n' ' ' <"$work/p1") / $(tr '\n' ' ' <"$work/p2")"
 
 # Relay 2 dies mid-game: its rooms, and only those, end as gone.
 "$load" --relay 127.0.0.1:"$front" --rooms 60 --seconds 5 --threads 2 --seed 7 --allow-gone >"$work/kill.out" &

@@ -58,7 +58,7 @@ EM_JS(void, tw_js_sleep, (int milliseconds, int frame), {
     Asyncify.state = Asyncify.State.Unwinding;
     Asyncify.currData = s.data;
     w.asyncify_start_unwind(s.data);
-    setTimeout(s.wake, milliseconds);
+    setTimeout(s.wake, Module.tw.pace(milliseconds));
 });
 EM_JS(int, tw_js_take_event, (char* code, int size, int* flags), {
     const e = Module.tw.takeEvent();
@@ -80,10 +80,7 @@ EM_JS(void, tw_js_show_box, (const char* caption, const char* text), {
 });
 EM_JS(int, tw_js_box_open, (), { return Module.tw.boxOpen() ? 1 : 0; });
 EM_JS(int, tw_js_audio_running, (), { return Module.tw.audioRunning() ? 1 : 0; });
-EM_JS(int, tw_js_has_sound, (int id), { return Module.tw.hasSound(id) ? 1 : 0; });
-EM_JS(void, tw_js_make_sound, (int id, const uint8_t* data, int bytes, int rate, int bits, int channels), {
-    Module.tw.makeSound(id, HEAPU8.subarray(data, data + bytes), rate, bits, channels);
-});
+EM_JS(int, tw_js_sound_milliseconds, (int id, int loop), { return Module.tw.soundMilliseconds(id, !!loop); });
 EM_JS(int, tw_js_start_sound, (int id, int loop, int milliseconds), {
     return Module.tw.startSound(id, !!loop, milliseconds) ? 1 : 0;
 });
@@ -310,24 +307,17 @@ void PresentFrame(HWND, const uint32_t* frame, int width, int height, const Regi
 
 BOOL PlaySound(int id, DWORD flags) {
     tw_js_stop_sound();  // any sound ends the one that plays
-    ResourceBytes bytes{};
-    uint64_t length = 0;
-    if (id < 0 || !tw_js_audio_running() || !LookUpResource(kResourceWave, id, &bytes) ||
-        !WaveMilliseconds(bytes.data, bytes.size, &length))
-        return FALSE;  // silence; a waiting cue returns at once
-    if (!tw_js_has_sound(id)) {
-        // Decoded once for the page, which keeps it as Web Audio's buffer.
-        Wave wave;
-        if (!DecodeWave(bytes.data, bytes.size, &wave))
-            return FALSE;
-        tw_js_make_sound(id, wave.data.data(), static_cast<int>(wave.data.size()), wave.rate, wave.bits,
-                         wave.channels);
-    }
+    // The page decodes the sounds (Opus) and knows each one's length as the
+    // desktop counts it from the PCM; -1 while it cannot play it yet.
     bool async = (flags & SND_ASYNC) != 0;
-    if (!tw_js_start_sound(id, async && (flags & SND_LOOP) != 0 ? 1 : 0, static_cast<int>(length)))
+    bool loop = async && (flags & SND_LOOP) != 0;
+    int length = id < 0 || !tw_js_audio_running() ? -1 : tw_js_sound_milliseconds(id, loop ? 1 : 0);
+    if (length < 0)
+        return FALSE;  // silence; a waiting cue returns at once
+    if (!tw_js_start_sound(id, loop ? 1 : 0, length))
         return FALSE;
     if (!async)
-        tw_js_sleep(static_cast<int>(length), 0);
+        tw_js_sleep(length, 0);
     return TRUE;
 }
 

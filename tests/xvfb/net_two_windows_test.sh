@@ -111,7 +111,11 @@ LATE_PID=$!
 window_on "$SCREEN_C" "^Tumblewick - machine 3 in room $code" >/dev/null || fail "no late joiner window"
 same_screens late "$SCREEN_C"
 
-press_a Escape              # the host leaves: the game ends everywhere, with a message
+press_a Escape              # with friends in, the host is asked first: the game goes on
+sleep 0.5
+kill -0 "$HOST_PID" 2>/dev/null || fail "one Escape ended the host's room"
+grep -q "Escape again" "$work/host.err" || fail "the host was not asked: $(cat "$work/host.err")"
+press_a Escape              # the second one: the game ends everywhere, with a message
 for _ in $(seq 1 300); do kill -0 "$HOST_PID" 2>/dev/null || break; sleep 0.05; done
 kill -0 "$HOST_PID" 2>/dev/null && fail "Escape did not end the host"
 status=0; wait "$HOST_PID" || status=$?; HOST_PID=""

@@ -120,6 +120,8 @@ struct Run {
         }
         if (options->latencyProbes > 0 && options->net.host && characterSelect.picksMade >= 2 && !quitting) {
             quitting = true;  // both machines have had their turn
+            // Twice: with friends in, the host asks again before it ends the game.
+            headless::PostInput(WM_KEYDOWN, VK_ESCAPE);
             headless::PostInput(WM_KEYDOWN, VK_ESCAPE);
         }
         if (options->realPause) {
@@ -161,7 +163,9 @@ struct Run {
                           (options->quitAfterFrames >= 0 && frames >= options->quitAfterFrames));
         if (end && !quitting) {
             quitting = true;
-            // Escape from this keyboard: it acts here alone.
+            // Escape from this keyboard: it acts here alone. Twice: with
+            // friends in, the host asks again before it ends the game.
+            headless::PostInput(WM_KEYDOWN, VK_ESCAPE);
             headless::PostInput(WM_KEYDOWN, VK_ESCAPE);
         }
     }

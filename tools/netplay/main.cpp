@@ -8,6 +8,7 @@
 //   tumblewick-netplay --relay --to PORT [--loss PCT --delay-ms MS --jitter-ms MS] [--lifetime-s S]  a bad
 //   link
 #include <enet/enet.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -82,6 +83,8 @@ const Known kGameOptions[] = {
     {"timeout", "S", 1, 86400, "seconds before a game is given up"},
     {"keep", "DIR", 1, 0, "keep the traces in DIR"},
     {"verbose", nullptr, 0, 0, "every machine's summary of every game"},
+    {"through-relay", nullptr, 0, 0, "the machines meet in a room of a relay of their own"},
+    {"relay-exe", "PATH", 1, 0, "the relay program (default: the one built beside this)"},
 };
 const Known kMachineOptions[] = {
     {"machine", nullptr, 0, 0, "run one machine (the coordinator starts these)"},
@@ -90,6 +93,8 @@ const Known kMachineOptions[] = {
     {"join", "HOST:PORT", 1, 0, "join the host there"},
     {"code", "CODE", 1, 0, "the room code"},
     {"secret", "N", 1, 0, "the rejoin secret a welcome brought (decimal)"},
+    {"via-relay", "HOST:PORT", 1, 0, "meet in a room on this relay"},
+    {"join-code", "CODE", 1, 0, "join the room CODE on the relay"},
     {"join-timeout", "MS", 0, 3600000, "how long a joiner tries to get in"},
     {"seed", "S", 0, 0xFFFFFFFFll, "the game's seed (host)"},
     {"input-delay", "F", -1, 8, "input delay in frames"},
@@ -178,22 +183,29 @@ std::string self;
 
 // A child process running this program with `args`; its standard output comes
 // through `out` when asked for.
-pid_t Spawn(const std::vector<std::string>& args, int* out) {
+pid_t Spawn(const std::vector<std::string>& args, int* out, const std::string& program = "",
+            const std::string& errorsTo = "") {
     int pipeFds[2] = {-1, -1};
     if (out != nullptr && pipe(pipeFds) != 0)
         return -1;
     pid_t pid = fork();
     if (pid == 0) {
+        if (!errorsTo.empty()) {
+            int fd = open(errorsTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0)
+                dup2(fd, STDERR_FILENO);
+        }
         if (out != nullptr) {
             dup2(pipeFds[1], STDOUT_FILENO);
             close(pipeFds[0]);
             close(pipeFds[1]);
         }
+        const std::string& exe = program.empty() ? self : program;
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(self.c_str()));
+        argv.push_back(const_cast<char*>(exe.c_str()));
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(self.c_str(), argv.data());
+        execv(exe.c_str(), argv.data());
         _exit(127);
     }
     if (out != nullptr) {
@@ -547,9 +559,11 @@ struct GameSetup {
     uint32_t seed = 1;
     int loss = 0, delayMs = 0, jitterMs = 0;
     bool killRejoin = false, attack = false, help = false, fullTrace = false;
-    long long desyncAt = -1;  // the last joiner's records go wrong after this frame
-    bool realPause = false;   // every machine waits its 75 ms a frame, as the game does
-    int probes = 0;           // key-to-screen latency probes instead of the bots
+    long long desyncAt = -1;    // the last joiner's records go wrong after this frame
+    bool realPause = false;     // every machine waits its 75 ms a frame, as the game does
+    bool throughRelay = false;  // the machines meet in a room of a relay of their own on loopback
+    std::string relayExe;
+    int probes = 0;  // key-to-screen latency probes instead of the bots
     int frameMs = 0, inputDelay = 2;
     long long maxFrames = 120000;
     std::string dir;
@@ -587,8 +601,39 @@ GameOutcome PlayGame(const GameSetup& g) {
         common.insert(common.end(), {"--probes", std::to_string(g.probes)});
     std::string dump = g.dir + "/desync" + seed;
     common.insert(common.end(), {"--dump", dump});
+    pid_t relayServer = -1;
+    std::string relayAt;
+    if (g.throughRelay) {
+        // Its limits opened wide: these machines play thousands of frames a second.
+        std::string portFile = g.dir + "/relay" + seed + ".port";
+        relayServer = Spawn({"--bind", "127.0.0.1", "--port", "0", "--metrics-port", "0", "--port-file",
+                             portFile, "--messages-per-second", "1000000", "--bytes-per-second", "100000000"},
+                            nullptr, g.relayExe);
+        int relayPort = 0;
+        for (int i = 0; i < 500 && relayPort == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::ifstream in(portFile);
+            in >> relayPort;
+        }
+        if (relayPort == 0) {
+            outcome.why = "the relay did not start";
+            kill(relayServer, SIGKILL);
+            Wait(relayServer, Clock::now());
+            return outcome;
+        }
+        relayAt = "127.0.0.1:" + std::to_string(relayPort);
+    }
+    auto stopRelay = [&] {
+        if (relayServer > 0) {
+            kill(relayServer, SIGTERM);
+            Wait(relayServer, Clock::now() + std::chrono::seconds(5));
+            relayServer = -1;
+        }
+    };
     std::vector<std::string> hostArgs = common;
     for (const char* w : {"--host", "--port", "0"}) hostArgs.push_back(w);
+    if (g.throughRelay)
+        hostArgs.insert(hostArgs.end(), {"--via-relay", relayAt});
     hostArgs.insert(hostArgs.end(),
                     {"--seed", seed, "--trace", traceOf(0, ""), "--frame-ms", std::to_string(g.frameMs),
                      "--wait-machines", std::to_string(g.machines)});
@@ -601,6 +646,7 @@ GameOutcome PlayGame(const GameSetup& g) {
         outcome.why = "the host did not start: '" + first + "'";
         kill(host, SIGKILL);
         Wait(host, Clock::now());
+        stopRelay();
         return outcome;
     }
     std::vector<pid_t> relays;
@@ -625,8 +671,11 @@ GameOutcome PlayGame(const GameSetup& g) {
     std::vector<unsigned> joinerPorts;
     auto startJoiner = [&](int m, const char* suffix, unsigned via, const std::string& secret) {
         std::vector<std::string> args = common;
-        args.insert(args.end(), {"--join", "127.0.0.1:" + std::to_string(via), "--code", code, "--trace",
-                                 traceOf(m, suffix), "--secret", secret});
+        if (g.throughRelay)
+            args.insert(args.end(), {"--join-code", code, "--via-relay", relayAt});
+        else
+            args.insert(args.end(), {"--join", "127.0.0.1:" + std::to_string(via), "--code", code});
+        args.insert(args.end(), {"--trace", traceOf(m, suffix), "--secret", secret});
         if (g.desyncAt >= 0 && m == g.machines - 1)
             args.insert(args.end(), {"--corrupt-at", std::to_string(g.desyncAt)});
         int out = -1;
@@ -697,6 +746,7 @@ GameOutcome PlayGame(const GameSetup& g) {
         kill(r, SIGKILL);
         Wait(r, Clock::now() + std::chrono::seconds(2));
     }
+    stopRelay();
     if (g.attack) {
         long rss = 0;
         std::string hostile = HostileHost(g.dir, &rss);
@@ -816,6 +866,13 @@ int MachineMain(const Args& a) {
         o.net.secret = std::strtoull(a.Get("--secret", "0").c_str(), nullptr, 10);
         o.net.joinTimeoutMs = static_cast<int>(a.Int("--join-timeout", 15000));
     }
+    o.net.relay = a.Get("--via-relay", "");
+    std::string joinCode = a.Get("--join-code", "");
+    if (!joinCode.empty()) {
+        o.net.code = joinCode;
+        o.net.secret = std::strtoull(a.Get("--secret", "0").c_str(), nullptr, 10);
+        o.net.joinTimeoutMs = static_cast<int>(a.Int("--join-timeout", 15000));
+    }
     o.net.seed = static_cast<uint32_t>(a.Int("--seed", 0));
     o.net.delay = static_cast<int>(a.Int("--input-delay", 2));
     o.net.frameMs = static_cast<int>(a.Int("--frame-ms", 0));
@@ -914,6 +971,8 @@ int main(int argc, char** argv) {
     g.delayMs = static_cast<int>(a.Int("--delay-ms", 0));
     g.jitterMs = static_cast<int>(a.Int("--jitter-ms", 0));
     g.killRejoin = a.Has("--kill-rejoin");
+    g.throughRelay = a.Has("--through-relay");
+    g.relayExe = a.Get("--relay-exe", TW_RELAY_EXE);
     g.attack = a.Has("--attack");
     g.help = a.Has("--help-pages");
     g.fullTrace = a.Has("--full-trace");
@@ -993,9 +1052,10 @@ int main(int argc, char** argv) {
     const char* verdict = !ok               ? "FAILED"
                           : g.desyncAt >= 0 ? "the desync found and written down"
                                             : "all traces identical";
-    std::printf("%lld games of %d machines%s%s%s: %s in %.1f s\n", games, g.machines,
-                g.loss || g.delayMs ? " over the bad link" : "", g.killRejoin ? ", one killed and back" : "",
-                g.attack ? ", under attack" : "", verdict, seconds);
+    std::printf("%lld games of %d machines%s%s%s%s: %s in %.1f s\n", games, g.machines,
+                g.loss || g.delayMs ? " over the bad link" : "", g.throughRelay ? " through the relay" : "",
+                g.killRejoin ? ", one killed and back" : "", g.attack ? ", under attack" : "", verdict,
+                seconds);
     if (ok && keep.empty())
         rmdir(g.dir.c_str());
     return ok ? 0 : 1;
