@@ -13,6 +13,7 @@
 
 #include "platform/media.h"
 #include "platform/mmsystem.h"
+#include "platform/program.h"
 #include "platform/redraw.h"
 #include "platform/web/web_keymap.h"
 #include "platform/window_system.h"
@@ -31,8 +32,10 @@ EM_JS(void, tw_js_sleep, (int milliseconds, int frame), {
         data: _malloc(12 + Asyncify.StackSize),
         frame: false,
         rewinding: false,
+        timer: null,
         wake: () => {
             if (ABORT) return;
+            s.timer = null;
             if (s.frame && Module.tw.held()) {
                 setTimeout(s.wake, 2);
                 return;
@@ -60,8 +63,11 @@ EM_JS(void, tw_js_sleep, (int milliseconds, int frame), {
     Asyncify.state = Asyncify.State.Unwinding;
     Asyncify.currData = s.data;
     w.asyncify_start_unwind(s.data);
-    setTimeout(s.wake, Module.tw.pace(milliseconds));
+    s.timer = setTimeout(s.wake, Module.tw.pace(milliseconds));
 });
+// A wait that is not a frame's ends when the room's socket hears something
+// (tumblewick-rooms.js), as the desktop's poll would return.
+EM_JS(void, tw_js_frame_done, (), { Module.tw.frameDone(); });
 EM_JS(int, tw_js_take_event, (char* code, int size, int* flags), {
     const e = Module.tw.takeEvent();
     if (!e) return 0;
@@ -181,6 +187,11 @@ void ShowTrace(const std::string& report, const std::string&) {
 }
 
 void Pause(DWORD milliseconds) {
+    if (PauseHook hook = CurrentPauseHook()) {
+        tw_js_frame_done();
+        hook(milliseconds);
+        return;
+    }
     tw_js_sleep(static_cast<int>(milliseconds), 1);
 }
 
@@ -251,9 +262,17 @@ BOOL PlaySound(int id, DWORD flags) {
 
 }  // namespace platform::backend
 
-int main() {
+namespace {
+int RunGame() {
     char commandLine[] = "";
-    int result = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
+    return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
+}
+}  // namespace
+
+int main() {
+    // A program may wrap the game (an online room); without one it starts as ever.
+    platform::ProgramHook hook = platform::CurrentProgramHook();
+    int result = hook != nullptr ? hook(0, nullptr, &RunGame) : RunGame();
     tw_js_game_ended(result);
     return result;
 }

@@ -556,7 +556,10 @@
       tw: api,
       onRuntimeInitialized: resolve,
       print: (text) => console.log(text),
-      printErr: (text) => console.warn(text),
+      printErr: (text) => {
+        console.warn(text);
+        if (window.tumblewickRooms) window.tumblewickRooms.rooms.heardLine(text);
+      },
     };
   });
   const script = document.createElement('script');
@@ -568,6 +571,10 @@
     setUpTest();
     // The journal (tumblewick-journal.js) offers a kept game first; the taped
     // build keeps one only when a test asks.
+    // An online room (tumblewick-rooms.js) starts afresh: no kept game is offered.
+    const rooms = window.tumblewickRooms;
+    if (rooms) rooms.beforeStart(Module);
+    if (rooms && rooms.rooms.choice) return null;
     const journal = window.tumblewickJournal;
     if (journal && (!hooks.testing || params.has('journal'))) return journal.beforeStart(Module, params);
     return null;
