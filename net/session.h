@@ -222,7 +222,7 @@ private:
     // When each recent frame went out first, for the resends.
     static constexpr uint32_t kAhead = 512;
     uint32_t sentAt[kAhead] = {};
-    bool closing = false;      // the game is over; the news is going round
+    bool closing = false;  // the game is over; the news is going round
 };
 
 // A machine that joins: it says hello with the code, takes the log of what
