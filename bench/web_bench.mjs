@@ -1,8 +1,12 @@
 // Benchmarks of the web build in the system's headless Chromium:
 //   node bench/web_bench.mjs [build-web/site] [another build's site]
 // - transfer: the bytes of the page, script, WebAssembly and pictures, as a
-//   plain static host sends them and gzip-compressed as most hosts do;
-// - first frame: milliseconds from navigation to the first frame on the canvas;
+//   plain static host sends them and gzip-compressed as most hosts do, and
+//   everything a whole game fetches on a first visit;
+// - first frame: milliseconds from navigation to the first frame on the canvas,
+//   on the machine's own loopback and under Fast 3G and Slow 3G, with the
+//   music's start after the first key;
+// - the board's width on a phone;
 // - idle CPU: the tab's CPU while a game waits at the selection, against the
 //   same page showing that frame on a static canvas and against that page
 //   with only an empty 75 ms timer, interleaved; the GPU process, the whole
@@ -50,42 +54,111 @@ async function idleCpu(browser, url, settle, prepare = null) {
   return used(before, after, pagePid);
 }
 
-const server = await serve(site);
+const server = await serve(site, {}, { validators: true });
 const browser = await launchBrowser({ width: 1280, height: 1000 });
+const compressible = (path) => /\.(html|js|wasm|json|webmanifest)$|\/$/.test(path);
+const fileOf = (path) => join(site, path === '/' ? 'index.html' : path);
+
+// Fast 3G and Slow 3G as Chromium's DevTools define them.
+const networks = {
+  'Fast 3G': { latency: 562.5, downloadThroughput: 180000, uploadThroughput: 84375 },
+  'Slow 3G': { latency: 2000, downloadThroughput: 56250, uploadThroughput: 56250 },
+};
+
+// From navigation to the first frame, then Space twice at once (a one-player
+// game; its music is the first sound), to the music starting.
+async function throttledLoad(conditions) {
+  const page = await browser.newPage({ isolated: true });
+  await page.send('Network.enable');
+  await page.send('Network.emulateNetworkConditions', { offline: false, ...conditions });
+  await page.goto(server.url + '?no-offline');
+  await page.waitFor('window.tumblewick && tumblewick.frames > 0', { timeout: 180000 });
+  await page.press('Space');
+  await page.press('Space');
+  await page.waitFor('tumblewick.musicStartedAt > 0', { timeout: 180000 });
+  const t = await page.evaluate('({ frame: tumblewick.firstFrameAt, key: tumblewick.firstKeyAt, music: tumblewick.musicStartedAt })');
+  await page.close();
+  return t;
+}
+
 try {
-  // Transfer and first frame, each load from nothing (the server forbids caching).
+  // Transfer and first frame, each load in a browser context of its own:
+  // nothing cached, no offline copy yet, as a first visit.
   const firstFrames = [];
   let shipped = [];
   for (let i = 0; i < loads; ++i) {
-    server.sent.length = 0;
-    const page = await browser.newPage();
+    const mark = server.sent.length;
+    const page = await browser.newPage({ isolated: true });
     await page.goto(server.url);
     await page.waitFor('window.tumblewick && tumblewick.frames > 0');
+    shipped = server.sent.slice(mark).map((s) => s.path).filter((p) => !p.startsWith('/sound'));
     firstFrames.push(await page.evaluate('tumblewick.firstFrameAt'));
-    shipped = server.sent.filter((s) => s.path !== '/sounds.pack.gz').map((s) => s.path);
-    await browser.send('Target.closeTarget', { targetId: page.targetId });
+    await page.close();
   }
   let plain = 0, gzipped = 0;
   const rows = [];
   for (const path of [...new Set(shipped)]) {
-    const bytes = readFileSync(join(site, path === '/' ? 'index.html' : path));
-    const packed = path.endsWith('.gz') ? bytes.length : gzipSync(bytes, { level: 9 }).length;
+    const bytes = readFileSync(fileOf(path));
+    const packed = compressible(path) ? gzipSync(bytes, { level: 9 }).length : bytes.length;
     plain += bytes.length;
     gzipped += packed;
     rows.push(`  ${path.padEnd(22)} ${kb(bytes.length).padStart(12)} ${kb(packed).padStart(12)}`);
   }
-  const sounds = readFileSync(join(site, 'sounds.pack.gz')).length;
   console.log('Transfer before the first frame (path, as sent, gzip):');
   console.log(rows.join('\n'));
   console.log(`  total ${kb(plain)} as a plain static host sends it, ${kb(gzipped)} gzip-compressed` +
-    ` (limit 4096 KiB); the sounds follow after the first frame: ${kb(sounds)}`);
+    ` (limit 4096 KiB)`);
   console.log(`First frame after navigation: median ${median(firstFrames).toFixed(0)} ms of ${loads} loads` +
     ` (${firstFrames.map((t) => t.toFixed(0)).join(', ')}; limit 1500 ms)`);
+
+  // A whole game's transfer on a first visit: the page, every sound, the
+  // offline copy's install (a host with validators answers its requests for
+  // files the browser already holds with 304), a game started and played on.
+  {
+    const mark = server.sent.length;
+    const page = await browser.newPage({ isolated: true });
+    await page.goto(server.url);
+    await page.waitFor('window.tumblewick && tumblewick.frames > 0');
+    await page.press('Space');
+    await page.press('Space');
+    await page.waitFor('tumblewick.soundsLoaded && navigator.serviceWorker.controller !== null', { timeout: 60000 });
+    await sleep(3000);
+    const sent = server.sent.slice(mark);
+    await page.close();
+    const total = sent.reduce((t, s) => t + s.bytes, 0);
+    const packed = sent.reduce((t, s) => t + (s.bytes && compressible(s.path)
+      ? gzipSync(readFileSync(fileOf(s.path)), { level: 9 }).length : s.bytes), 0);
+    const sounds = sent.filter((s) => s.path.startsWith('/sound')).reduce((t, s) => t + s.bytes, 0);
+    const again = sent.filter((s) => s.status === 304).length;
+    console.log(`A whole game's transfer, first visit: ${kb(total)} as sent (${(total / 1e6).toFixed(3)} MB),` +
+      ` ${kb(packed)} (${(packed / 1e6).toFixed(3)} MB) gzip-compressed (limit 1.5 MB); the sounds ${kb(sounds)};` +
+      ` ${sent.length} requests, ${again} of them answered 304 (the offline copy's install)`);
+  }
+
+  // On slow lines, without the offline copy (its worker fetches outside the page's throttling).
+  for (const [name, conditions] of Object.entries(networks)) {
+    const runs = [];
+    for (let i = 0; i < (name === 'Fast 3G' ? 3 : 1); ++i) runs.push(await throttledLoad(conditions));
+    console.log(`${name}: first frame ${runs.map((r) => (r.frame / 1000).toFixed(2) + ' s').join(', ')} after` +
+      ` navigation; the music ${runs.map((r) => ((r.music - r.key) / 1000).toFixed(2) + ' s').join(', ')}` +
+      ` after the first key, pressed at the first frame`);
+  }
+
+  // A phone: the board's width in CSS pixels.
+  for (const [width, height] of [[390, 844], [844, 390], [360, 800]]) {
+    const page = await browser.newPage({ isolated: true });
+    await page.emulate({ width, height, scale: 3, touch: true });
+    await page.goto(server.url + '?no-offline');
+    await page.waitFor('window.tumblewick && tumblewick.frames > 0');
+    const r = await page.evaluate("(() => { const r = document.getElementById('screen').getBoundingClientRect(); return [r.width, r.height]; })()");
+    console.log(`Phone ${width} x ${height} at 3 device pixels a CSS pixel: the board ${r[0].toFixed(1)} x ${r[1].toFixed(1)} CSS px`);
+    await page.close();
+  }
 
   // The static page: the same page, its canvas holding the selection frame, no game.
   const staticDir = mkdtempSync(join(tmpdir(), 'tw-static-'));
   const page = await browser.newPage();
-  await page.goto(server.url);
+  await page.goto(server.url + '?no-offline');
   await page.waitFor('window.tumblewick && tumblewick.frames > 2');
   const frame = await page.evaluate("document.getElementById('screen').toDataURL('image/png')");
   await browser.send('Target.closeTarget', { targetId: page.targetId });
@@ -113,9 +186,9 @@ try {
     ['static', staticServer.url, 'window.ready'],
     ['timer', staticServer.url + 'loop.html', 'window.ready'],
     ['worker', staticServer.url + 'worker.html', 'window.ready'],
-    ['game', server.url, game],
+    ['game', server.url + '?no-offline', game],
     // Sound allowed by a click and nothing playing, as at the selection after the first key.
-    ['clicked', server.url, game, (p) => p.click(10, 10)],
+    ['clicked', server.url + '?no-offline', game, (p) => p.click(10, 10)],
   ];
   if (otherServer) variants.push(['other', otherServer.url, game]);
   const runs = Object.fromEntries(variants.map(([name]) => [name, []]));

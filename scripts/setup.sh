@@ -7,7 +7,7 @@ set -euo pipefail
 game=(cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev libenet-dev libboost-dev)
 tools=(googletest libgtest-dev libgmock-dev libwebsockets-dev
        libbenchmark-dev sox xvfb xdotool imagemagick x11-utils openbox desktop-file-utils clang libclang-rt-14-dev clang-format haproxy nftables iproute2
-       emscripten node-acorn nodejs python3 chromium)
+       emscripten node-acorn nodejs python3 chromium opus-tools)
 
 packages=("${game[@]}")
 if [ "${1:-}" != "--game" ]; then

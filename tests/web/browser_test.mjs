@@ -3,14 +3,14 @@
 // full screen and focus, the sounds, the boxes and the end of a game.
 //   node --test tests/web/browser_test.mjs
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { launchBrowser } from './devtools.mjs';
+import { bmpPixels, canvasPixels, firstDifference, runReplay as runTwin } from './frames.mjs';
 import { serve } from './server.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -66,50 +66,8 @@ async function runFrames(page, count) {
   await page.waitFor(`tumblewick.frames >= ${target}`, { what: `frame ${target}` });
 }
 
-// The canvas as 640 x 480 RGB rows, top first.
-async function canvasPixels(page) {
-  const base64 = await page.evaluate(`(() => {
-    const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
-    let s = '';
-    for (let i = 0; i < data.length; i += 4) s += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
-    return btoa(s);
-  })()`);
-  return Buffer.from(base64, 'base64');
-}
-
-// A 24-bit 640 x 480 BMP from the replay driver, as RGB rows, top first.
-function bmpPixels(path) {
-  const file = readFileSync(path);
-  const offset = file.readUInt32LE(10);
-  const out = Buffer.alloc(640 * 480 * 3);
-  for (let y = 0; y < 480; ++y) {
-    const row = offset + (479 - y) * 1920;
-    for (let x = 0; x < 640; ++x) {
-      out[(y * 640 + x) * 3] = file[row + x * 3 + 2];
-      out[(y * 640 + x) * 3 + 1] = file[row + x * 3 + 1];
-      out[(y * 640 + x) * 3 + 2] = file[row + x * 3];
-    }
-  }
-  return out;
-}
-
-function firstDifference(a, b) {
-  let count = 0, first = -1;
-  for (let i = 0; i < a.length; i += 3) {
-    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) {
-      if (first < 0) first = i / 3;
-      ++count;
-    }
-  }
-  return count === 0 ? null : `${count} pixels differ, the first at (${first % 640}, ${Math.floor(first / 640)})`;
-}
-
-// Runs a replay script headless and gives its frame lines.
 function runReplay(lines) {
-  const script = join(scratch, `script-${Date.now()}-${Math.random()}.txt`);
-  writeFileSync(script, lines.join('\n') + '\n');
-  const output = execFileSync(replay, ['--seed', String(seed), script], { maxBuffer: 1 << 28 }).toString();
-  return output.trim().split('\n').map((line) => JSON.parse(line));
+  return runTwin(replay, scratch, seed, lines);
 }
 
 async function saveScreenshot(page, name) {
@@ -247,7 +205,7 @@ describe('the web build in Chromium', () => {
 
   it('starts the sounds by number after the first key, loops the music and holds a frame for a cue', async () => {
     const page = await openGame(`seed=${seed}&rolls=${rolls.join(',')}&sounds-first`);
-    await page.waitFor('tumblewick.soundsLoaded', { what: 'the sounds' });
+    await page.waitFor('tumblewick.soundsFetched === tumblewick.soundCount', { what: 'the sounds' });
     assert.match(await page.evaluate("document.getElementById('note').textContent"), /start the sound/);
     const keys = ['Space', 'ArrowRight', 'Space', 'Space', 'Space', 'Space'];
     for (const code of keys) {
@@ -278,7 +236,7 @@ describe('the web build in Chromium', () => {
   it('plays silently where the browser has no sound', async () => {
     const page = await openGame(`seed=${seed}&rolls=${rolls.join(',')}&sounds-first`,
       { beforeLoad: 'delete window.AudioContext; delete window.webkitAudioContext;' });
-    await page.waitFor('tumblewick.soundsLoaded', { what: 'the sounds' });
+    await page.waitFor('tumblewick.soundsFetched === tumblewick.soundCount', { what: 'the sounds' });
     for (const code of ['Space', 'ArrowRight', 'Space', 'Space', 'Space', 'Space']) {
       await page.press(code);
       await new Promise((r) => setTimeout(r, 150));
@@ -292,7 +250,7 @@ describe('the web build in Chromium', () => {
 
   it('stops Web Audio while nothing plays and starts it again with the next sound', async () => {
     const page = await openGame(`seed=${seed}&sounds-first`);
-    await page.waitFor('tumblewick.soundsLoaded', { what: 'the sounds' });
+    await page.waitFor('tumblewick.soundsFetched === tumblewick.soundCount', { what: 'the sounds' });
     await page.press('ArrowRight');  // the selection plays no music
     await page.waitFor("tumblewick.audioState() === 'suspended'", { what: 'Web Audio at rest' });
     for (const code of ['Space', 'Space']) await page.press(code);  // one player: the game and its music begin

@@ -87,10 +87,22 @@ class Browser {
     clearTimeout(timeout);
   }
 
-  async newPage() {
-    const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
+  // A browser context keeps its own storage, caches and service workers.
+  async newContext() {
+    const { browserContextId } = await this.send('Target.createBrowserContext');
+    return browserContextId;
+  }
+
+  async disposeContext(browserContextId) {
+    await this.send('Target.disposeBrowserContext', { browserContextId });
+  }
+
+  // isolated: in a new context of its own, dropped when the page closes.
+  async newPage({ isolated = false, context = undefined } = {}) {
+    const browserContextId = isolated ? await this.newContext() : context;
+    const { targetId } = await this.send('Target.createTarget', { url: 'about:blank', browserContextId });
     const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
-    const page = new Page(this, sessionId, targetId);
+    const page = new Page(this, sessionId, targetId, isolated ? browserContextId : null);
     this.listeners.push((message) => { if (message.sessionId === sessionId) page.event(message); });
     await page.send('Runtime.enable');
     await page.send('Page.enable');
@@ -109,8 +121,9 @@ class Browser {
 }
 
 class Page {
-  constructor(browser, sessionId, targetId) {
+  constructor(browser, sessionId, targetId, ownContext = null) {
     this.browser = browser;
+    this.ownContext = ownContext;
     this.sessionId = sessionId;
     this.targetId = targetId;
     this.console = [];
@@ -118,6 +131,11 @@ class Page {
   }
 
   send(method, params = {}) { return this.browser.send(method, params, this.sessionId); }
+
+  async close() {
+    await this.browser.send('Target.closeTarget', { targetId: this.targetId });
+    if (this.ownContext) await this.browser.disposeContext(this.ownContext);
+  }
 
   event(message) {
     if (message.method === 'Runtime.consoleAPICalled') {
@@ -182,8 +200,24 @@ class Page {
       await this.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
   }
 
-  async screenshot() {
-    const { data } = await this.send('Page.captureScreenshot', { format: 'png' });
+  // A finger down and up at (x, y) in CSS pixels.
+  async tap(x, y) {
+    await this.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+    await this.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  }
+
+  // A viewport of this size and density; touch makes it a phone or tablet
+  // (set before the page loads, which reads it once).
+  async emulate({ width, height, scale = 1, touch = false }) {
+    await this.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: scale, mobile: touch });
+    await this.send('Emulation.setTouchEmulationEnabled', { enabled: touch, maxTouchPoints: touch ? 5 : 1 });
+  }
+
+  // clip: { x, y, width, height } in CSS pixels, taken at the device's density.
+  async screenshot(clip = null) {
+    const params = { format: 'png' };
+    if (clip) params.clip = { ...clip, scale: 1 };
+    const { data } = await this.send('Page.captureScreenshot', params);
     return Buffer.from(data, 'base64');
   }
 }

@@ -1,5 +1,6 @@
-// The page around the game: the canvas, the keys, the focus, full screen, the
-// dialog and Web Audio. The game (tumblewick.js, WebAssembly) asks for them
+// The page around the game: the canvas and its scale, the keys, the touch
+// controls and gamepads (both send the game's own keys), the focus, full
+// screen, the dialog, Web Audio with the sounds as Opus, the offline copy. The game (tumblewick.js, WebAssembly) asks for them
 // through Module.tw; platform/web/web_backend.cpp is the other side, and
 // platform/web/web_keymap.cpp turns KeyboardEvent.code into the game's keys.
 (function () {
@@ -11,6 +12,8 @@
   const note = document.getElementById('note');
   const box = document.getElementById('box');
   const context = canvas.getContext('2d', { alpha: false });
+  const body = document.body;
+  const progress = document.getElementById('progress');
   let image = null;  // the frame where the game keeps it, until its memory grows or moves it
 
   // While the game has the keys the browser acts on none of them (scrolling,
@@ -33,6 +36,7 @@
   let audioTried = false;
   let playing = null;
   let playingRecord = null;
+  let lateMusic = null;
   const sounds = new Map();
 
   // What the browser tests read; it records only in the taped build.
@@ -49,7 +53,14 @@
     ended: false,
     frameTimes: [],
     soundsLoaded: false,
+    soundsFetched: 0,
+    soundCount: -1,
+    musicStartedAt: 0,
+    firstKeyAt: 0,
+    earlyKeys: 0,
     fullScreenAsked: 0,
+    pageState: 0,
+    scale: 0,
     grant(frames) { this.granted += frames; },
     pendingEvents() { return events.length; },
     audioState() { return audio ? audio.state : 'none'; },
@@ -57,6 +68,16 @@
   window.tumblewick = hooks;
 
   function say(html) { note.innerHTML = html; }
+
+  // Touch controls where the device has touch (or ?touch asks for them).
+  const touch = params.has('touch') || navigator.maxTouchPoints > 0 ||
+    (window.matchMedia && matchMedia('(any-pointer: coarse)').matches);
+  body.classList.toggle('touch', touch);
+  document.getElementById('keys').hidden = touch;
+  document.getElementById('touch-keys').hidden = !touch;
+  const soundNote = touch ? 'Tap to start the sound' : 'Press a key or click to start the sound';
+  const playNote = touch ? 'Items opens the item menu before you roll · Help shows the rules'
+    : 'Tab: full screen · F1: help · Escape: quit';
 
   function startAudio() {
     if (audioTried) return;
@@ -68,8 +89,8 @@
     } catch (e) {
       audio = null;
     }
-    say(audio ? 'Tab: full screen · F1: help · Escape: quit'
-              : 'No sound on this machine: the game plays silently.');
+    say(audio ? playNote : 'No sound on this machine: the game plays silently.');
+    decodeSounds();
   }
 
   // A running context renders silence on two threads even with nothing to
@@ -94,15 +115,63 @@
     events.push({ type: kFocusGained });
   }
 
+  // The board fills its room by a whole number of device pixels per game
+  // pixel, drawn pixelated. A touch screen's board fills the room's width
+  // even where no whole number fits, drawn smooth, which at a scale above one
+  // keeps every letter. Below one it would lose rows and columns of every
+  // letter, so the board stays at one device pixel per game pixel and the
+  // page scrolls.
   function layout() {
     const full = fullScreenElement() !== null;
     const ratio = window.devicePixelRatio || 1;
-    const width = (full ? window.innerWidth : stage.clientWidth) * ratio;
-    const height = (full ? window.innerHeight : stage.clientHeight) * ratio;
-    let scale = Math.floor(Math.min(width / 640, height / 480));
-    if (scale < 1) scale = Math.min(width / 640, height / 480);  // no whole number fits
+    const portrait = window.innerHeight > window.innerWidth;
+    body.classList.toggle('portrait', portrait);
+    body.classList.remove('scroll');
+    let roomWidth, roomHeight;
+    if (full) {
+      roomWidth = window.innerWidth;
+      roomHeight = window.innerHeight;
+    } else if (touch && portrait) {
+      // Under the board only the controls: it takes the whole width.
+      const pad = document.getElementById('pad').offsetHeight + 8;
+      const other = document.querySelector('header').offsetHeight + document.querySelector('footer').offsetHeight;
+      roomWidth = stage.clientWidth;
+      roomHeight = Math.max(window.innerHeight - other - pad, 1);
+    } else {
+      roomWidth = stage.clientWidth;
+      roomHeight = stage.clientHeight;
+    }
+    const fit = Math.min(roomWidth * ratio / 640, roomHeight * ratio / 480);
+    let scale = Math.floor(fit);
+    let smooth = false;
+    if (scale < 1) {
+      scale = 1;
+      body.classList.add('scroll');
+    } else if (touch && !full && scale !== fit) {
+      scale = fit;
+      smooth = true;
+    }
+    hooks.scale = scale;
+    canvas.classList.toggle('smooth', smooth);
     canvas.style.width = (640 * scale / ratio) + 'px';
     canvas.style.height = (480 * scale / ratio) + 'px';
+    if (touch && portrait && !full) stage.style.height = (480 * scale / ratio) + 'px';
+    else stage.style.height = '';
+  }
+
+  // Keys (from the keyboard, the touch controls or a gamepad) count only once
+  // the board is on the screen: a key pressed while the page loads would act
+  // on a game nobody has seen yet. A key held from then on is let go unseen.
+  const unseenKeys = new Set();
+  function postKey(down, code, flags) {
+    if (down && hooks.frames === 0) {
+      unseenKeys.add(code);
+      ++hooks.earlyKeys;
+      return;
+    }
+    if (!down && unseenKeys.delete(code)) return;
+    if (down && !hooks.firstKeyAt) hooks.firstKeyAt = performance.now();
+    events.push({ type: down ? kKeyDown : kKeyUp, code, flags });
   }
 
   function onKeyDown(event) {
@@ -120,14 +189,14 @@
     }
     let flags = event.altKey ? kAlt : 0;
     if (event.repeat) flags |= kRepeat;
-    events.push({ type: kKeyDown, code: event.code, flags });  // the game's table knows the codes
+    postKey(true, event.code, flags);  // the game's table knows the codes
   }
 
   function onKeyUp(event) {
     if (event.code === 'Escape') escapeHeld = false;
     if (ended || box.open) return;
     keepFromBrowser(event);
-    events.push({ type: kKeyUp, code: event.code, flags: event.altKey ? kAlt : 0 });
+    postKey(false, event.code, event.altKey ? kAlt : 0);
   }
 
   window.addEventListener('keydown', onKeyDown, true);
@@ -146,27 +215,102 @@
     }
     layout();
   });
-  document.getElementById('again').addEventListener('click', () => location.reload());
+  document.getElementById('again').addEventListener('click', startAgain);
+
+  // The touch controls: a finger down is the key down, lifted (or slid off,
+  // or taken by the system) the key up. They never take the focus.
+  for (const button of document.querySelectorAll('#pad button')) {
+    const code = button.dataset.code;
+    let pointer = null;
+    const release = () => {
+      if (pointer === null) return;
+      pointer = null;
+      button.classList.remove('down');
+      if (!ended && !box.open) postKey(false, code, 0);
+    };
+    button.addEventListener('pointerdown', (event) => {
+      event.preventDefault();
+      startAudio();
+      if (pointer !== null || ended || box.open) return;
+      pointer = event.pointerId;
+      button.classList.add('down');
+      postKey(true, code, 0);
+    });
+    button.addEventListener('pointerup', release);
+    button.addEventListener('pointercancel', release);
+    button.addEventListener('pointerleave', release);
+    button.addEventListener('contextmenu', (event) => event.preventDefault());
+  }
+  function showPageState(state) {
+    if (state === hooks.pageState) return;
+    hooks.pageState = state;
+    document.getElementById('pad-computer').hidden = (state & 1) === 0;
+  }
+
+  // Gamepads, as on the desktop: the D-pad moves, the south button is Space,
+  // the west button Shift, Start the help. Read once a game frame, and only
+  // once one has said it is there, since asking for pads wakes the browser's
+  // own reading of them.
+  const padKeys = [[12, 'ArrowUp'], [13, 'ArrowDown'], [14, 'ArrowLeft'], [15, 'ArrowRight'],
+    [0, 'Space'], [2, 'ShiftLeft'], [9, 'F1']];
+  let padsConnected = false;
+  const padHeld = new Map();  // pad index -> the codes it holds down
+  window.addEventListener('gamepadconnected', () => { padsConnected = true; });
+  window.addEventListener('gamepaddisconnected', () => { readPads(); });
+  function readPads() {
+    if (!padsConnected || !navigator.getGamepads) return;
+    const pads = Array.from(navigator.getGamepads() || []);
+    let any = false;
+    for (const [index, held] of padHeld) {
+      const pad = pads[index];
+      if (!pad || !pad.connected) {
+        for (const code of held) postKey(false, code, 0);
+        padHeld.delete(index);
+      }
+    }
+    pads.forEach((pad, index) => {
+      if (!pad || !pad.connected) return;
+      any = true;
+      if (!padHeld.has(index)) padHeld.set(index, new Set());
+      const held = padHeld.get(index);
+      for (const [button, code] of padKeys) {
+        const down = !!(pad.buttons[button] && pad.buttons[button].pressed);
+        if (down === held.has(code)) continue;
+        if (down) held.add(code); else held.delete(code);
+        if (down) startAudio();
+        if (!ended && !box.open) postKey(down, code, 0);
+      }
+    });
+    padsConnected = any;
+  }
 
   const api = {
     takeEvent() { return events.shift(); },
     keyPosted(message, key) { if (hooks.testing) hooks.keys.push({ message, key }); },
     displayAvailable() { return context !== null; },
-    // Straight from the game's memory: no copy of the frame on the way.
-    present(heap, at, width, height) {
+    // Straight from the game's memory: no copy of the frame on the way, and
+    // only the box that changed.
+    present(heap, at, width, height, left, top, right, bottom) {
       if (!image || image.data.buffer !== heap.buffer || image.data.byteOffset !== at || image.width !== width ||
           image.height !== height)
         image = new ImageData(new Uint8ClampedArray(heap.buffer, at, width * height * 4), width, height);
-      context.putImageData(image, 0, 0);
+      context.putImageData(image, 0, 0, left, top, right - left, bottom - top);
       ++hooks.presents;
     },
     frameDone() {
       if (++hooks.frames === 1) {
         hooks.firstFrameAt = performance.now();
+        say(`<b>${soundNote}</b> (browsers allow sound only after one).`);
+        if (audioTried) say(audio ? playNote : 'No sound on this machine: the game plays silently.');
         loadSounds();
+        keepOffline();
       }
+      showPageState(Module._tw_web_page_state());
+      readPads();
       if (hooks.testing) hooks.frameTimes.push(performance.now());
     },
+    // The taped build's tests may run the frames without the 75 ms between.
+    pace(milliseconds) { return hooks.testing && params.has('fast') ? 0 : milliseconds; },
     held() {
       if (!hooks.testing || !hooks.held) return false;
       if (hooks.granted > 0) { --hooks.granted; return false; }
@@ -194,24 +338,19 @@
     },
     boxOpen() { return box.open; },
     audioRunning() { return audio !== null && audio.state !== 'closed'; },
-    hasSound(id) { return sounds.has(id); },
-    makeSound(id, bytes, rate, bits, channels) {
-      const bytesPerFrame = bits / 8 * channels;
-      const frames = Math.floor(bytes.length / bytesPerFrame);
-      const buffer = audio.createBuffer(channels, Math.max(frames, 1), rate);
-      const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.length);
-      for (let c = 0; c < channels; ++c) {
-        const out = buffer.getChannelData(c);
-        for (let i = 0; i < frames; ++i) {
-          const at = i * bytesPerFrame + c * bits / 8;
-          out[i] = bits === 8 ? (view.getUint8(at) - 128) / 128 : view.getInt16(at, true) / 32768;
-        }
-      }
-      sounds.set(id, buffer);
+    // A music the game asks for before it has arrived starts as soon as it
+    // can, unless another sound came first: on a slow line the first music
+    // of a game would otherwise stay silent until the turn passes.
+    soundMilliseconds(id, loop) {
+      const sound = sounds.get(id);
+      if (sound && sound.buffer) return sound.ms;
+      if (loop) lateMusic = id;
+      return -1;
     },
     startSound(id, loop, milliseconds) {
-      const buffer = sounds.get(id);
-      if (!buffer) return false;
+      const sound = sounds.get(id);
+      if (!sound || !sound.buffer) return false;
+      const buffer = sound.buffer;
       const source = audio.createBufferSource();
       source.buffer = buffer;
       source.loop = loop;
@@ -230,9 +369,11 @@
       playing = source;
       playingRecord = record;
       if (hooks.testing) hooks.sounds.push(record);
+      if (loop && !hooks.musicStartedAt) hooks.musicStartedAt = record.at;
       return true;
     },
     stopSound() {
+      lateMusic = null;
       if (playing) {
         playing.onended = null;
         playingRecord.stoppedAt = performance.now();
@@ -247,16 +388,35 @@
       api.stopSound();
       if (fullScreenElement()) document.exitFullscreen().catch(() => {});
       document.getElementById('ended').classList.add('shown');
+      body.classList.remove('touch');
       document.getElementById('again').focus();
       say('');
     },
   };
 
   // A pack arrives gzip-compressed, unless the host already undid that.
-  async function fetchPack(name) {
+  async function fetchPack(name, onProgress = null) {
     const response = await fetch(name);
     if (!response.ok) throw new Error(name + ': ' + response.status);
-    let bytes = new Uint8Array(await response.arrayBuffer());
+    let bytes;
+    const length = Number(response.headers.get('Content-Length')) || 0;
+    if (onProgress && response.body && length > 0) {
+      const parts = [];
+      let got = 0;
+      const reader = response.body.getReader();
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        parts.push(value);
+        got += value.length;
+        onProgress(got, length);
+      }
+      bytes = new Uint8Array(got);
+      let at = 0;
+      for (const part of parts) { bytes.set(part, at); at += part.length; }
+    } else {
+      bytes = new Uint8Array(await response.arrayBuffer());
+    }
     if (bytes[0] === 0x1f && bytes[1] === 0x8b) {
       const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
       bytes = new Uint8Array(await new Response(stream).arrayBuffer());
@@ -271,24 +431,94 @@
     return Module._tw_web_add_pack(at, bytes.length) === 1;
   }
 
+  // The sounds come after the first frame, one file each, in the order a
+  // game wants them (its first music, the cues, the other music), and are
+  // decoded once Web Audio runs: the first music is playable within moments
+  // of the first key even on a slow line.
   let soundsRequested = false;
+  let soundTable = null;
   function loadSounds() {
     if (soundsRequested) return;
     soundsRequested = true;
-    fetchPack('sounds.pack.gz').then((bytes) => { hooks.soundsLoaded = handOver(bytes); })
-      .catch((e) => console.warn('no sounds:', e));
+    fetch('sounds.json').then((r) => {
+      if (!r.ok) throw new Error('sounds.json: ' + r.status);
+      return r.json();
+    }).then(async (table) => {
+      soundTable = table;
+      hooks.soundCount = table.length;
+      for (const row of table) sounds.set(row.id, { ms: row.ms, bytes: null, buffer: null });
+      // Two at a time: the first music is not held up by the others.
+      let next = 0;
+      const worker = async () => {
+        while (next < table.length) {
+          const row = table[next++];
+          const response = await fetch(row.file);
+          if (!response.ok) throw new Error(row.file + ': ' + response.status);
+          sounds.get(row.id).bytes = await response.arrayBuffer();
+          ++hooks.soundsFetched;
+          decodeSounds();
+        }
+      };
+      await Promise.all([worker(), worker()]);
+    }).catch((e) => console.warn('no sounds:', e));
   }
 
-  const pictures = fetchPack('pictures.pack.gz');
-  const runtime = new Promise((resolve) => {
-    window.Module = {
-      noInitialRun: true,
-      tw: api,
-      onRuntimeInitialized: resolve,
-      print: (text) => console.log(text),
-      printErr: (text) => console.warn(text),
-    };
-  });
+  let decoding = false;
+  async function decodeSounds() {
+    if (decoding || !audio || !soundTable) return;
+    decoding = true;
+    try {
+      for (const row of soundTable) {
+        const sound = sounds.get(row.id);
+        if (sound.buffer || !sound.bytes) continue;
+        const bytes = sound.bytes;
+        sound.bytes = null;
+        try {
+          sound.buffer = await audio.decodeAudioData(bytes);
+          if (lateMusic === row.id && !ended) {
+            lateMusic = null;
+            api.startSound(row.id, true, row.ms);
+          }
+        } catch (e) {
+          console.warn('sound ' + row.id + ' would not decode:', e);
+        }
+      }
+    } finally {
+      decoding = false;
+    }
+    if (soundTable.every((row) => sounds.get(row.id).buffer)) hooks.soundsLoaded = true;
+    else if (soundTable.some((row) => sounds.get(row.id).bytes)) decodeSounds();
+  }
+
+  // The offline copy: a service worker that keeps every file of this version.
+  // Asked for after the first frame, so it never slows that down.
+  let waitingVersion = null;
+  function keepOffline() {
+    if (!('serviceWorker' in navigator) || params.has('no-offline')) return;
+    navigator.serviceWorker.register('sw.js').then((registration) => {
+      const watch = (worker) => {
+        if (!worker) return;
+        const seen = () => {
+          if (worker.state === 'installed' && navigator.serviceWorker.controller) waitingVersion = worker;
+        };
+        worker.addEventListener('statechange', seen);
+        seen();
+      };
+      watch(registration.waiting);
+      registration.addEventListener('updatefound', () => watch(registration.installing));
+    }).catch((e) => console.warn('no offline copy:', e));
+  }
+
+  // A new version waiting takes over at a new start, never under a running game.
+  function startAgain() {
+    if (waitingVersion) {
+      navigator.serviceWorker.addEventListener('controllerchange', () => location.reload());
+      waitingVersion.postMessage('take-over');
+      setTimeout(() => location.reload(), 3000);
+    } else {
+      location.reload();
+    }
+  }
 
   function setUpTest() {
     hooks.testing = typeof Module._tw_web_tape === 'function';
@@ -303,9 +533,35 @@
   }
 
   layout();
-  say('<b>Press a key or click to start the sound</b> (browsers allow sound only after one).');
+  document.fonts && document.fonts.ready.then(layout);
+
+  // Without WebAssembly the game cannot run at all: say so rather than wait.
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    say('This browser cannot run WebAssembly, which Tumblewick needs: please try a current browser.');
+    return;
+  }
+
+  // Loading: the pictures' pack is most of what comes before the board.
+  let loaded = 0, total = 0;
+  function showLoading(done, all) {
+    loaded = done;
+    total = all || total;
+    if (hooks.frames > 0) return;
+    if (total > 0) progress.value = Math.min(loaded / total, 1);
+  }
+  const pictures = fetchPack('pictures.pack.gz', showLoading);
+  const runtime = new Promise((resolve) => {
+    window.Module = {
+      noInitialRun: true,
+      tw: api,
+      onRuntimeInitialized: resolve,
+      print: (text) => console.log(text),
+      printErr: (text) => console.warn(text),
+    };
+  });
   const script = document.createElement('script');
   script.src = 'tumblewick.js';
+  script.onerror = () => say('The game could not load: tumblewick.js did not arrive. Check the connection and reload.');
   document.body.appendChild(script);
   Promise.all([pictures, runtime]).then(([bytes]) => {
     if (!handOver(bytes)) throw new Error('the pictures would not load');
