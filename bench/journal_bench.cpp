@@ -5,6 +5,7 @@
 //   bench_journal [--games N] [--rounds R] [--folder DIR]
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,8 +43,16 @@ harness::Script PlayedGame(uint32_t seed) {
     return script;
 }
 
+// The game thread's own time: the journal's sync runs on a thread of its
+// own, and on a loaded machine the wall clock mostly measures the others.
+double ThreadSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 struct Run {
-    double seconds = 0;
+    double seconds = 0, wall = 0;
     long long frames = 0;
     std::string path;
 };
@@ -57,8 +66,10 @@ Run Play(const harness::Script& script, uint32_t seed, const std::string* folder
     options.seed = seed;
     Run r;
     const auto start = Clock::now();
+    const double cpu = ThreadSeconds();
     harness::RunReplay(script, options, [&](const std::string&) { ++r.frames; });
-    r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    r.seconds = ThreadSeconds() - cpu;
+    r.wall = std::chrono::duration<double>(Clock::now() - start).count();
     r.path = game.File().Path();
     game.End();
     return r;
@@ -83,15 +94,17 @@ int main(int argc, char** argv) {
     for (int g = 0; g < games; ++g) scripts.push_back(PlayedGame(100 + g));
 
     // Best of the rounds for each game, the two ways interleaved.
-    double with = 0, without = 0, bytes = 0, frames = 0;
+    double with = 0, without = 0, wallWith = 0, wallWithout = 0, bytes = 0, frames = 0;
     std::vector<std::string> kept;
     for (int g = 0; g < games; ++g) {
-        double bestWith = 1e9, bestWithout = 1e9;
+        double bestWith = 1e9, bestWithout = 1e9, bestWallWith = 1e9, bestWallWithout = 1e9;
         for (int r = 0; r < rounds; ++r) {
             Run a = Play(scripts[g], 100 + g, nullptr);
             Run b = Play(scripts[g], 100 + g, &folder);
             bestWithout = std::min(bestWithout, a.seconds / a.frames);
             bestWith = std::min(bestWith, b.seconds / b.frames);
+            bestWallWithout = std::min(bestWallWithout, a.wall / a.frames);
+            bestWallWith = std::min(bestWallWith, b.wall / b.frames);
             struct stat st;
             if (r == 0 && stat(b.path.c_str(), &st) == 0) {
                 bytes += static_cast<double>(st.st_size);
@@ -101,14 +114,22 @@ int main(int argc, char** argv) {
         }
         with += bestWith;
         without += bestWithout;
+        wallWith += bestWallWith;
+        wallWithout += bestWallWithout;
     }
     with /= games;
     without /= games;
     const double minutes = frames * 0.075 / 60;
-    std::printf("frame, journal on:  %.3f us (best of %d, mean of %d four-player games, %.0f frames each)\n",
-                with * 1e6, rounds, games, frames / games);
-    std::printf("frame, journal off: %.3f us\n", without * 1e6);
+    std::printf(
+        "frame (game thread's CPU), journal on:  %.3f us (best of %d, mean of %d four-player games, %.0f "
+        "frames each)\n",
+        with * 1e6, rounds, games, frames / games);
+    std::printf("frame (game thread's CPU), journal off: %.3f us\n", without * 1e6);
     std::printf("ratio: %.3f x\n", with / without);
+    std::printf(
+        "wall clock, frames back to back (a turn's sync far more often than in play): %.3f us on, "
+        "%.3f us off, %.3f x\n",
+        wallWith / games * 1e6, wallWithout / games * 1e6, wallWith / wallWithout);
     std::printf("journal: %.0f bytes for %.1f minutes of play: %.0f bytes a minute\n", bytes, minutes,
                 bytes / minutes);
 

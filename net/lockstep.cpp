@@ -25,10 +25,10 @@ bool Seats::MayPress(int machine) const {
         return false;
     if (playerCount == 0)
         return selecting != 0 && machine == pickingMachine;
-    return machine == Player(currentPlayer);
+    return machine == PlayedBy(currentPlayer);
 }
 
-int Seats::Player(int seat) const {
+int Seats::PlayedBy(int seat) const {
     int o = owner[seat];
     return o >= 0 && present[o] ? o : 0;
 }

@@ -47,7 +47,7 @@ public:
     bool MayPress(int machine) const;
     // Whose keys play seat `seat` now: its owner while present, else the host's
     // (a computer player there, or the host's keyboard for a computer seat handed back).
-    int Player(int seat) const;
+    int PlayedBy(int seat) const;
     int Owner(int seat) const { return owner[seat]; }  // -1 while unclaimed
     bool Present(int machine) const { return present[machine]; }
     int PickingMachine() const { return pickingMachine; }

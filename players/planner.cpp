@@ -1,7 +1,10 @@
 #include "players/planner.h"
 
 #include <cstdint>
+#include <vector>
 
+#include "rules/board.h"
+#include "rules/landing.h"
 #include "rules/player.h"
 
 namespace computer {
@@ -15,91 +18,13 @@ constexpr double kExtraTurn = 120;  // about what one more roll brings
 constexpr double kLookAhead = 0.6;  // the next roll counts, less than this one
 constexpr double kUseMargin = 1;    // an item is used only for a real gain
 
-// The board, as the rules lay it out.
-constexpr int kKind[kSquares] = {0,  1, 8, 8,  12, 11, 2, 9, 21, 13, 20, 4, 22, 8,  15, 11, 3, 9,  10, 14,
-                                 20, 5, 9, 23, 16, 11, 6, 9, 10, 17, 20, 7, 8,  10, 18, 11, 7, 10, 10, 19};
-constexpr int kDrawnItem[13] = {0, 0, 4, 4, 5, 3, 1, 9, 2, 7, 6, 8, 8};
-constexpr int kJumpSquare[6] = {2, 7, 13, 17, 27, 32};
-constexpr int kWarpSquares[8] = {2, 7, 13, 17, 22, 27, 32, 37};
 // Ways out of 36 that two dice make each sum.
 constexpr int kWays[13] = {0, 0, 1, 2, 3, 4, 5, 6, 5, 4, 3, 2, 1};
 
-int TrophyOfSquare(int square) {
-    return (square - 4) / 5;
-}
-// The form that wins a trophy square without a roll; 7 is a form nobody has.
-constexpr int WinningForm(int trophy) {
-    constexpr int kForm[8] = {1, 2, 4, 3, 5, 6, 7, -1};
-    return kForm[trophy];
-}
-bool Holds(const Seat& s, int trophy) {
-    return (s.trophies >> trophy & 1) != 0;
-}
-int ItemCount(const Seat& s) {
-    int n = 0;
-    while (n < 10 && s.items[n] != 0) ++n;
-    return n;
-}
-void AddItem(Seat& s, int code) {
-    const int n = ItemCount(s);
-    s.items[n < 10 ? n : 9] = code;
-}
 void RemoveItem(Seat& s, int entry) {
     for (int k = entry; k < 9; ++k) s.items[k] = s.items[k + 1];
     s.items[9] = 0;
 }
-
-// The bonus duel's results by form and shield, as chances out of 216.
-struct DuelTable {
-    int value[2][7][9];  // results 100, 50, 20, 10, 5, 1, 0, penalty, trophy lost
-};
-constexpr int kDuelResults[9] = {100, 50, 20, 10, 5, 1, 0, -1, -2};
-constexpr int kPayout[7] = {0, 1, 5, 10, 20, 50, 100};
-
-int DuelResult(int form, bool shielded, int a, int b, int c) {
-    if (a == 6 && c == 6)
-        return -2;
-    if (shielded)
-        return kPayout[a];
-    if (b == 6)
-        return -1;
-    if (form == 6)
-        return kPayout[a];
-    if (a == 6)
-        return -1;
-    if (a == 2) {
-        if (b != 5)
-            return 5;
-        return form == 5 ? 0 : (form == 2 ? 5 : -1);
-    }
-    if (form == 0 || form == 1)
-        return (a == 3 && b >= 3) || (a == 4 && b == 3) ? 0 : -1;
-    if (a == 3)
-        return 10;
-    if (a == 5)
-        return form == 2 && b <= 2 ? 50 : -1;
-    if (b <= 2)
-        return -1;
-    if (form == 5 && b == 4)
-        return 0;
-    return kPayout[a];
-}
-
-DuelTable MakeDuelTable() {
-    DuelTable t = {};
-    for (int shield = 0; shield < 2; ++shield)
-        for (int form = 0; form < 7; ++form)
-            for (int a = 1; a <= 6; ++a)
-                for (int b = 1; b <= 6; ++b)
-                    for (int c = 1; c <= 6; ++c) {
-                        const int r = DuelResult(form, shield != 0, a, b, c);
-                        for (int k = 0; k < 9; ++k)
-                            if (kDuelResults[k] == r)
-                                ++t.value[shield][form][k];
-                    }
-    return t;
-}
-const DuelTable kDuel = MakeDuelTable();
 
 // The trophies held: bits set, counted without the library call that
 // std::popcount is on a plain x86-64 build.
@@ -111,171 +36,97 @@ int HeldTrophies(int trophies) {
     return static_cast<int>(t * 0x01010101u >> 24);
 }
 
-// Every way a penalty can leave the seat, with its chance.
-template <typename Emit>
-void Penalty(Seat s, double p, Emit&& emit) {
-    if (s.shielded) {
-        s.shielded = false;
-        emit(s, p);
-    } else if (s.form == 0) {
-        if (s.coins >= 100) {
-            s.coins -= 100;
-            emit(s, p);
-            return;
+// Every way the dice can fall through one of the rules, each with its
+// chance: the rules ask for their dice as they go, and each run of Each
+// takes the next sequence of faces, as an odometer turns.
+class AllDice final : public rules::Table {
+public:
+    template <typename Run>
+    void Each(Run&& run) {
+        depth = 0;
+        for (;;) {
+            at = 0;
+            chance = 1;
+            run(chance);
+            depth = at;  // a later face may have taken a way that needs fewer dice
+            while (depth > 0 && faces[depth - 1].value == faces[depth - 1].sides) --depth;
+            if (depth == 0)
+                return;
+            ++faces[depth - 1].value;
         }
-        s.coins = 0;
-        s.square = 0;
-        const int held = HeldTrophies(s.trophies);
-        if (held == 0) {
-            emit(s, p);
-            return;
-        }
-        for (int t = 0; t < 8; ++t) {
-            if (!Holds(s, t))
-                continue;
-            Seat lost = s;
-            lost.trophies &= ~(1 << t);
-            emit(lost, p / held);
-        }
-    } else {
-        s.form = s.form <= 3 ? 0 : 1;
-        emit(s, p);
     }
+
+    int Roll(int sides) override {
+        if (sides <= 1)
+            return 1;  // a die of one face or none shows 1 whatever it rolls
+        if (at == depth)
+            faces[depth++] = {1, sides};
+        chance /= sides;
+        return faces[at++].value;
+    }
+    int Duel(int form, bool shielded) override {
+        const rules::DuelThrow t = rules::ThrowDuel([this] { return Roll(6); });
+        return rules::DuelResult(form, shielded, t.a, t.b, t.c);
+    }
+    void Cue(int) override {}
+    void Music(const rules::Standing&) override {}
+
+private:
+    struct Face {
+        int value, sides;
+    };
+    Face faces[8];
+    int depth = 0;
+    int at = 0;
+    double chance = 1;
+};
+
+const Board kBoard;  // the rules' own table of square kinds
+
+// The ways one landing ends, equal ends merged: the dice take many ways to
+// few ends (36 to the 11 sums of a coin bonus), and each end is weighed once.
+class Ends {
+public:
+    void Add(const Seat& after, double chance) {
+        for (End& e : ends) {
+            if (e.after == after) {
+                e.chance += chance;
+                return;
+            }
+        }
+        ends.push_back({after, chance});
+    }
+    template <typename Emit>
+    void Each(Emit&& emit) const {
+        for (const End& e : ends) emit(e.after, e.chance);
+    }
+
+private:
+    struct End {
+        Seat after;
+        double chance;
+    };
+    std::vector<End> ends;
+};
+
+void AddLandings(const Seat& s, double p, Ends& ends) {
+    AllDice dice;
+    dice.Each([&](const double& chance) {
+        Seat after = s;
+        const rules::Ending end = rules::Land(after, kBoard.KindAt(after.square), dice);
+        if (end.walksOn)
+            AddLandings(after, p * chance, ends);
+        else
+            ends.Add(after, p * chance);
+    });
 }
 
 // Every way the landing on the seat's square can turn out.
 template <typename Emit>
-void Land(Seat s, double p, Emit&& emit) {
-    const int kind = kKind[s.square];
-    switch (kind) {
-        case 0:
-            s.coins += 100;
-            emit(s, p);
-            return;
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-            s.form = kind;
-            emit(s, p);
-            return;
-        case 7:
-            Penalty(s, p, emit);
-            return;
-        case 8:
-            s.coins += 7;
-            emit(s, p);
-            return;
-        case 9: {
-            if (s.form == 0) {
-                emit(s, p);
-                return;
-            }
-            emit(s, p / 2);
-            Seat shield = s;
-            shield.shielded = true;
-            emit(shield, p / 6);
-            Seat coins = s;
-            coins.coins += 10;
-            emit(coins, p / 6);
-            for (int code = 1; code <= 6; ++code) {
-                Seat item = s;
-                if (ItemCount(item) < 10)
-                    AddItem(item, code);
-                emit(item, p / 36);
-            }
-            return;
-        }
-        case 10: {
-            const int(&chances)[9] = kDuel.value[s.shielded ? 1 : 0][s.form];
-            Seat after = s;
-            after.shielded = false;
-            for (int k = 0; k < 9; ++k) {
-                if (chances[k] == 0)
-                    continue;
-                const double q = p * chances[k] / 216.0;
-                const int r = kDuelResults[k];
-                if (r == -1) {
-                    Penalty(after, q, emit);
-                } else if (r == -2) {
-                    Seat lost = after;
-                    const int held = HeldTrophies(lost.trophies);
-                    if (held == 0) {
-                        emit(lost, q);
-                        continue;
-                    }
-                    for (int t = 0; t < 8; ++t) {
-                        if (!Holds(lost, t))
-                            continue;
-                        Seat one = lost;
-                        one.trophies &= ~(1 << t);
-                        emit(one, q / held);
-                    }
-                } else {
-                    Seat paid = after;
-                    paid.coins += r;
-                    emit(paid, q);
-                }
-            }
-            return;
-        }
-        case 11:
-            s.square = (s.square + 20) % kSquares;
-            emit(s, p);
-            return;
-        case 19:
-            if (!Holds(s, 7)) {
-                s.trophies |= 1 << 7;
-                s.shielded = false;
-            }
-            emit(s, p);
-            return;
-        case 20:
-            for (int sum = 2; sum <= 12; ++sum) {
-                Seat item = s;
-                AddItem(item, kDrawnItem[sum]);
-                emit(item, p * kWays[sum] / 36.0);
-            }
-            return;
-        case 21:
-        case 22: {
-            s.square = kind == 21 ? 2 : 7;
-            Penalty(s, p, [&](Seat after, double q) {
-                after.shielded = false;
-                Land(after, q, emit);
-            });
-            return;
-        }
-        case 23:
-            for (int jump : kJumpSquare) {
-                Seat there = s;
-                there.square = jump;
-                Land(there, p / 6, emit);
-            }
-            return;
-        default: {  // 12..18, the trophy squares
-            const int t = TrophyOfSquare(s.square);
-            if (Holds(s, t)) {
-                emit(s, p);
-                return;
-            }
-            Seat won = s;
-            won.trophies |= 1 << t;
-            won.shielded = false;
-            if (s.form == WinningForm(t) || s.shielded) {
-                emit(won, p);
-                return;
-            }
-            emit(won, p / 2);
-            Penalty(s, p / 2, [&](Seat after, double q) {
-                after.shielded = false;
-                emit(after, q);
-            });
-            return;
-        }
-    }
+void Land(const Seat& s, double p, Emit&& emit) {
+    Ends ends;
+    AddLandings(s, p, ends);
+    ends.Each(emit);
 }
 
 // The token reaches `square`; a walk across square 0 pays the pass-start bonus.
@@ -359,16 +210,22 @@ double ExpectedRoll(const Seat& s, bool wide, Value&& value) {
     return sum;
 }
 
-// The trophy each form wins without a roll (WinningForm the other way
-// round); -1 for form 0, which wins none.
-constexpr int kTrophyOfForm[7] = {-1, 0, 1, 3, 2, 4, 5};
-constexpr bool FormsAndTrophiesAgree() {
-    for (int form = 1; form < 7; ++form)
-        if (WinningForm(kTrophyOfForm[form]) != form)
-            return false;
-    return true;
+// The trophy each form wins without a roll, read off the board's trophy
+// squares; -1 for a form that wins none (form 0).
+struct FormTrophies {
+    int of[8];
+};
+FormTrophies TrophiesOfForms() {
+    FormTrophies f;
+    for (int& t : f.of) t = -1;
+    for (int square = 0; square < kSquares; ++square) {
+        const int kind = kBoard.KindAt(square);
+        if (kind >= SquareKind::kFirstTrophy && kind <= SquareKind::kLastTrophy)
+            f.of[kind - (SquareKind::kFirstTrophy - 1)] = (square - 4) / 5;
+    }
+    return f;
 }
-static_assert(FormsAndTrophiesAgree());
+const FormTrophies kTrophyOfForm = TrophiesOfForms();
 
 // Worth is whole numbers throughout, so it is summed in integers: the same
 // value to the last bit, for a fraction of the work (the planner asks for it
@@ -383,24 +240,18 @@ int ItemPoints(const Seat& s, int code) {
             return 120;
         default:
             // An item of a form is worth more while that form's trophy is missing.
-            return code >= 1 && code <= 6 && !Holds(s, kTrophyOfForm[code]) ? 150 : 40;
+            return code >= 1 && code <= 6 && !s.Holds(kTrophyOfForm.of[code]) ? 150 : 40;
     }
 }
 
 }  // namespace
 
 Seat SeatOf(const Player& p) {
-    Seat s;
-    s.square = p.square;
-    s.form = p.form;
-    s.coins = p.coins;
-    for (int t = 0; t < 8; ++t)
-        if (p.trophies[t])
-            s.trophies |= 1 << t;
-    s.shielded = p.shielded != 0;
-    s.freeMove = p.freeMove != 0;
-    for (int i = 0; i < 10; ++i) s.items[i] = p.items[i];
-    return s;
+    return rules::StandingOf(p);
+}
+
+void ForEachLanding(const Seat& seat, const std::function<void(const Seat& after, double chance)>& emit) {
+    Land(seat, 1.0, emit);
 }
 
 double Worth(const Seat& s) {
@@ -414,8 +265,8 @@ double Worth(const Seat& s) {
     constexpr int kFormBase[7] = {0, 60, 70, 70, 90, 90, 120};
     v += kFormBase[s.form];
     // A form that wins a trophy ahead is worth most when that square is near.
-    const int t = kTrophyOfForm[s.form];
-    if (t >= 0 && !Holds(s, t)) {
+    const int t = kTrophyOfForm.of[s.form];
+    if (t >= 0 && !s.Holds(t)) {
         const int ahead = (4 + 5 * t - s.square + kSquares) % kSquares;
         v += ahead == 0 ? 80 : ahead <= 12 ? 260 : ahead <= 24 ? 160 : 90;
     }
@@ -489,21 +340,14 @@ int ChooseItem(const Player& p) {
         double v = 0;
         if (code == 8) {
             v = -1e18;
-            for (int w : kWarpSquares)
+            for (int w : rules::kWarpSquares)
                 if (w != s.square) {
                     const double there = LandingOutlook(after, w, true);
                     if (there > v)
                         v = there;
                 }
         } else {
-            if (code <= 6)
-                after.form = code;
-            else if (code == 7) {
-                after.form = 3;
-                after.freeMove = true;
-            } else if (code == 9) {
-                after.shielded = true;
-            }
+            rules::ApplyItem(after, code);
             v = RollOutlook(after);
         }
         if (v > bestValue) {

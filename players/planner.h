@@ -4,23 +4,23 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+
+#include "rules/landing.h"
 
 struct Player;
 
 namespace computer {
 
-// The part of a record that decides how well a player stands.
-struct Seat {
-    int square = 0;
-    int form = 0;
-    int coins = 200;
-    int trophies = 0;  // bit i: trophy i held
-    bool shielded = false;
-    bool freeMove = false;
-    int items[10] = {};  // packed from 0, as in the record
-};
+// The part of a record that decides how well a player stands: the record
+// the rules' outcome functions work on.
+using Seat = rules::Standing;
 
 Seat SeatOf(const Player& player);
+
+// Every way landing on the seat's square can leave it, with its chance: the
+// rules' own functions, run over every face of every die they throw.
+void ForEachLanding(const Seat& seat, const std::function<void(const Seat& after, double chance)>& emit);
 
 // How well a seat stands, in thousandths of a trophy; all eight trophies are
 // worth far more than anything else.

@@ -61,13 +61,8 @@ struct Player {
     bool Step();
     bool Advance();
 
-    // Square effects.
+    // Square effects (the rules themselves: rules/landing.h).
     void ResolveLanding();
-    void LandOnChance();
-    void LandOnDuel();
-    void LandOnTrophySquare(int kind);
-    void LandOnFinalTrophy();
-    void LandOnItemDraw();
     void PlaceOn(int square);  // directly, without a walk
     void ApplyItem(int code);
     void Penalty();

@@ -20,10 +20,15 @@ class SeatsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         headless::Reset();
-        NewGame();
+        ResetGameState();
+        RegisterWindowClass(GetModuleHandleA(nullptr));
+        CreateMainWindow(GetModuleHandleA(nullptr));
         seats.Reset();
     }
-    void TearDown() override { headless::Reset(); }
+    void TearDown() override {
+        ResetGameState();
+        headless::Reset();
+    }
 
     void Join(int m) { seats.Apply({Event::Joined, static_cast<uint8_t>(m), 0}, Dispatch); }
     void Leave(int m) { seats.Apply({Event::Left, static_cast<uint8_t>(m), 0}, Dispatch); }
@@ -33,12 +38,8 @@ protected:
             seats.Apply({Event::Key, static_cast<uint8_t>(m), static_cast<uint8_t>(KeyOfLetter(c))},
                         Dispatch);
     }
-    static void Dispatch(int key) {
-        if (playerCount != 0)
-            currentPlayer = players[currentPlayer].HandleKey(key) % playerCount;
-        else if (selecting)
-            HandleSelectionKey(key);
-    }
+    // As a shared game hands its keys on: through the window procedure.
+    static void Dispatch(int key) { DispatchKey(key, KeyFrom::Shared); }
 
     net::Seats seats;
 };
@@ -91,7 +92,7 @@ TEST_F(SeatsTest, InPlayOnlyTheCurrentSeatsMachineMovesAndAGoneMachinesSeatPasse
     Leave(1);
     EXPECT_TRUE(seats.MayPress(0));
     EXPECT_FALSE(seats.MayPress(1));
-    EXPECT_EQ(seats.Player(1), 0);
+    EXPECT_EQ(seats.PlayedBy(1), 0);
     EXPECT_EQ(computerSeats[1], 1);  // a computer player minds it, on the host
     EXPECT_EQ(computerSeats[0], 0);
     Press(0, "S");

@@ -3,9 +3,15 @@
 // each the same every run. Each machine keeps the game's records of its own;
 // they are swapped in around everything it does.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -305,6 +311,68 @@ TEST_F(NetSession, ADesyncIsFoundAtTheNextHashAndEndsTheGameEverywhere) {
     EXPECT_LE(found, spoiledAt + static_cast<uint32_t>(options.hashEvery)) << said;
     EXPECT_NE(said.find("Machine 3"), std::string::npos) << said;
     EXPECT_EQ(stops.size(), 3u);
+}
+
+// A desync's dump lands in the state folder, each file created new: a link
+// planted where one would go is never followed, and each machine's message
+// says which files it wrote and which it could not.
+TEST_F(NetSession, ADesyncDumpNeverFollowsAPlantedLinkAndSaysWhatItWrote) {
+    char folder[] = "/tmp/tw-dump-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const char* oldState = std::getenv("XDG_STATE_HOME");
+    const std::string keepState = oldState != nullptr ? oldState : "";
+    setenv("XDG_STATE_HOME", folder, 1);
+    const std::string state = std::string(folder) + "/tumblewick";
+    mkdir(state.c_str(), 0700);
+    const std::string victim = std::string(folder) + "/victim.txt";
+    { std::ofstream(victim) << "keep"; }
+    options.dumpPrefix = "tumblewick-desync";  // the game's own: into the state folder
+    ASSERT_GE(Join({0, 5, 0}), 0);
+    ASSERT_GE(Join({0, 5, 0}), 0);
+    Play(2000, 9);
+    // Machine 2's replay script, under every name the next minute could give it.
+    const long now = static_cast<long>(std::time(nullptr));
+    for (long t = now; t < now + 60; ++t)
+        symlink(victim.c_str(), (state + "/tumblewick-desync-machine2-" + std::to_string(t) + "-" +
+                                 std::to_string(getpid()) + ".replay.txt")
+                                    .c_str());
+    machines[2]->world.dice.values[0] ^= 1;
+    Play(2000, 10);
+    ASSERT_EQ(stops.size(), 3u);
+    std::string second, third;
+    for (const std::string& text : stops) {
+        if (text.find("-machine2-") != std::string::npos)
+            second = text;
+        if (text.find("-machine3-") != std::string::npos)
+            third = text;
+    }
+    std::ifstream in(victim);
+    std::string kept((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(kept, "keep");
+    EXPECT_NE(second.find("Not written: cannot create " + state + "/tumblewick-desync-machine2-"),
+              std::string::npos)
+        << second;
+    EXPECT_NE(second.find("File exists"), std::string::npos) << second;
+    EXPECT_NE(second.find(".trace.txt."), std::string::npos) << second;  // the trace it could write
+    // What a message says was written is there, whole.
+    const std::string wrote = "This machine wrote its replay script and trace: ";
+    const size_t at = third.find(wrote);
+    ASSERT_NE(at, std::string::npos) << third;
+    std::string files = third.substr(at + wrote.size());
+    files = files.substr(0, files.find(".txt.") + 4);
+    const size_t and_ = files.find(" and ");
+    ASSERT_NE(and_, std::string::npos) << files;
+    for (const std::string& path : {files.substr(0, and_), files.substr(and_ + 5)}) {
+        struct stat st;
+        ASSERT_EQ(lstat(path.c_str(), &st), 0) << path;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << path;
+        EXPECT_GT(st.st_size, 0) << path;
+    }
+    if (keepState.empty())
+        unsetenv("XDG_STATE_HOME");
+    else
+        setenv("XDG_STATE_HOME", keepState.c_str(), 1);
+    std::system(("rm -rf '" + std::string(folder) + "'").c_str());
 }
 
 TEST_F(NetSession, AMachineSilencedMidGameIsGivenUpAndRejoinsToTheSameGame) {

@@ -6,12 +6,14 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/media.h"
 #include "platform/mmsystem.h"
+#include "platform/redraw.h"
 #include "platform/web/web_keymap.h"
 #include "platform/window_system.h"
 
@@ -69,8 +71,8 @@ EM_JS(int, tw_js_take_event, (char* code, int size, int* flags), {
 });
 EM_JS(void, tw_js_key_posted, (int message, int key), { Module.tw.keyPosted(message, key); });
 EM_JS(int, tw_js_display_available, (), { return Module.tw.displayAvailable() ? 1 : 0; });
-EM_JS(void, tw_js_present, (const uint8_t* rgba, int width, int height), {
-    Module.tw.present(HEAPU8, rgba, width, height);
+EM_JS(void, tw_js_present, (const uint8_t* rgba, int width, int height, int left, int top, int right, int bottom), {
+    Module.tw.present(HEAPU8, rgba, width, height, left, top, right, bottom);
 });
 EM_JS(void, tw_js_full_screen, (int on), { Module.tw.setFullScreen(!!on); });
 EM_JS(void, tw_js_cursor, (int shown), { Module.tw.setCursor(!!shown); });
@@ -95,107 +97,23 @@ namespace {
 enum PageEvent { kKeyDown = 1, kKeyUp = 2, kFocusGained = 3, kPress = 4, kSecondPress = 5 };
 enum KeyFlags { kAlt = 1, kRepeat = 2 };
 
-std::vector<uint8_t> rgba;  // the frame as the canvas takes it
-// Composes only frames that differ from the one before. Every frame covers
-// the screen with opaque copies before it blends anything, so a frame that
-// makes exactly the calls of the last one leaves exactly its picture: a
-// waiting game then composes and shows nothing. Calls are held back while
-// they repeat the last frame's and drawn as soon as one differs.
-class RepeatSkippingPixels final : public PixelSink {
-public:
-    void Make(PixelBuffer& buffer, int width, int height) override {
-        Renewed();
-        ComposedPixels().Make(buffer, width, height);
-    }
-    std::shared_ptr<const PixelBuffer> Picture(int id, PictureUse use, uint32_t colourKey) override {
-        Renewed();
-        return ComposedPixels().Picture(id, use, colourKey);
-    }
-    void Copy(const PixelBuffer& source, const RECT& rect, PixelBuffer& destination, LONG x,
-              LONG y) override {
-        Record(Call{Call::kCopy, &source, rect, &destination, x, y, 0});
-    }
-    void Blend(const PixelBuffer& source, const RECT& rect, PixelBuffer& destination, LONG x,
-               LONG y) override {
-        Record(Call{Call::kBlend, &source, rect, &destination, x, y, 0});
-    }
-    void Fill(PixelBuffer& destination, const RECT& rect, uint32_t colour) override {
-        Record(Call{Call::kFill, nullptr, rect, &destination, 0, 0, colour});
-    }
+std::vector<uint8_t> rgba;                // the frame as the canvas takes it
+const uint32_t* convertedFrom = nullptr;  // the back buffer rgba holds, or null
 
-    // At each present: true when the frame repeated the last one call for call.
-    bool EndFrame() {
-        bool repeated = !drawing && !renewed && frame.size() == last.size();
-        if (!drawing && !repeated)
-            DrawHeldBack(frame.size());  // a frame shorter than the last
-        std::swap(last, frame);
-        frame.clear();
-        drawing = false;
-        renewed = false;
-        return repeated;
-    }
-
-private:
-    struct Call {
-        enum Kind { kCopy, kBlend, kFill } kind;
-        const PixelBuffer* source;
-        RECT rect;
-        PixelBuffer* destination;
-        LONG x, y;
-        uint32_t colour;
-        bool operator==(const Call& o) const {
-            return kind == o.kind && source == o.source && rect.left == o.rect.left &&
-                   rect.top == o.rect.top && rect.right == o.rect.right && rect.bottom == o.rect.bottom &&
-                   destination == o.destination && x == o.x && y == o.y && colour == o.colour;
-        }
-    };
-
-    // A new or reloaded picture may sit where an old one was: nothing repeats.
-    void Renewed() {
-        if (!drawing) {
-            DrawHeldBack(frame.size());
-            drawing = true;
-        }
-        renewed = true;
-    }
-
-    void Record(const Call& call) {
-        frame.push_back(call);
-        if (!drawing) {
-            size_t at = frame.size() - 1;
-            if (!renewed && at < last.size() && last[at] == call)
-                return;
-            DrawHeldBack(at);
-            drawing = true;
-        }
-        Draw(call);
-    }
-
-    void DrawHeldBack(size_t count) {
-        for (size_t i = 0; i < count; ++i) Draw(frame[i]);
-    }
-
-    static void Draw(const Call& c) {
-        PixelSink& pixels = ComposedPixels();
-        switch (c.kind) {
-            case Call::kCopy:
-                pixels.Copy(*c.source, c.rect, *c.destination, c.x, c.y);
-                break;
-            case Call::kBlend:
-                pixels.Blend(*c.source, c.rect, *c.destination, c.x, c.y);
-                break;
-            case Call::kFill:
-                pixels.Fill(*c.destination, c.rect, c.colour);
-                break;
+// Into the canvas's byte order, inside one box of the frame.
+void Convert(const uint32_t* frame, int width, const Box& box) {
+    for (int y = box.top; y < box.bottom; ++y) {
+        const uint32_t* from = frame + static_cast<size_t>(y) * width + box.left;
+        uint8_t* to = rgba.data() + (static_cast<size_t>(y) * width + box.left) * 4;
+        for (int x = box.left; x < box.right; ++x, ++from, to += 4) {
+            const uint32_t p = *from;
+            to[0] = static_cast<uint8_t>(p >> 16);
+            to[1] = static_cast<uint8_t>(p >> 8);
+            to[2] = static_cast<uint8_t>(p);
+            to[3] = 0xFF;
         }
     }
-
-    std::vector<Call> last, frame;
-    bool drawing = false;  // this frame has left the last one's calls
-    bool renewed = true;
-};
-
-RepeatSkippingPixels pixels;
+}
 
 }  // namespace
 
@@ -287,27 +205,37 @@ bool Refuses(SetupStep step, int picture) {
 }
 
 PixelSink& Pixels() {
-    return pixels;
+    return ComposedPixels();
 }
 
 void DisplayModeSet(HWND, bool windowed) {
     tw_js_full_screen(windowed ? 0 : 1);
 }
 
-void PresentFrame(HWND, const uint32_t* frame, int width, int height, const Region&) {
-    if (pixels.EndFrame())
-        return;  // the picture on the canvas already
-    size_t count = static_cast<size_t>(width) * height;
-    rgba.resize(count * 4);
-    uint8_t* to = rgba.data();
-    for (size_t i = 0; i < count; ++i, to += 4) {
-        uint32_t p = frame[i];
-        to[0] = static_cast<uint8_t>(p >> 16);
-        to[1] = static_cast<uint8_t>(p >> 8);
-        to[2] = static_cast<uint8_t>(p);
-        to[3] = 0xFF;
+// As on the desktop: the platform composes only what changed since the last
+// present (platform/redraw.h), and only that goes to the canvas; a waiting
+// game's frame changes nothing and shows nothing.
+void PresentFrame(HWND, const uint32_t* frame, int width, int height, const Region& changed) {
+    const size_t bytes = static_cast<size_t>(width) * height * 4;
+    if (convertedFrom != frame || rgba.size() != bytes) {
+        rgba.resize(bytes);
+        convertedFrom = frame;
+        const Box screen{0, 0, width, height};
+        Convert(frame, width, screen);
+        tw_js_present(rgba.data(), width, height, screen.left, screen.top, screen.right, screen.bottom);
+        return;
     }
-    tw_js_present(rgba.data(), width, height);
+    if (changed.Empty())
+        return;  // the picture on the canvas already
+    Box around = changed[0];
+    for (int i = 0; i < changed.Count(); ++i) {
+        const Box& box = changed[i];
+        Convert(frame, width, box);
+        around = {std::min(around.left, box.left), std::min(around.top, box.top),
+                  std::max(around.right, box.right), std::max(around.bottom, box.bottom)};
+    }
+    // One present a frame; what lies between the boxes is converted already.
+    tw_js_present(rgba.data(), width, height, around.left, around.top, around.right, around.bottom);
 }
 
 BOOL PlaySound(int id, DWORD flags) {

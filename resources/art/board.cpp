@@ -398,8 +398,9 @@ void DrawRegions(Image& img) {
         Pine(img, x, y);
     }
     // Peaks on the highlands, with a pass between them for the north road.
+    // Farthest first, so a nearer mountain and its foothills stand in front.
     constexpr int kPeaks[5][3] = {
-        {110, 150, 34}, {160, 140, 44}, {202, 152, 28}, {282, 146, 32}, {326, 150, 30}};
+        {308, 138, 22}, {160, 140, 44}, {282, 146, 32}, {110, 150, 34}, {202, 152, 28}};
     for (const auto& p : kPeaks) Mountain(img, p[0], p[1], p[2], rng);
     // Ripples and reeds on the lake.
     for (int i = 0; i < 50; ++i) {

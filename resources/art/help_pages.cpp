@@ -400,10 +400,8 @@ Image PageGoal() {
     // Which trophy is yours at once hangs on the form, and the panel shows it: the figure stands on
     // its form's colour with the form's emblem, as on the form's squares. Wick's panel cells, doubled.
     y += 48;
-    img.HLine(kLeft, y, kTextW, pal::kTan);
-    y += 5;
-    DrawText(img, kLeft, y, "Your form, in your panel: its colour and emblem, as on its squares", kKey);
-    y += 14;
+    Heading(img, y, "Your form, in your panel: its colour and emblem, as on its squares");
+    y += 19;
     Plate(img, kLeft, y, kTextW, 56, pal::kPanelField);
     const Image figures = DrawFigureStrip(0);
     for (int form = 1; form <= 6; ++form) {

@@ -304,12 +304,13 @@
     takeEvent() { return events.shift(); },
     keyPosted(message, key) { if (hooks.testing) hooks.keys.push({ message, key }); },
     displayAvailable() { return context !== null; },
-    // Straight from the game's memory: no copy of the frame on the way.
-    present(heap, at, width, height) {
+    // Straight from the game's memory: no copy of the frame on the way, and
+    // only the box that changed.
+    present(heap, at, width, height, left, top, right, bottom) {
       if (!image || image.data.buffer !== heap.buffer || image.data.byteOffset !== at || image.width !== width ||
           image.height !== height)
         image = new ImageData(new Uint8ClampedArray(heap.buffer, at, width * height * 4), width, height);
-      context.putImageData(image, 0, 0);
+      context.putImageData(image, 0, 0, left, top, right - left, bottom - top);
       ++hooks.presents;
     },
     frameDone() {

@@ -1,6 +1,7 @@
-// The bitmap and wave decoders of the web build, which has no SDL: plain
-// readers of exactly the files our generator writes (24-bit BMP, PCM WAVE),
-// giving the same pixels and samples as SDL's on the desktop.
+// The bitmap and wave decoders of the headless twin and the web build, which
+// have no SDL: plain readers of exactly the files our generator writes
+// (24-bit BMP, PCM WAVE), giving the same pixels and samples as SDL's on the
+// desktop (sdl/media_sdl.cpp).
 #include "platform/media.h"
 
 namespace platform {

@@ -1,5 +1,5 @@
-// The bitmap and wave decoders of the desktop and the headless twin: SDL's own,
-// exact for every 24-bit width and skipping the chunks a wave may carry.
+// The bitmap and wave decoders of the desktop: SDL's own, exact for every
+// 24-bit width and skipping the chunks a wave may carry.
 #include <SDL.h>
 
 #include "platform/media.h"
