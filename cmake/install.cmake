@@ -1,9 +1,31 @@
 # cmake --install build [--prefix DIR]: the game, its desktop entry, icons,
-# metainfo and manual page in the usual places.
+# metainfo, manual page and licence in the usual places.
+#   -DTW_INSTALL_GAMES=ON   the Debian layout for games: the program in PREFIX/games
+#   -DTW_INSTALL_STRIP=OFF  keep the symbols in the installed program
 include(GNUInstallDirs)
-install(TARGETS tumblewick RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/dist/tumblewick.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_SOURCE_DIR}/dist/io.github.tumblewick.Tumblewick.metainfo.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+option(TW_INSTALL_GAMES "Install the program into PREFIX/games, as Debian places games" OFF)
+option(TW_INSTALL_STRIP "Strip the installed program" ON)
+set(TW_APP_ID org.example.tumblewick)
+set(TW_BINDIR ${CMAKE_INSTALL_BINDIR})
+if(TW_INSTALL_GAMES)
+  set(TW_BINDIR games)
+endif()
+
+# A game-only build (the play command) makes the icons with the game.
+add_dependencies(tumblewick tw_icons)
+
+install(TARGETS tumblewick RUNTIME DESTINATION ${TW_BINDIR})
+if(TW_INSTALL_STRIP AND CMAKE_STRIP)
+  install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${TW_BINDIR}/tumblewick\")")
+endif()
+install(FILES ${CMAKE_SOURCE_DIR}/dist/${TW_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/dist/${TW_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/tumblewick.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+install(FILES ${CMAKE_SOURCE_DIR}/dist/copyright ${CMAKE_SOURCE_DIR}/LICENSE
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/dist/${TW_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size 16 32 48 64 128 256)
+  install(FILES ${CMAKE_BINARY_DIR}/icons/${size}x${size}/apps/tumblewick.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${TW_APP_ID}.png)
+endforeach()

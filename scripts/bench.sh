@@ -11,6 +11,8 @@ cd "$(dirname "$0")/.."
 root="$PWD"
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
+# Google Benchmark, Xvfb, openbox and /usr/bin/time for the memory runs.
+bash scripts/setup.sh
 
 build=build-bench
 # Link-time optimisation: the rules build's frame loop is small calls across files.

@@ -3,7 +3,9 @@
 # One clang-format for all of them: it names each file it would change.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mapfile -t files < <(git ls-files '*.cpp' '*.h' 2>/dev/null || find . -name '*.cpp' -o -name '*.h')
+# From a tarball (no git) the build folders are not ours to check.
+mapfile -t files < <(git ls-files '*.cpp' '*.h' 2>/dev/null ||
+  find . \( -path './build*' -o -path './.git' -o -name node_modules \) -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
 [ ${#files[@]} -gt 0 ] || exit 0
 if report=$(clang-format --dry-run -Werror "${files[@]}" 2>&1); then
   exit 0

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 #   --game   only what building and running the game needs (scripts/play.sh)
+#   --web    only what the browser build needs (scripts/web.sh)
 set -euo pipefail
 
 # The game; then the tests, benchmarks, sanitizers, real-window and web tools.
 game=(cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev libenet-dev libboost-dev)
 tools=(googletest libgtest-dev libgmock-dev libwebsockets-dev
        libbenchmark-dev sox xvfb xdotool imagemagick x11-utils openbox desktop-file-utils clang libclang-rt-14-dev clang-format haproxy nftables iproute2
-       emscripten node-acorn nodejs python3 chromium opus-tools)
+       emscripten node-acorn nodejs python3 chromium opus-tools time appstream librsvg2-bin man-db)
+# The browser build: emscripten, and a host compiler for the resource generator.
+web=(cmake ninja-build g++ emscripten node-acorn nodejs python3 opus-tools)
 
-packages=("${game[@]}")
-if [ "${1:-}" != "--game" ]; then
-  packages+=("${tools[@]}")
-fi
+case "${1:-}" in
+  --game) packages=("${game[@]}") ;;
+  --web) packages=("${web[@]}") ;;
+  *) packages=("${game[@]}" "${tools[@]}") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

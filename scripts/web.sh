@@ -5,7 +5,7 @@
 #   bash scripts/web.sh --build-only    builds, serves nothing
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --web
 export NODE_PATH=/usr/share/nodejs   # emscripten's optimiser needs Debian's acorn
 if [ ! -f build-web/build.ninja ]; then
   emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -585,7 +585,7 @@
     // The journal (tumblewick-journal.js) offers a kept game first; the taped
     // build keeps one only when a test asks.
     const journal = window.tumblewickJournal;
-    if (journal && (!hooks.testing || params.has('journal'))) return journal.beforeStart(Module, params);
+    if (journal && (!hooks.testing || params.has('journal'))) return journal.beforeStart(Module, params, bytes);
     return null;
   }).then(() => {
     canvas.focus();
