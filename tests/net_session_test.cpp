@@ -448,8 +448,8 @@ TEST_F(NetSession, EachGoneMachineGetsBackItsOwnSeatsByItsSecret) {
 
 // A raw end of the in-memory network, for saying what no session would.
 struct Raw {
-    std::unique_ptr<net::Link> link;
-    std::vector<net::Message> heard;
+    std::unique_ptr<net::Link> link{};
+    std::vector<net::Message> heard{};
     bool down = false;
     void Say(const net::Message& m, bool reliable = true) {
         uint8_t buffer[net::kMaxMessage];
