@@ -39,12 +39,18 @@ sleep 1
 step space   # the first pick
 step space   # the same again: one player
 step space   # roll
-step space   # go
-# The walk and what the square does; the journal says when the turn is over.
-for _ in $(seq 1 120); do
-  "$game" --list 2>/dev/null | grep -q "1 player, 1 turn, " && break
-  sleep 0.5
+# Go, pressed again while the dice still roll (a loaded machine is slow to
+# show them), until the journal says the move and the turn are over.
+done=0
+for _ in 1 2 3 4 5; do
+  press space
+  for _ in $(seq 1 40); do
+    "$game" --list 2>/dev/null | grep -q "1 player, 1 turn, " && { done=1; break; }
+    sleep 0.5
+  done
+  [ "$done" = 1 ] && break
 done
+[ "$done" = 1 ] || fail "the move never ended: $("$game" --list)"
 sleep 1
 shots before
 kill -9 "$pid"
@@ -105,4 +111,25 @@ bad_start "$work/folder.journal" "a folder, not a journal; a new game starts"
 bad_start "$work/text.journal" "not a journal of this game; a new game starts"
 bad_start "$work/missing.journal" "No such file or directory; a new game starts"
 bad_start "$work/cut.journal" "a record cut short at byte .*; resuming from its last good record"
+# A state folder that cannot be written (read-only, or a full disk): the game
+# plays, and says once that it will not be kept. Each in a mount namespace of
+# its own, so nothing outside the test is mounted.
+unkept_start() {  # MOUNT-OPTIONS FILL WORDS
+  mkdir -p "$work/mnt"
+  unshare -m sh -c 'mount -t tmpfs -o "$1" tmpfs "$2" && { [ "$3" = 0 ] || head -c 64k /dev/zero >"$2/fill" 2>/dev/null; true; } &&
+                    XDG_STATE_HOME="$2" exec "$4"' sh "$1" "$work/mnt" "$2" "$game" >"$work/unkept.txt" 2>&1 &
+  pid=$!
+  win=$(wait_for_window Tumblewick) || fail "no window with an unwritable state folder: $(cat "$work/unkept.txt")"
+  press space
+  press Escape
+  wait "$pid" || fail "the game with an unwritable state folder ended badly: $(cat "$work/unkept.txt")"
+  [ "$(grep -c "$3.*: this game will not be kept" "$work/unkept.txt")" = 1 ] &&
+    [ "$(wc -l <"$work/unkept.txt")" = 1 ] || fail "with $1 the game said: $(cat "$work/unkept.txt")"
+}
+if unshare -m true 2>/dev/null; then
+  unkept_start ro 0 "Read-only file system"
+  unkept_start size=16k 1 "No space left on device"
+else
+  echo "no mount namespace here: the read-only and full state folders are not tried"
+fi
 echo "resume test passed"
