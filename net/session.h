@@ -205,6 +205,7 @@ private:
     void Finalize(uint32_t upTo);
     void SendFrame(Peer& peer, uint32_t f);
     void Resend(Peer& peer, uint32_t now);
+    void Echo(Peer& peer, uint32_t now);
     void CheckHashes();
     int Delay() const;
 
@@ -281,6 +282,7 @@ private:
     std::vector<Message> unackedKeys;
     uint32_t keysTaken = 0;
     uint32_t lastKeySend = 0, lastAckSent = 0, lastHeard = 0;
+    bool keysEchoDue = false;  // the keys just sent go once more soon
     bool ackDue = false;
     // The last hash sent, sent again while no newer one goes out: a host
     // that keeps within a lead of this machine waits for it.
