@@ -608,7 +608,7 @@ GameOutcome PlayGame(const GameSetup& g) {
         std::string portFile = g.dir + "/relay" + seed + ".port";
         relayServer = Spawn({"--bind", "127.0.0.1", "--port", "0", "--metrics-port", "0", "--port-file",
                              portFile, "--messages-per-second", "1000000", "--bytes-per-second", "100000000"},
-                            nullptr, g.relayExe);
+                            nullptr, g.relayExe, g.dir + "/relay" + seed + ".log");
         int relayPort = 0;
         for (int i = 0; i < 500 && relayPort == 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -628,6 +628,8 @@ GameOutcome PlayGame(const GameSetup& g) {
             kill(relayServer, SIGTERM);
             Wait(relayServer, Clock::now() + std::chrono::seconds(5));
             relayServer = -1;
+            std::remove((g.dir + "/relay" + seed + ".port").c_str());
+            std::remove((g.dir + "/relay" + seed + ".log").c_str());
         }
     };
     std::vector<std::string> hostArgs = common;
