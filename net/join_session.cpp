@@ -403,6 +403,8 @@ void JoinSession::Leaving() {
 void JoinSession::Finish() {
     if (!link)
         return;
+    if (!FaultsText().empty())
+        Say(FaultsText());
     leaving = true;
     if (hostUp)
         link->Close(0, true);
