@@ -34,6 +34,19 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TW_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TW_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef TW_ADDRESS_SANITIZER
+constexpr long kProgramKb = 256 * 1024;
+#else
+constexpr long kProgramKb = 64 * 1024;
+#endif
+
 using Clock = std::chrono::steady_clock;
 
 // The options as read and checked: a flag's name maps to "", a value's to its text.
@@ -546,8 +559,10 @@ std::string HostileHost(const std::string& dir, long* rssKb) {
     *rssKb = usage.ru_maxrss;
     if (Count(" " + all, "malformed") < 1)
         return "the joiner took a welcome of 2^32 - 1 log events: " + all;
-    // Its log at the most a welcome may announce, and the program around it.
-    const long mostKb = static_cast<long>(net::kMaxLogTotal) * 2 * 8 / 1024 + 64 * 1024;
+    // Its log at the most a welcome may announce, and the program around it
+    // (several times larger under AddressSanitizer, whose shadow and
+    // quarantine count in the resident size).
+    const long mostKb = static_cast<long>(net::kMaxLogTotal) * 2 * 8 / 1024 + kProgramKb;
     if (usage.ru_maxrss > mostKb)
         return "the joiner of a hostile host grew to " + std::to_string(usage.ru_maxrss) + " kB";
     return "";
