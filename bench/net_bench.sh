@@ -2,8 +2,9 @@
 # Network play figures, on loopback (after a plain build in build/):
 #   - bytes a minute per machine over the wire (ENet's headers included) in a
 #     four-machine game at the game's own pace, 800 frames of 75 ms;
-#   - key-to-screen latency of the host's keys and a joiner's, on loopback and
-#     through a relay that makes the round trip 100 ms (50 ms each way).
+#   - key-to-screen latency of the host's keys and a joiner's, on loopback
+#     straight and through tumblewick-relay, and over bad links of our own;
+#   - whole games through the relay, 2 to 4 machines, traces compared.
 # Target for the latency: at most one frame (75 ms) plus the round trip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,10 +20,21 @@ echo "== bytes a minute, four machines, 800 frames at 75 ms"
                 v["machine"], v["udpSent"] / minutes, v["udpReceived"] / minutes, v["bytesSent"] / minutes
        }'
 
-for link in "loopback:0" "100 ms round trip:50"; do
-  name="${link%%:*}"; each="${link##*:}"
+# "NAME:MS EACH WAY:LOSS %:RELAY": the relay rows go through tumblewick-relay on
+# loopback, the others straight to the host's port; the bad links are our own
+# UDP timer, so they go direct.
+for link in "loopback:0:0:direct" "loopback through the relay:0:0:relay" "100 ms round trip:50:0:direct" \
+            "200 ms each way, 10 % loss:200:10:direct"; do
+  IFS=: read -r name each loss via <<<"$link"
   echo "== key-to-screen latency, $name (40 keys each machine)"
-  args=(--machines 2 --games 1 --seed 3 --latency 40 --timeout 300)
+  args=(--machines 2 --games 1 --seed 3 --latency 40 --timeout 500)
   [ "$each" != 0 ] && args+=(--delay-ms "$each" --jitter-ms 0)
+  [ "$loss" != 0 ] && args+=(--loss "$loss")
+  [ "$via" = relay ] && args+=(--through-relay)
   "$netplay" "${args[@]}" | sed -n 's/^.*latency machine=1 /host:   /p; s/^.*latency machine=2 /joiner: /p'
+done
+
+echo "== whole games through the relay on loopback, every trace against the host's"
+for m in 2 3 4; do
+  "$netplay" --machines "$m" --games 20 --seed $((m * 1000)) --jobs 4 --through-relay --timeout 300 | tail -n 1
 done

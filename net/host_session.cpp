@@ -26,6 +26,7 @@ struct HostSession::Peer {
     // Its keys not yet in a frame, no more than its seats may use, and how
     // many went into the frames of the last game second.
     std::vector<uint8_t> keys;
+    uint32_t echoedUpTo = 0;  // frames below this went to it a second time
     uint32_t windowFrame = 0;
     int windowKeys = 0;
     // Hashes it sent for frames this host has not reached yet.
@@ -51,6 +52,8 @@ constexpr size_t kKeysWaiting = 16;
 constexpr int kKeysPerFrame = 4;
 constexpr int kKeysPerSecond = 40;
 constexpr uint32_t kFramesPerSecond = 13;
+constexpr uint32_t kEchoMs = 15;               // a frame goes again this soon to whoever has not said it came
+constexpr uint32_t kEchoed = 16;               // the newest frames looked at for that
 constexpr uint32_t kEscapeAgainMs = 3000;      // a second Escape within this ends the game for everyone
 constexpr long long kRefusalsSaidInFull = 20;  // then one line in a hundred
 constexpr int kMaxDelay = 8;
@@ -422,6 +425,26 @@ void HostSession::Resend(Peer& p, uint32_t now) {
         p.lastResend = now;
 }
 
+// Over a link that loses, each frame goes a second time soon after the first
+// unless the machine has said it came: a frame lost once then costs nothing,
+// where a resend would cost a round trip.
+void HostSession::Echo(Peer& p, uint32_t now) {
+    if (link->Lossless())
+        return;
+    for (uint32_t f = finalized > kEchoed ? finalized - kEchoed : 0; f < finalized; ++f) {
+        uint32_t i = f % kAhead;
+        if (now - sentAt[i] < kEchoMs || now - sentAt[i] >= 4 * kEchoMs || f < p.framesHad)
+            continue;
+        uint32_t after = f - p.framesHad;
+        if (after > 0 && after <= 32 && (p.had >> (after - 1) & 1) != 0)
+            continue;
+        if (p.echoedUpTo > f)
+            continue;
+        SendFrame(p, f);
+        p.echoedUpTo = f + 1;
+    }
+}
+
 void HostSession::CheckHashes() {
     for (const auto& p : peers) {
         if (p == nullptr || p->state != Peer::Playing)
@@ -491,6 +514,7 @@ void HostSession::Upkeep() {
             continue;
         }
         Resend(*p, now);
+        Echo(*p, now);
         if (closing && now - p->lastStop >= ResendMs(p->id)) {
             // Sent unreliably too; this copy cannot be held up behind a lost one.
             Message stop;
@@ -565,6 +589,8 @@ bool HostSession::HoldEscape() {
 void HostSession::Finish() {
     if (!link)
         return;
+    if (!FaultsText().empty())
+        Say(FaultsText());
     if (!stopped) {
         Message stop;
         stop.type = Type::Stop;

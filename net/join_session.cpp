@@ -198,6 +198,7 @@ void JoinSession::SendKeys() {
 // Every key the host has not taken yet, in order in one datagram: a lost or
 // overtaken one is then never waited for.
 void JoinSession::SendUnackedKeys() {
+    keysEchoDue = !keysEchoDue && !link->Lossless();
     for (const Message& k : unackedKeys) Send(0, k, false);
     lastKeySend = link->Now();
     link->Flush();
@@ -254,11 +255,11 @@ void JoinSession::Upkeep() {
     link->Flush();
 }
 
-// A joiner that has the frame the host is drawing now (its frames come the
-// input delay ahead) runs behind the host's clock and ends its pause.
+// A joiner that has a frame it has not drawn ends its pause and draws it.
 bool JoinSession::Behind() const {
-    uint32_t delay = static_cast<uint32_t>(options.delay >= 0 ? options.delay : hostDelay);
-    return !catchingUp && log.size() >= logExpected && finalized > frame + delay;
+    // As soon as the next frame is here: holding frames back to keep in step
+    // with the host's clock would add the input delay to every key of ours.
+    return !catchingUp && log.size() >= logExpected && finalized > frame;
 }
 
 FrameKeySource::Outcome JoinSession::Frame() {
@@ -402,6 +403,8 @@ void JoinSession::Leaving() {
 void JoinSession::Finish() {
     if (!link)
         return;
+    if (!FaultsText().empty())
+        Say(FaultsText());
     leaving = true;
     if (hostUp)
         link->Close(0, true);

@@ -63,6 +63,9 @@ public:
     virtual LinkStats Stats() const = 0;
     // Host: the port friends reach it on; 0 where there is none.
     virtual uint16_t Port() const { return 0; }
+    // Every message arrives, in order (a stream underneath): nothing is worth
+    // sending twice.
+    virtual bool Lossless() const { return false; }
     // Why the link ended, when the transport said so in words; else empty.
     virtual std::string Farewell() const { return ""; }
 };

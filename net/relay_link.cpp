@@ -112,6 +112,7 @@ public:
     }
 
     std::string Farewell() const override { return closed ? words : ""; }
+    bool Lossless() const override { return true; }
 
     LinkStats Stats() const override { return stats; }
 

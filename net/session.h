@@ -109,6 +109,8 @@ public:
     bool Stopped() const { return stopped; }
     Ending HowItEnded() const { return ending; }
     std::string StopMessage() const { return stopMessage; }
+    // The malformed messages by what was wrong with them, in words; empty if none.
+    std::string FaultsText() const;
     Link* LinkInUse() const { return link.get(); }
 
     // Every frame's dispatched keys, as the tools write them down.
@@ -205,6 +207,7 @@ private:
     void Finalize(uint32_t upTo);
     void SendFrame(Peer& peer, uint32_t f);
     void Resend(Peer& peer, uint32_t now);
+    void Echo(Peer& peer, uint32_t now);
     void CheckHashes();
     int Delay() const;
 
@@ -281,6 +284,7 @@ private:
     std::vector<Message> unackedKeys;
     uint32_t keysTaken = 0;
     uint32_t lastKeySend = 0, lastAckSent = 0, lastHeard = 0;
+    bool keysEchoDue = false;  // the keys just sent go once more soon
     bool ackDue = false;
     // The last hash sent, sent again while no newer one goes out: a host
     // that keeps within a lead of this machine waits for it.

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Three relays behind HAProxy on loopback, with the proxy configuration from
 # the tree: rooms through the proxy spread over all three, and a relay that
-# dies takes only its own rooms with it.
-#   three_relays_test.sh RELAY LOAD PROBE
+# dies takes only its own rooms with it. Whole games play through it too.
+#   three_relays_test.sh RELAY LOAD PROBE [NETPLAY]
 set -euo pipefail
 relay="$1"
 load="$2"
 probe="$3"
+netplay="${4:-}"
 here="$(cd "$(dirname "$0")" && pwd)"
 if ! command -v haproxy >/dev/null; then
   echo "three_relays: SKIPPED, haproxy is not installed (bash scripts/setup.sh installs it)"
@@ -22,7 +23,9 @@ cleanup() {
 trap cleanup EXIT
 
 for n in 1 2 3; do
-  "$relay" --bind 127.0.0.1 --port 0 --metrics-port 0 --trust-proxy --port-file "$work/ports$n" 2>"$work/log$n" &
+  # Rates opened wide: the headless games below play thousands of frames a second.
+  "$relay" --bind 127.0.0.1 --port 0 --metrics-port 0 --trust-proxy --port-file "$work/ports$n" \
+    --messages-per-second 1000000 --bytes-per-second 100000000 2>"$work/log$n" &
   pids+=($!)
 done
 for n in 1 2 3; do
@@ -79,6 +82,28 @@ sleep 0.2
   cat "$work/p1" "$work/p2"; exit 1; }
 wait "$p1" || { cat "$work/p1"; exit 1; }
 echo "client library through the proxy: $(tr '\n' ' ' <"$work/p1") / $(tr '\n' ' ' <"$work/p2")"
+
+# Whole games, machines in processes of their own, every trace the host's, through
+# the proxy: the game tool starts "its relay" through a stand-in that names the proxy.
+if [ -n "$netplay" ]; then
+  cat >"$work/proxy-as-relay.sh" <<SH
+#!/usr/bin/env bash
+while [ \$# -gt 0 ]; do [ "\$1" = --port-file ] && echo "$front 0" >"\$2"; shift; done
+trap 'exit 0' TERM
+while :; do sleep 1; done
+SH
+  chmod +x "$work/proxy-as-relay.sh"
+  before=0
+  for n in 1 2 3; do m="metrics$n"; before=$((before + $(metric "${!m}" tumblewick_relay_rooms_opened_total))); done
+  "$netplay" --machines 3 --games 3 --seed 81 --jobs 3 --through-relay --relay-exe "$work/proxy-as-relay.sh" \
+    --timeout 45 | tail -1
+  after=0
+  for n in 1 2 3; do m="metrics$n"; after=$((after + $(metric "${!m}" tumblewick_relay_rooms_opened_total))); done
+  if [ $((after - before)) -lt 3 ]; then
+    echo "three_relays: the games opened $((after - before)) rooms on the relays, not 3" >&2
+    exit 1
+  fi
+fi
 
 # Relay 2 dies mid-game: its rooms, and only those, end as gone.
 "$load" --relay 127.0.0.1:"$front" --rooms 60 --seconds 5 --threads 2 --seed 7 --allow-gone >"$work/kill.out" &

@@ -234,8 +234,10 @@ protected:
         for (int t = 0; t < ms; ++t) Tick();
     }
 
-    // Every key a machine pressed reached every machine once, in order.
-    void ExpectKeysArrived(size_t index) {
+    // Every key a machine pressed reached every machine once, in order, but
+    // for those the host dropped (a machine pressing on, before its own keys
+    // came back, after its pick ended the selection): how many that was.
+    long long ExpectKeysArrived(size_t index) {
         std::vector<int> seen;
         int machine = machines[index]->session().Machine();
         for (const std::string& line : machines[0]->events) {
@@ -245,7 +247,14 @@ protected:
                 seen.push_back(std::atoi(line.c_str() + at));
             }
         }
-        EXPECT_EQ(seen, machines[index]->pressed) << "machine " << machine;
+        const std::vector<int>& pressed = machines[index]->pressed;
+        size_t at = 0;
+        for (int key : seen) {
+            while (at < pressed.size() && pressed[at] != key) ++at;
+            EXPECT_LT(at, pressed.size()) << "machine " << machine << ": a key it never pressed, or twice";
+            ++at;
+        }
+        return static_cast<long long>(pressed.size() - seen.size());
     }
 
     net::LoopbackNetwork network{12345};
@@ -273,13 +282,15 @@ TEST_P(NetLinks, EveryMachineDrawsTheHostsFramesAndEveryKeyArrivesOnce) {
     Play(20000, 5);
     Settle(3000);
     ExpectAgreement(GetParam().name);
+    long long missing = 0;
     for (size_t i = 0; i < machines.size(); ++i) {
         EXPECT_FALSE(machines[i]->session().Stopped()) << i << ": " << machines[i]->session().StopMessage();
         EXPECT_FALSE(machines[i]->pressed.empty()) << "machine " << i << " never had a turn";
-        ExpectKeysArrived(i);
+        missing += ExpectKeysArrived(i);
     }
+    // None lost on the way: every key missing is one the host counted as dropped.
+    EXPECT_EQ(missing, machines[0]->session().Counts().keysDropped);
     EXPECT_EQ(machines[0]->session().Counts().leaves, 0);
-    EXPECT_EQ(machines[0]->session().Counts().keysDropped, 0);
     if (c.lossPercent > 0) {
         EXPECT_GT(network.Lost(), 0);
         EXPECT_GT(machines[0]->session().Counts().replayed + machines[1]->session().Counts().replayed, 0)
@@ -437,8 +448,8 @@ TEST_F(NetSession, EachGoneMachineGetsBackItsOwnSeatsByItsSecret) {
 
 // A raw end of the in-memory network, for saying what no session would.
 struct Raw {
-    std::unique_ptr<net::Link> link;
-    std::vector<net::Message> heard;
+    std::unique_ptr<net::Link> link{};
+    std::vector<net::Message> heard{};
     bool down = false;
     void Say(const net::Message& m, bool reliable = true) {
         uint8_t buffer[net::kMaxMessage];
@@ -549,8 +560,8 @@ TEST_F(NetSession, AKeyFloodIsBoundedAndCountedAndNobodyElseWaits) {
         EXPECT_EQ(key, 0) << "the stranger's keys are in a frame";
     ExpectAgreement("after the flood");
     // The host's and the other joiner's keys all came through.
-    ExpectKeysArrived(0);
-    ExpectKeysArrived(2);
+    EXPECT_EQ(ExpectKeysArrived(0), 0);
+    EXPECT_EQ(ExpectKeysArrived(2), 0);
 }
 
 // Links that never show the code are given up after a short while, and no
@@ -652,6 +663,7 @@ TEST_F(NetSession, WrongCodesAndVersionsAreRefusedAndMalformedMessagesCountedByF
     EXPECT_EQ(c.malformed, 2);
     EXPECT_EQ(c.faults[static_cast<int>(net::Fault::Magic)], 1);
     EXPECT_EQ(c.faults[static_cast<int>(net::Fault::UnknownType)], 1);
+    EXPECT_EQ(Host().FaultsText(), "dropped 2 malformed messages: 1 unknown type, 1 not ours");
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ namespace platform::backend {
 namespace {
 
 // What the page reports; the numbers are shared with tumblewick-page.js.
-enum PageEvent { kKeyDown = 1, kKeyUp = 2, kFocusGained = 3 };
+enum PageEvent { kKeyDown = 1, kKeyUp = 2, kFocusGained = 3, kPress = 4, kSecondPress = 5 };
 enum KeyFlags { kAlt = 1, kRepeat = 2 };
 
 std::vector<uint8_t> rgba;                // the frame as the canvas takes it
@@ -129,6 +129,11 @@ void PumpEvents() {
     while (int type = tw_js_take_event(code, sizeof code, &flags)) {
         if (type == kFocusGained) {
             PostToQueue(nullptr, WM_SETFOCUS);
+            continue;
+        }
+        if (type == kPress || type == kSecondPress) {  // a click or tap; flags: x, and y in the high word
+            PostToQueue(nullptr, type == kPress ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, 0,
+                        static_cast<LPARAM>(flags));
             continue;
         }
         const web::KeyRow* row = web::FindKeyRow(code);

@@ -111,6 +111,32 @@ describe('the game kept in the page', () => {
     await page.waitFor('window.tumblewick && tumblewick.frames > 0', { what: 'a new game' });
     const fresh = await page.evaluate('tumblewickJournal.read()');
     assert.equal(fresh.keys.length, 0, 'a new game keeps nothing of the old');
+
+    // A game kept by another build of the page is not offered: it would play differently.
+    await pressHeld(page, 'Space');
+    await runFrames(page, 2);
+    await page.waitFor('tumblewickJournal.read().then((r) => r.keys.length === 1)', { what: 'a key kept' });
+    // Changed from a page of the same site with no game on it, so that no
+    // game writes its own record over the change.
+    await page.goto(server.url + 'favicon.ico');
+    await new Promise((r) => setTimeout(r, 500));
+    await page.evaluate(`new Promise((resolve, reject) => {
+      const open = indexedDB.open('tumblewick', 1);
+      open.onsuccess = () => {
+        const store = open.result.transaction('journal', 'readwrite').objectStore('journal');
+        const get = store.get('current');
+        get.onsuccess = () => {
+          const r = get.result;
+          if (!r || r.keys.length !== 1) { reject(new Error('no kept game: ' + JSON.stringify(r))); return; }
+          r.build = 'another';
+          store.put(r, 'current').onsuccess = resolve;
+        };
+      };
+    })`);
+    await page.goto(server.url + query);
+    await page.waitFor('window.tumblewick && tumblewick.frames > 0', { what: 'a new game, not an offer' });
+    assert.equal(await page.evaluate('document.getElementById("resume") === null'), true);
+    assert.ok(page.console.some((line) => /another build/.test(line)), page.console.join('\n'));
     assert.deepEqual(page.errors, [], 'no script errors on the page');
   });
 });

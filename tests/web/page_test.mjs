@@ -74,6 +74,25 @@ async function tapKey(page, code) {
   await page.waitFor(`tumblewick.pendingEvents() >= ${before + 2}`, { what: `${code} tapped` });
 }
 
+// A tap on the picture at its own pixel (x, y), whatever the canvas's scale.
+async function tapPicture(page, x, y) {
+  const r = await rectOf(page, '#screen');
+  const before = await page.evaluate('tumblewick.pendingEvents()');
+  await page.tap(r.x + (x + 0.5) * r.width / 640, r.y + (y + 0.5) * r.height / 480);
+  await page.waitFor(`tumblewick.pendingEvents() >= ${before + 1}`, { what: `the tap at (${x}, ${y})` });
+}
+
+// The middle of square s's field, as the board lays the ring out: 40 pixel
+// squares between 60 pixel corners, square 0 at the bottom right.
+function squareCentre(s) {
+  const [originX, originY, size, corner] = [582, 422, 40, 60];
+  const x = s < 10 ? originX - s * size : s < 21 ? originX - (9 * size + corner) : s < 30 ? originX - (30 - s) * size : originX;
+  const y = s > 30 ? originY - (40 - s) * size : s > 19 ? originY - (9 * size + corner) : s > 10 ? originY - (s - 10) * size : originY;
+  const column = (s > 10 && s < 20) || s > 30;
+  const width = s % 10 === 0 || column ? corner : size, height = s % 10 === 0 || !column ? corner : size;
+  return [x - 2 + Math.floor(width / 2), y - 2 + Math.floor(height / 2)];
+}
+
 // A screenshot as RGB rows (ImageMagick decodes the PNG).
 function pngPixels(png) {
   const file = join(scratch, `shot-${Date.now()}-${Math.random()}.png`);
@@ -86,9 +105,12 @@ function pngPixels(png) {
 const quickWinRolls = [0, 10923, 16384, ...Array(6).fill([0, 16384, 16384]).flat(), 0, 16384];
 
 describe('the page on phones, tablets, gamepads and small windows', () => {
-  const phones = [['portrait', 390, 844], ['landscape', 844, 390]];
-  for (const [orientation, width, height] of phones) {
-    it(`plays a whole game to a winner by taps alone on a phone in ${orientation}`, async () => {
+  // In portrait the characters and the destinations are tapped on the board
+  // itself, in landscape everything goes through the controls beside it.
+  const phones = [['portrait', 390, 844, true], ['landscape', 844, 390, false]];
+  for (const [orientation, width, height, onBoard] of phones) {
+    it(`plays a whole game to a winner by taps alone on a phone in ${orientation}` +
+      (onBoard ? ', on the board where it can' : ''), async () => {
       const page = await openPage(`hold&fast&seed=${seed}&rolls=${quickWinRolls.join(',')}`,
         { viewport: { width, height, scale: 3, touch: true } });
       const look = await page.evaluate(`(() => {
@@ -123,26 +145,38 @@ describe('the page on phones, tablets, gamepads and small windows', () => {
         frames[name] = await canvasPixels(page);
         script.push(`shot ${join(scratch, `${orientation}-${name}.bmp`)}`);
       };
-      const taps = async (count) => {
-        for (let i = 0; i < count; ++i) {
-          await tapKey(page, 'Space');
-          script.push('key 0x20');
-        }
+      // Each tap means Space: the arrow and the cursor already stand where
+      // the tap is, which the twin's frames hold the page to.
+      const go = async () => {
+        await tapKey(page, 'Space');
+        script.push('key 0x20');
+      };
+      const pick = async () => {
+        if (onBoard) await tapPicture(page, 218, 300);  // the first character of the row
+        else await tapKey(page, 'Space');
+        script.push('key 0x20');
+      };
+      const confirm = async (square) => {
+        if (onBoard) await tapPicture(page, ...squareCentre(square));
+        else await tapKey(page, 'Space');
+        script.push('key 0x20');
       };
       const run = async (count) => {
         await runFrames(page, count);
         script.push(`frame ${count}`);
       };
-      await taps(1);
+      await pick();
       await page.waitFor('tumblewick.soundsLoaded', { what: 'the sounds', timeout: 30000 });
-      await taps(1);
+      await pick();
       await run(2);
       await shoot('picked');
       assert.equal(await page.evaluate("document.getElementById('pad-computer').hidden"), true,
         'no computer pick once the game runs');
       for (let move = 1; move <= 8; ++move) {
-        await taps(2);
-        await run(60);
+        await go();  // the roll
+        await run(1);
+        await confirm(move * 5 - 1);  // the trophy squares 4, 9, ..., 39
+        await run(59);
         await shoot(`move-${move}`);
       }
       writeFileSync(join(shots, `phone-${orientation}-won.png`), await page.screenshot());

@@ -58,10 +58,23 @@
     }
   }
 
-  // A record from this page's own kind, worth going back to.
+  // A record of this page's own kind, worth going back to.
   function resumable(r) {
     return r && r.version === kVersion && Array.isArray(r.keys) && r.keys.length > 0 && r.winner < 0 &&
-           Number.isInteger(r.seed) && Number.isInteger(r.frames);
+           Number.isInteger(r.seed) && Number.isInteger(r.frames) && typeof r.build === 'string';
+  }
+
+  // The game's code and pictures as this page has them: a game kept by
+  // another build would play differently, so it is not offered.
+  async function thisBuild(pictures) {
+    try {
+      const wasm = await (await fetch('tumblewick.wasm')).arrayBuffer();
+      const parts = [await crypto.subtle.digest('SHA-256', wasm), await crypto.subtle.digest('SHA-256', pictures)];
+      return parts.map((d) => Array.from(new Uint8Array(d).slice(0, 8), (b) => b.toString(16).padStart(2, '0')).join(''))
+        .join('-');
+    } catch (e) {
+      return 'unknown';
+    }
   }
 
   function offer(r) {
@@ -92,7 +105,8 @@
 
   // Before the game's main: a kept game is offered, and the game is started
   // either from it or afresh, with the journal attached.
-  async function beforeStart(Module, params) {
+  async function beforeStart(Module, params, pictures) {
+    const build = await thisBuild(pictures);
     Module.tw.journalKey = (frame, key) => {
       if (!record) return;
       record.keys.push(frame * 256 + key);
@@ -113,6 +127,10 @@
     };
     let kept = null;
     try { kept = await read(); } catch (e) { console.warn('no kept game:', e); }
+    if (resumable(kept) && kept.build !== build) {
+      console.warn('the kept game is from another build of this page; a new game starts');
+      kept = null;
+    }
     if (resumable(kept) && await offer(kept)) {
       record = kept;
       const keys = new Uint32Array(kept.keys);
@@ -124,7 +142,7 @@
       return;
     }
     const seed = params.has('seed') ? Number(params.get('seed')) >>> 0 : (Date.now() / 1000) >>> 0;
-    record = { version: kVersion, seed, keys: [], frames: 0, turns: 0, winner: -1, started: Date.now() };
+    record = { version: kVersion, build, seed, keys: [], frames: 0, turns: 0, winner: -1, started: Date.now() };
     Module._tw_web_journal_start(seed);
     save();
   }

@@ -23,7 +23,7 @@
     if (!event.ctrlKey && !event.metaKey && event.code !== 'F11' && event.code !== 'F12') event.preventDefault();
   }
 
-  const kKeyDown = 1, kKeyUp = 2, kFocusGained = 3;
+  const kKeyDown = 1, kKeyUp = 2, kFocusGained = 3, kPress = 4, kSecondPress = 5;
   const kAlt = 1, kRepeat = 2;
 
   const events = [];
@@ -216,6 +216,22 @@
     layout();
   });
   document.getElementById('again').addEventListener('click', startAgain);
+
+  // A click or tap on the picture means what the game makes of a press
+  // there (a character, a destination, an item: the keys for it), in the
+  // picture's own 640 x 480 pixels whatever the scale; the second button
+  // picks for the computer, as C does.
+  canvas.addEventListener('pointerdown', (event) => {
+    if (event.button !== 0 && event.button !== 2) return;
+    startAudio();
+    if (ended || box.open || hooks.frames === 0) return;
+    const r = canvas.getBoundingClientRect();
+    const x = Math.floor((event.clientX - r.left) * 640 / r.width);
+    const y = Math.floor((event.clientY - r.top) * 480 / r.height);
+    if (x < 0 || y < 0 || x >= 640 || y >= 480) return;
+    events.push({ type: event.button === 2 ? kSecondPress : kPress, flags: x | (y << 16) });
+  });
+  canvas.addEventListener('contextmenu', (event) => event.preventDefault());
 
   // The touch controls: a finger down is the key down, lifted (or slid off,
   // or taken by the system) the key up. They never take the focus.
@@ -576,7 +592,7 @@
     if (rooms) rooms.beforeStart(Module);
     if (rooms && rooms.rooms.choice) return null;
     const journal = window.tumblewickJournal;
-    if (journal && (!hooks.testing || params.has('journal'))) return journal.beforeStart(Module, params);
+    if (journal && (!hooks.testing || params.has('journal'))) return journal.beforeStart(Module, params, bytes);
     return null;
   }).then(() => {
     canvas.focus();
