@@ -1,6 +1,7 @@
-// A tab as a machine of an online room: the page (tumblewick-rooms.js) says
-// whether this tab plays alone, hosts or joins, and where its relay is; the
-// session is the desktop's own, over the relay's link on the page's socket.
+// The browser's program: a tab as a machine of an online room. The page
+// (tumblewick-rooms.js) says whether this tab plays alone, hosts or joins,
+// and where its relay is; the session is the desktop's own, over the relay's
+// link on the page's socket.
 #include <emscripten.h>
 
 #include <cstdio>
