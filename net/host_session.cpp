@@ -589,6 +589,8 @@ bool HostSession::HoldEscape() {
 void HostSession::Finish() {
     if (!link)
         return;
+    if (!FaultsText().empty())
+        Say(FaultsText());
     if (!stopped) {
         Message stop;
         stop.type = Type::Stop;

@@ -9,10 +9,8 @@
 namespace net {
 
 namespace {
-constexpr uint32_t kAckEveryMs = 100;  // a joiner acknowledges at least this often
-constexpr uint32_t kHashAgainMs = 1000;
-constexpr uint32_t kEchoMs = 15;  // apart enough that one burst of loss rarely takes both  // longer than
-                                  // hashes take at the game's pace (8 frames)
+constexpr uint32_t kAckEveryMs = 100;    // a joiner acknowledges at least this often
+constexpr uint32_t kHashAgainMs = 1000;  // longer than hashes take at the game's pace (8 frames)
 }  // namespace
 
 JoinSession::JoinSession() = default;
@@ -405,6 +403,8 @@ void JoinSession::Leaving() {
 void JoinSession::Finish() {
     if (!link)
         return;
+    if (!FaultsText().empty())
+        Say(FaultsText());
     leaving = true;
     if (hostUp)
         link->Close(0, true);

@@ -102,6 +102,18 @@ std::string Session::Seated() const {
     return c;
 }
 
+std::string Session::FaultsText() const {
+    std::string text;
+    for (int f = static_cast<int>(Fault::Empty); f <= static_cast<int>(Fault::Field); ++f) {
+        if (counts.faults[f] == 0)
+            continue;
+        text += (text.empty() ? "" : ", ") + std::to_string(counts.faults[f]) + " " +
+                FaultName(static_cast<Fault>(f));
+    }
+    return text.empty() ? text
+                        : "dropped " + std::to_string(counts.malformed) + " malformed messages: " + text;
+}
+
 std::string Session::Caption() const {
     return "Tumblewick" + Seated();
 }

@@ -109,6 +109,8 @@ public:
     bool Stopped() const { return stopped; }
     Ending HowItEnded() const { return ending; }
     std::string StopMessage() const { return stopMessage; }
+    // The malformed messages by what was wrong with them, in words; empty if none.
+    std::string FaultsText() const;
     Link* LinkInUse() const { return link.get(); }
 
     // Every frame's dispatched keys, as the tools write them down.

@@ -21,11 +21,6 @@ constexpr double kUseMargin = 1;    // an item is used only for a real gain
 // Ways out of 36 that two dice make each sum.
 constexpr int kWays[13] = {0, 0, 1, 2, 3, 4, 5, 6, 5, 4, 3, 2, 1};
 
-void RemoveItem(Seat& s, int entry) {
-    for (int k = entry; k < 9; ++k) s.items[k] = s.items[k + 1];
-    s.items[9] = 0;
-}
-
 // The trophies held: bits set, counted without the library call that
 // std::popcount is on a plain x86-64 build.
 int HeldTrophies(int trophies) {
@@ -336,7 +331,7 @@ int ChooseItem(const Player& p) {
             continue;
         Seat after = s;
         const int code = s.items[i];
-        RemoveItem(after, i);
+        rules::RemoveItem(after.items, i);
         double v = 0;
         if (code == 8) {
             v = -1e18;

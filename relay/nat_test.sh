@@ -4,10 +4,14 @@
 # namespaces this test makes and removes. A machine in one home cannot
 # reach a machine in the other, but both reach the relay, meet in a room by
 # its code and hear every message of the other.
-#   nat_test.sh RELAY PROBE
+#   nat_test.sh RELAY PROBE [NETPLAY]
+# With the network game tool, the same two homes then try a direct game
+# (refused by the routers, in one line) and play a whole one through the
+# relay, the two machines' traces identical.
 set -euo pipefail
 relay="$1"
 probe="$2"
+netplay="${3:-}"
 tag="tw$$"
 ns() { echo "$tag-$1"; }
 if ! ip netns add "$(ns probe)" 2>/dev/null; then
@@ -67,7 +71,9 @@ done
 inside homeA ip route add default via 192.168.1.1
 inside homeB ip route add default via 192.168.2.1
 
-inside pub "$relay" --bind 10.99.0.1 --port 24680 --metrics-port 24681 --port-file "$work/ports" 2>"$work/relay.log" &
+# Rates opened wide: the headless game below plays thousands of frames a second.
+inside pub "$relay" --bind 10.99.0.1 --port 24680 --metrics-port 24681 --port-file "$work/ports" \
+  --messages-per-second 1000000 --bytes-per-second 100000000 2>"$work/relay.log" &
 for _ in $(seq 100); do [ -f "$work/ports" ] && break; sleep 0.05; done
 
 # Straight from one home to the other: nothing listens for it on the far
@@ -97,4 +103,43 @@ echo "home B: $(tr '\n' ' ' <"$work/b.out")"
 # One room, one line in the relay's log.
 opened="$(grep -c 'opened by' "$work/relay.log")"
 [ "$opened" = 1 ]
+
+if [ -n "$netplay" ]; then
+  common=(--machine --bot-seed 9 --players 2 --input-delay 2 --max-frames 120000 --link-timeout 0 --max-lead 64)
+  # The game's own direct way: home A hosts, home B joins its router's address.
+  inside homeA timeout 40 "$netplay" "${common[@]}" --host --port 24642 --seed 9 --trace "$work/direct-host.txt" \
+    --frame-ms 0 --wait-machines 2 >"$work/direct-host.out" 2>&1 &
+  direct=$!
+  sleep 0.5
+  code="$(head -1 "$work/direct-host.out" | awk '{print $4}')"
+  status=0
+  line="$(inside homeB timeout 40 "$netplay" "${common[@]}" --join 10.99.1.2:24642 --code "$code" \
+    --trace "$work/direct-join.txt" --secret 0 2>&1)" || status=$?
+  kill "$direct" 2>/dev/null || true
+  if ! grep -q '^port 24642 code ' "$work/direct-host.out"; then
+    echo "nat: the direct host in home A did not start: $(cat "$work/direct-host.out")" >&2
+    exit 1
+  fi
+  echo "direct game from home B to home A: $line (status $status)"
+  if [ "$status" != 1 ] || [ "$(echo "$line" | wc -l)" != 1 ]; then
+    echo "nat: a direct join through the routers should fail with one line and status 1" >&2
+    exit 1
+  fi
+  # Through the relay, the same two homes, a whole game.
+  inside homeA timeout 60 "$netplay" "${common[@]}" --host --port 0 --via-relay 10.99.0.1:24680 --seed 9 \
+    --trace "$work/host.txt" --frame-ms 0 --wait-machines 2 >"$work/host.out" 2>&1 &
+  host=$!
+  for _ in $(seq 100); do [ -s "$work/host.out" ] && break; sleep 0.05; done
+  code="$(head -1 "$work/host.out" | awk '{print $4}')"
+  inside homeB timeout 60 "$netplay" "${common[@]}" --join-code "$code" --via-relay 10.99.0.1:24680 \
+    --trace "$work/join.txt" --secret 0 >"$work/join.out" 2>&1
+  wait "$host"
+  echo "home A hosting: $(grep '^machine=' "$work/host.out" | cut -d' ' -f1-3)"
+  echo "home B joining: $(grep '^machine=' "$work/join.out" | cut -d' ' -f1-3)"
+  if ! grep -q ' won=1 ' "$work/host.out" || ! cmp -s "$work/host.txt" "$work/join.txt"; then
+    echo "nat: the game through the relay did not end the same on both machines" >&2
+    exit 1
+  fi
+  echo "whole game through the relay: $(wc -l <"$work/host.txt") frames, both traces identical"
+fi
 echo "nat: ok"

@@ -200,6 +200,11 @@ void ApplyItem(Standing& s, int code) {
     }
 }
 
+void RemoveItem(int (&items)[10], int entry) {
+    for (int k = entry; k < 9; ++k) items[k] = items[k + 1];
+    items[9] = 0;
+}
+
 int DuelResult(int form, bool shielded, int a, int b, int c) {
     if (a == 6 && c == 6)
         return -2;

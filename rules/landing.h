@@ -58,6 +58,9 @@ void LoseRandomTrophy(Standing& s, Table& table);
 // its squares are kWarpSquares).
 void ApplyItem(Standing& s, int code);
 
+// An item used: the entries after it move up one, the last comes free.
+void RemoveItem(int (&items)[10], int entry);
+
 // The bonus duel: the payout of each face of the first die.
 constexpr int kDuelPayout[7] = {0, 1, 5, 10, 20, 50, 100};
 // What a duel pays for dice a, b and, after a six, c (0 when a is no six):

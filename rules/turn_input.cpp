@@ -1,5 +1,6 @@
 #include "platform/win32.h"
 #include "rules/dice.h"
+#include "rules/landing.h"
 #include "rules/player.h"
 #include "sound/sounds.h"
 
@@ -20,8 +21,7 @@ int Player::HandleKey(int key) {
             if (itemCursor >= 0) {
                 const int used = itemCursor;
                 ApplyItem(items[used]);
-                for (int k = used; k < 9; ++k) items[k] = items[k + 1];
-                items[9] = 0;
+                rules::RemoveItem(items, used);
                 ClearItemMenu();
             } else if (chosenDestination >= 0) {
                 targetSquare = chosenDestination;

@@ -663,6 +663,7 @@ TEST_F(NetSession, WrongCodesAndVersionsAreRefusedAndMalformedMessagesCountedByF
     EXPECT_EQ(c.malformed, 2);
     EXPECT_EQ(c.faults[static_cast<int>(net::Fault::Magic)], 1);
     EXPECT_EQ(c.faults[static_cast<int>(net::Fault::UnknownType)], 1);
+    EXPECT_EQ(Host().FaultsText(), "dropped 2 malformed messages: 1 unknown type, 1 not ours");
 }
 
 }  // namespace

@@ -172,6 +172,27 @@ INSTANTIATE_TEST_SUITE_P(Keys, Key,
                                            KeyCase{"AltTab", 43, true, false, {WM_SYSKEYDOWN, VK_TAB}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// M mutes at the mixer at once and flips back; the game is still handed the
+// key exactly as before, so what it records never changes. A held M repeats
+// to the game but flips nothing.
+TEST_F(Backend, MMutesAtTheMixerAndStillReachesTheGame) {
+    const int before = testing_sdl::MixerLoudness();
+    ASSERT_GT(before, 0);
+    constexpr int kM = 16;  // SDL_SCANCODE_M
+    testing_sdl::PushKey(kM, false, false);
+    Drain();
+    EXPECT_EQ(seen, (std::vector<Seen>{{WM_KEYDOWN, 'M'}}));
+    EXPECT_EQ(testing_sdl::MixerLoudness(), 0);
+    seen.clear();
+    testing_sdl::PushKey(kM, false, true);
+    Drain();
+    EXPECT_EQ(seen, (std::vector<Seen>{{WM_KEYDOWN, 'M'}}));
+    EXPECT_EQ(testing_sdl::MixerLoudness(), 0) << "a repeat is no second press";
+    testing_sdl::PushKey(kM, false, false);
+    Drain();
+    EXPECT_EQ(testing_sdl::MixerLoudness(), before);
+}
+
 // The focus the game's own show brings comes inside the show call, and the
 // system's later report of it is passed over, even behind further keys; a
 // focus the user gives afterwards is a message.

@@ -34,6 +34,19 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TW_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TW_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef TW_ADDRESS_SANITIZER
+constexpr long kProgramKb = 256 * 1024;
+#else
+constexpr long kProgramKb = 64 * 1024;
+#endif
+
 using Clock = std::chrono::steady_clock;
 
 // The options as read and checked: a flag's name maps to "", a value's to its text.
@@ -546,8 +559,10 @@ std::string HostileHost(const std::string& dir, long* rssKb) {
     *rssKb = usage.ru_maxrss;
     if (Count(" " + all, "malformed") < 1)
         return "the joiner took a welcome of 2^32 - 1 log events: " + all;
-    // Its log at the most a welcome may announce, and the program around it.
-    const long mostKb = static_cast<long>(net::kMaxLogTotal) * 2 * 8 / 1024 + 64 * 1024;
+    // Its log at the most a welcome may announce, and the program around it
+    // (several times larger under AddressSanitizer, whose shadow and
+    // quarantine count in the resident size).
+    const long mostKb = static_cast<long>(net::kMaxLogTotal) * 2 * 8 / 1024 + kProgramKb;
     if (usage.ru_maxrss > mostKb)
         return "the joiner of a hostile host grew to " + std::to_string(usage.ru_maxrss) + " kB";
     return "";
@@ -608,7 +623,7 @@ GameOutcome PlayGame(const GameSetup& g) {
         std::string portFile = g.dir + "/relay" + seed + ".port";
         relayServer = Spawn({"--bind", "127.0.0.1", "--port", "0", "--metrics-port", "0", "--port-file",
                              portFile, "--messages-per-second", "1000000", "--bytes-per-second", "100000000"},
-                            nullptr, g.relayExe);
+                            nullptr, g.relayExe, g.dir + "/relay" + seed + ".log");
         int relayPort = 0;
         for (int i = 0; i < 500 && relayPort == 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -628,6 +643,8 @@ GameOutcome PlayGame(const GameSetup& g) {
             kill(relayServer, SIGTERM);
             Wait(relayServer, Clock::now() + std::chrono::seconds(5));
             relayServer = -1;
+            std::remove((g.dir + "/relay" + seed + ".port").c_str());
+            std::remove((g.dir + "/relay" + seed + ".log").c_str());
         }
     };
     std::vector<std::string> hostArgs = common;

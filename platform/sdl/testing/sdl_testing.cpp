@@ -57,6 +57,10 @@ void DetachPad(int pad) {
             SDL_JoystickDetachVirtual(i);
 }
 
+int MixerLoudness() {
+    return Loudness();
+}
+
 void PushKey(int scancode, bool alt, bool repeat) {
     SDL_Event event;
     SDL_zero(event);

@@ -18,6 +18,9 @@ void PushKey(int scancode, bool alt, bool repeat);
 void PushClose();      // the window's close box
 void PushFocusGain();  // the window gaining the focus
 
+// The mixer's loudness in percent (0 while muted).
+int MixerLoudness();
+
 bool AudioOpen();
 bool AudioRunning();  // the open device is really playing (not paused, not gone)
 bool SoundPlaying();  // something is being played now
