@@ -6,6 +6,7 @@
 #   TW_FUZZ_RUNS   inputs for the libFuzzer run (default 200)
 #   TW_NET_FUZZ_RUNS   inputs for the network message parser (default 200000)
 #   TW_RELAY_FUZZ_RUNS inputs for the relay's path and envelope parsers (default 200000)
+#   TW_JOURNAL_FUZZ_RUNS inputs for the journal reader (default 200000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,11 +45,7 @@ if [ ! -f build-fuzz/build.ninja ]; then
     -DTW_FUZZ_COVERAGE=ON -DTW_SANITIZE=address,undefined -DBUILD_TESTING=OFF >/dev/null
 fi
 cmake --build build-fuzz --target tumblewick-fuzz tumblewick-fuzz-run tumblewick-sim tumblewick-net-fuzz tumblewick-net-fuzz-run \
-<<<<<<< HEAD
-  tumblewick-journal-fuzz tumblewick-journal-fuzz-run
-=======
-  tumblewick-relay-fuzz tumblewick-relay-fuzz-run
->>>>>>> main
+  tumblewick-journal-fuzz tumblewick-journal-fuzz-run tumblewick-relay-fuzz tumblewick-relay-fuzz-run
 # Seeds: the kept replays and simulated games; the dictionary spells the script commands.
 bash tools/fuzz/make_seeds.sh build-fuzz build-fuzz/seeds
 # A fresh working corpus each time: what a long run gathered elsewhere would
@@ -66,18 +63,16 @@ build-fuzz/tools/net_fuzz/tumblewick-net-fuzz-run --write-corpus build-fuzz/net-
 build-fuzz/tools/net_fuzz/tumblewick-net-fuzz -runs="${TW_NET_FUZZ_RUNS:-200000}" -max_total_time=60 -seed=1 \
   -max_len=600 -print_final_stats=1 build-fuzz/net-corpus-test build-fuzz/net-seeds
 
-<<<<<<< HEAD
 # The journal reader, seeded with journals of every kind of record.
 rm -rf build-fuzz/journal-corpus-test build-fuzz/journal-seeds
 mkdir -p build-fuzz/journal-corpus-test build-fuzz/journal-seeds
 build-fuzz/tools/journal_fuzz/tumblewick-journal-fuzz-run --write-corpus build-fuzz/journal-seeds
 build-fuzz/tools/journal_fuzz/tumblewick-journal-fuzz -runs="${TW_JOURNAL_FUZZ_RUNS:-200000}" -max_total_time=60 \
   -seed=1 -max_len=2048 -print_final_stats=1 build-fuzz/journal-corpus-test build-fuzz/journal-seeds
-=======
+
 # The relay's path and envelope parsers, seeded with every shape they take.
 rm -rf build-fuzz/relay-corpus-test build-fuzz/relay-seeds
 mkdir -p build-fuzz/relay-corpus-test build-fuzz/relay-seeds
 build-fuzz/tools/relay_fuzz/tumblewick-relay-fuzz-run --write-corpus build-fuzz/relay-seeds
 build-fuzz/tools/relay_fuzz/tumblewick-relay-fuzz -runs="${TW_RELAY_FUZZ_RUNS:-200000}" -max_total_time=60 -seed=1 \
   -max_len=1100 -print_final_stats=1 build-fuzz/relay-corpus-test build-fuzz/relay-seeds
->>>>>>> main

@@ -3,7 +3,7 @@
 //   node --test tests/web/page_test.mjs
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { appendFileSync, cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -332,6 +332,55 @@ describe('the page on phones, tablets, gamepads and small windows', () => {
       await page.close();
       await browser.disposeContext(context);
     } finally {
+      await own.close();
+    }
+  });
+
+  it('replaces an offline copy with the next version at a new start, and drops the old one', async () => {
+    // A site of its own to change: the page's script gains a line, the
+    // worker is written again as the build writes it.
+    const copy = join(scratch, 'site-copy');
+    cpSync(site, copy, { recursive: true });
+    const own = await serve(copy);
+    const context = await browser.newContext();
+    try {
+      const page = await browser.newPage({ context });
+      const version = () => page.evaluate(`(async () => {
+        const names = (await caches.keys()).filter((n) => n.startsWith('tumblewick-'));
+        const page = await (await fetch('tumblewick-page.js')).text();
+        return { names, marked: page.includes('next version') };
+      })()`);
+      await page.goto(own.url);
+      await page.waitFor('window.tumblewick && tumblewick.frames > 0', { what: 'the first frame' });
+      await page.waitFor('navigator.serviceWorker.controller !== null', { what: 'the offline copy', timeout: 30000 });
+      const first = await version();
+      assert.equal(first.names.length, 1, JSON.stringify(first));
+      assert.equal(first.marked, false);
+
+      appendFileSync(join(copy, 'tumblewick-page.js'), '\n// next version\n');
+      execFileSync('python3', [join(root, 'platform', 'web', 'stamp_worker.py'),
+        join(root, 'platform', 'web', 'site', 'sw.js'), copy]);
+      await page.goto(own.url);  // the old version still runs this page; the new one installs beside it
+      await page.waitFor('window.tumblewick && tumblewick.frames > 0', { what: 'the first frame' });
+      await page.waitFor(`navigator.serviceWorker.getRegistration().then((r) => !!(r && r.waiting))`,
+        { what: 'the new version waiting', timeout: 30000 });
+      const waiting = await version();
+      assert.equal(waiting.marked, false, 'a running game keeps its own version');
+      assert.equal(waiting.names.length, 2, JSON.stringify(waiting));
+
+      await page.press('Escape');
+      await page.waitFor('tumblewick.ended', { what: 'the end' });
+      await page.press('Enter');  // "Start again" hands over to the new version
+      await page.waitFor(`window.tumblewick && tumblewick.frames > 0 && !tumblewick.ended`, { what: 'a new game' });
+      await page.waitFor(`(async () => (await caches.keys()).filter((n) => n.startsWith('tumblewick-')).length === 1)()`,
+        { what: 'the old copy dropped' });
+      const next = await version();
+      assert.equal(next.marked, true, 'the new start runs the new version');
+      assert.notDeepEqual(next.names, first.names);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    } finally {
+      await browser.disposeContext(context);
       await own.close();
     }
   });
