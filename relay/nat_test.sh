@@ -136,10 +136,17 @@ if [ -n "$netplay" ]; then
   wait "$host"
   echo "home A hosting: $(grep '^machine=' "$work/host.out" | cut -d' ' -f1-3)"
   echo "home B joining: $(grep '^machine=' "$work/join.out" | cut -d' ' -f1-3)"
-  if ! grep -q ' won=1 ' "$work/host.out" || ! cmp -s "$work/host.txt" "$work/join.txt"; then
-    echo "nat: the game through the relay did not end the same on both machines" >&2
+  # The joiner may have drawn the few frames the host had sent ahead (the
+  # input delay) before it heard that the game was over; every frame both
+  # drew must be the same.
+  hostFrames="$(wc -l <"$work/host.txt")"
+  joinFrames="$(wc -l <"$work/join.txt")"
+  if ! grep -q ' won=1 ' "$work/host.out" || [ "$hostFrames" -lt 1 ] ||
+     [ "$joinFrames" -lt "$hostFrames" ] || [ "$joinFrames" -gt $((hostFrames + 8)) ] ||
+     ! head -n "$hostFrames" "$work/join.txt" | cmp -s "$work/host.txt" -; then
+    echo "nat: the game through the relay did not end the same on both machines ($hostFrames and $joinFrames frames)" >&2
     exit 1
   fi
-  echo "whole game through the relay: $(wc -l <"$work/host.txt") frames, both traces identical"
+  echo "whole game through the relay: $hostFrames frames, every one identical on both (the joiner drew $((joinFrames - hostFrames)) more)"
 fi
 echo "nat: ok"
