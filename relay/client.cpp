@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 
+#include "relay/client_events.h"
 #include "relay/envelope.h"
 
 namespace relay {
@@ -158,36 +159,11 @@ struct Client::Impl {
                 beast::get_lowest_layer(*ws).socket().close(ignored);
                 return;
             }
-            ClientEvent e;
-            switch (message.kind) {
-                case Kind::Welcome:
-                    open = true;
-                    slot = message.slot;
-                    e.kind = ClientEvent::Opened;
-                    e.slot = slot;
-                    pending.push_back(e);
-                    for (int s = 0; s < kSlots; ++s) {
-                        if ((message.others & (1u << s)) != 0) {
-                            ClientEvent j;
-                            j.kind = ClientEvent::Joined;
-                            j.slot = s;
-                            pending.push_back(j);
-                        }
-                    }
-                    break;
-                case Kind::Joined:
-                case Kind::Left:
-                    e.kind = message.kind == Kind::Joined ? ClientEvent::Joined : ClientEvent::Left;
-                    e.slot = message.slot;
-                    pending.push_back(e);
-                    break;
-                case Kind::Data:
-                    e.kind = ClientEvent::Message;
-                    e.slot = message.slot;
-                    e.bytes.assign(message.payload, message.payload + message.size);
-                    pending.push_back(std::move(e));
-                    break;
+            if (message.kind == Kind::Welcome) {
+                open = true;
+                slot = message.slot;
             }
+            AppendEvents(message, &pending);
             in.consume(in.size());
             Read(g);
         });

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "relay/client.h"
+#include "relay/client_events.h"
 #include "relay/envelope.h"
 
 extern "C" void tw_js_sleep(int milliseconds, int frame);  // platform/web/web_backend.cpp
@@ -110,36 +111,11 @@ struct Client::Impl {
                 End("the relay sent a message this machine does not understand", 0);
                 return;
             }
-            ClientEvent e;
-            switch (message.kind) {
-                case Kind::Welcome:
-                    open = true;
-                    slot = message.slot;
-                    e.kind = ClientEvent::Opened;
-                    e.slot = slot;
-                    pending.push_back(e);
-                    for (int s = 0; s < kSlots; ++s) {
-                        if ((message.others & (1u << s)) != 0) {
-                            ClientEvent j;
-                            j.kind = ClientEvent::Joined;
-                            j.slot = s;
-                            pending.push_back(j);
-                        }
-                    }
-                    break;
-                case Kind::Joined:
-                case Kind::Left:
-                    e.kind = message.kind == Kind::Joined ? ClientEvent::Joined : ClientEvent::Left;
-                    e.slot = message.slot;
-                    pending.push_back(e);
-                    break;
-                case Kind::Data:
-                    e.kind = ClientEvent::Message;
-                    e.slot = message.slot;
-                    e.bytes.assign(message.payload, message.payload + message.size);
-                    pending.push_back(std::move(e));
-                    break;
+            if (message.kind == Kind::Welcome) {
+                open = true;
+                slot = message.slot;
             }
+            AppendEvents(message, &pending);
         }
     }
 };
