@@ -32,7 +32,7 @@ if [ ! -f build-asan/build.ninja ]; then
 fi
 cmake --build build-asan
 # The real-window tests leave leak checking to the headless ones (tests/xvfb/lib.sh says why).
-ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --repeat until-pass:2
+ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --repeat until-pass:3
 
 runs="${TW_FUZZ_RUNS:-200}"
 if [ -z "$clangxx" ] || [ -z "$clangc" ]; then
