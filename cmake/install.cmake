@@ -29,3 +29,30 @@ foreach(size 16 32 48 64 128 256)
   install(FILES ${CMAKE_BINARY_DIR}/icons/${size}x${size}/apps/tumblewick.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${TW_APP_ID}.png)
 endforeach()
+
+# The relay, where it was built, and beside it the browser build for it to
+# serve (PREFIX/share/tumblewick/site, where the relay looks without
+# --web-root). The site comes from its own tree (scripts/web.sh builds it):
+# -DTW_INSTALL_SITE=DIR names another, an empty value installs none.
+set(TW_INSTALL_SITE ${CMAKE_SOURCE_DIR}/build-web/site CACHE PATH "The browser build to install for the relay to serve")
+install(TARGETS tumblewick-relay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} OPTIONAL)
+if(TW_INSTALL_STRIP AND CMAKE_STRIP)
+  install(CODE "set(relay \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tumblewick-relay\")
+                if(EXISTS \"\${relay}\")
+                  execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${relay}\")
+                endif()")
+endif()
+if(TW_INSTALL_SITE)
+  install(CODE "set(site \"${TW_INSTALL_SITE}\")
+                if(EXISTS \"\${site}/index.html\")
+                  file(INSTALL \"\${site}/\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/tumblewick/site\"
+                       PATTERN page.stamp EXCLUDE)
+                else()
+                  message(STATUS \"No browser build in \${site} (scripts/web.sh builds it): the relay serves no page\")
+                endif()")
+endif()
+if(BUILD_TESTING)
+  add_test(NAME relay.installed_site
+           COMMAND bash ${CMAKE_SOURCE_DIR}/relay/installed_site_test.sh ${CMAKE_BINARY_DIR} "${TW_INSTALL_SITE}")
+  set_tests_properties(relay.installed_site PROPERTIES TIMEOUT 120)
+endif()
