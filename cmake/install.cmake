@@ -35,13 +35,18 @@ endforeach()
 # --web-root). The site comes from its own tree (scripts/web.sh builds it):
 # -DTW_INSTALL_SITE=DIR names another, an empty value installs none.
 set(TW_INSTALL_SITE ${CMAKE_SOURCE_DIR}/build-web/site CACHE PATH "The browser build to install for the relay to serve")
-install(TARGETS tumblewick-relay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} OPTIONAL)
+# Only a relay that was built: the game alone (the play command, a games
+# layout) installs no program folder beside its own.
+set(TW_STRIP_RELAY "")
 if(TW_INSTALL_STRIP AND CMAKE_STRIP)
-  install(CODE "set(relay \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tumblewick-relay\")
-                if(EXISTS \"\${relay}\")
-                  execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${relay}\")
-                endif()")
+  set(TW_STRIP_RELAY "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
+                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tumblewick-relay\")")
 endif()
+install(CODE "if(EXISTS \"$<TARGET_FILE:tumblewick-relay>\")
+                file(INSTALL \"$<TARGET_FILE:tumblewick-relay>\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\"
+                     USE_SOURCE_PERMISSIONS)
+                ${TW_STRIP_RELAY}
+              endif()")
 if(TW_INSTALL_SITE)
   install(CODE "set(site \"${TW_INSTALL_SITE}\")
                 if(EXISTS \"\${site}/index.html\")
