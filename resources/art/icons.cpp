@@ -7,15 +7,34 @@
 namespace {
 
 const Image::PaletteEntry kPalette[] = {
-    {'k', pal::kInk},    {'w', pal::kWhite},   {'y', pal::kGold},   {'Y', pal::kDarkGold},
-    {'r', pal::kRed},    {'R', pal::kDarkRed}, {'o', pal::kOrange}, {'g', pal::kGrass},
-    {'G', pal::kLeaf},   {'b', pal::kWater},   {'B', pal::kNavy},   {'s', pal::kSky},
-    {'p', pal::kPurple}, {'P', pal::kPink},    {'n', pal::kBrown},  {'N', pal::kDarkBrown},
-    {'e', pal::kGrey},   {'E', pal::kSilver},  {'c', pal::kCream},  {'t', pal::kTan},
+    {'k', pal::kInk},
+    {'w', pal::kWhite},
+    {'y', pal::kGold},
+    {'Y', pal::kDarkGold},
+    {'r', pal::kRed},
+    {'R', pal::kDarkRed},
+    {'o', pal::kOrange},
+    {'g', pal::kGrass},
+    {'G', pal::kLeaf},
+    {'b', pal::kWater},
+    {'B', pal::kNavy},
+    {'s', pal::kSky},
+    {'p', pal::kPurple},
+    {'P', pal::kPink},
+    {'n', pal::kBrown},
+    {'N', pal::kDarkBrown},
+    {'e', pal::kGrey},
+    {'E', pal::kSilver},
+    {'c', pal::kCream},
+    {'t', pal::kTan},
     // The dice's face, top to bottom, and its shine.
-    {'d', pal::kDieTop}, {'i', Mix(pal::kDieTop, pal::kDieBottom, 51)}, {'j', Mix(pal::kDieTop, pal::kDieBottom, 102)},
-    {'J', Mix(pal::kDieTop, pal::kDieBottom, 153)}, {'I', Mix(pal::kDieTop, pal::kDieBottom, 204)},
-    {'u', pal::kDieBottom}, {'h', Lighter(pal::kDieTop, 80)},
+    {'d', pal::kDieTop},
+    {'i', Mix(pal::kDieTop, pal::kDieBottom, 51)},
+    {'j', Mix(pal::kDieTop, pal::kDieBottom, 102)},
+    {'J', Mix(pal::kDieTop, pal::kDieBottom, 153)},
+    {'I', Mix(pal::kDieTop, pal::kDieBottom, 204)},
+    {'u', pal::kDieBottom},
+    {'h', Lighter(pal::kDieTop, 80)},
 };
 
 using Map = const char* const[16];
