@@ -77,8 +77,8 @@ struct Contents {
     TurnSummary lastTurn;  // players 0: no turn ended yet
     bool finished = false;
     int winner = -1;
-    uint32_t frames = 0;   // frames drawn: to replay before play goes on
-    int windowed = -1;     // the display the game was last in; -1 when none is kept
+    uint32_t frames = 0;  // frames drawn: to replay before play goes on
+    int windowed = -1;    // the display the game was last in; -1 when none is kept
     // Every change of display, in order: frame, then 1 in a window, 0 full screen.
     std::vector<std::pair<uint32_t, uint8_t>> displays;
     size_t goodBytes = 0;  // the file up to the end of its last good record
