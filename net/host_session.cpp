@@ -52,8 +52,8 @@ constexpr size_t kKeysWaiting = 16;
 constexpr int kKeysPerFrame = 4;
 constexpr int kKeysPerSecond = 40;
 constexpr uint32_t kFramesPerSecond = 13;
-constexpr uint32_t kEchoMs = 15;               // a frame goes again this soon to whoever has not said it came
-constexpr uint32_t kEchoed = 16;               // the newest frames looked at for that
+constexpr uint32_t kEchoMs = 15;  // a frame goes again this soon to whoever has not said it came
+constexpr uint32_t kEchoed = 16;  // the newest frames looked at for that
 // Over a link that loses, each new frame takes along this many before it that
 // the machine has not said it has: one datagram that arrives then repairs the
 // frames lost before it, where a resend would wait a round trip.

@@ -260,12 +260,11 @@ void JoinSession::Upkeep() {
         return;
     }
     // The host says what it took in its next frame. Over a link that loses,
-    // the keys go again soon after they were pressed, and with every ack and
-    // at least once a frame until then; a stream needs no second copy.
+    // the keys go again soon after they were pressed, then with whatever
+    // else goes and at least once a frame until then; a stream needs no copy.
     if (!unackedKeys.empty()) {
-        uint32_t again = link->Lossless()
-                             ? ResendMs(0) + static_cast<uint32_t>(options.frameMsForDelay)
-                             : static_cast<uint32_t>(keysEchoDue ? kEchoMs : FrameMs());
+        uint32_t again = link->Lossless() ? ResendMs(0) + static_cast<uint32_t>(options.frameMsForDelay)
+                                          : static_cast<uint32_t>(keysEchoDue ? kEchoMs : FrameMs());
         if (now - lastKeySend >= again) {
             keysEchoDue = false;
             CarryKeys();  // with whatever else goes now

@@ -148,7 +148,7 @@ protected:
     void Retitle();
     uint32_t ResendMs(PeerId peer) const;
     uint32_t SilenceMs() const;
-    uint32_t FrameMs() const;  // what a frame of the game lasts
+    uint32_t FrameMs() const;    // what a frame of the game lasts
     std::string Seated() const;  // who is in, who is gone, whose pick
 
     Options options;
