@@ -101,9 +101,16 @@ it('a desktop joiner whose records go wrong: the page host finds it and hands ov
     assert.ok(traced.length > 0, 'no key moved the game: nothing was compared');
 
     // The player is told where the dump went; no file system came with the page.
-    await page.waitFor('/browser.s console/i.test(document.getElementById("rooms-status").textContent) || ' +
-      'document.getElementById("box").open && /browser.s console/i.test(document.getElementById("box").textContent)',
-    { timeout: 20000, what: 'word of the dump' });
+    // The box's text stays after a key closes it (the test's keys may race the box).
+    const told = 'JSON.stringify({ status: document.getElementById("rooms-status").textContent, ' +
+      'box: document.getElementById("box-text").textContent })';
+    let seen = {};
+    for (let i = 0; i < 200; ++i) {
+      seen = JSON.parse(await page.evaluate(told));
+      if (/browser.s console/i.test(seen.status + seen.box)) break;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    assert.match(seen.status + ' ' + seen.box, /replay script and trace are in the browser's console: tumblewick-desync-machine1\.replay\.txt/);
     assert.equal(await page.evaluate('typeof FS'), 'undefined');
     assert.equal(await joiner, 3, `the joiner did not end on the desync:\n${out}`);
   } finally {
