@@ -10,3 +10,10 @@ enum PageState { kSelecting = 1, kHelpOpen = 2 };
 extern "C" int tw_web_page_state() {
     return (selecting != 0 ? kSelecting : 0) | (helpOpen != 0 ? kHelpOpen : 0);
 }
+
+// The selection's cursor and picks made (cursor + 256 x picks), for the taped
+// build's benchmarks: a key's way to the screen ends at the first frame drawn
+// with the cursor moved.
+extern "C" int tw_web_selection() {
+    return characterSelect.cursor + 256 * characterSelect.picksMade;
+}
