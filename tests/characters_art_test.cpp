@@ -672,7 +672,7 @@ TEST(CharacterFigures, StandOnTheirOwnPanelGround) {
 // Every panel figure moves between its two frames. A shielded one shimmers and stays itself: for
 // characters 6 to 12 the same outline as the plain figure, lit and never darker; for 0 to 3 the shared
 // crest. Either way its outline stands at least 3 : 1 against the tile of every form it is drawn on,
-// the Star's pale gold included; only its white glints and the Star's sparkles are exempt.
+// the Star's pale gold included; only its white glints are exempt.
 TEST(CharacterFigures, ShieldRowsShimmerAndReadOnEveryTile) {
     const PanelCells cells;
     ASSERT_TRUE(cells.ok());
@@ -720,8 +720,7 @@ TEST(CharacterFigures, ShieldRowsShimmerAndReadOnEveryTile) {
                             if (q == ground || (form > 0 && q == cells.Frame(form)) ||
                                 (form == 0 && q == cells.GroundAt(0, s.character, nx, ny)))
                                 continue;
-                            const bool sparkle =
-                                q == kWhitePx || (form == 6 && q.r > 200 && q.b > 150 && q.g < 150);
+                            const bool sparkle = q == kWhitePx;
                             if (sparkle)
                                 ++glints;
                             else

@@ -319,7 +319,7 @@ void Sparkles(Pic& p, int phase, bool big) {
         for (const auto& o : d) {
             const int x = s.x + o[0], y = s.y + o[1];
             if (x >= 0 && y >= 0 && x < p.width() && y < p.height() && p.At(x, y) == 0)
-                p.SetRaw(x, y, 'm');
+                p.SetRaw(x, y, big ? 'm' : 'V');  // on a panel's pale gold Star tile, violet reads
         }
     }
 }
