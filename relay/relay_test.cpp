@@ -478,30 +478,46 @@ TEST(RelayTarget, ParsesOnlyRoomPathsWithAnOpenOrJoin) {
     EXPECT_FALSE(relay::ParseTarget(longTarget, &t));
 }
 
-TEST(RelayAddress, SplitsHostAndPort) {
+TEST(RelayAddress, SplitsHostAndPortAndTellsTlsApart) {
     struct Case {
         const char* text;
         bool ok;
+        bool secure;
         const char* host;
         const char* port;
     } cases[] = {
-        {"relay.example", true, "relay.example", "24680"},
-        {"127.0.0.1:9000", true, "127.0.0.1", "9000"},
-        {"[::1]:9000", true, "::1", "9000"},
-        {"[::1]", true, "::1", "24680"},
-        {"::1", false, "", ""},
-        {"host:", false, "", ""},
-        {"host:0", false, "", ""},
-        {"host:65536", false, "", ""},
-        {"host:12a", false, "", ""},
-        {":9000", false, "", ""},
+        {"relay.example", true, false, "relay.example", "24680"},
+        {"127.0.0.1:9000", true, false, "127.0.0.1", "9000"},
+        {"[::1]:9000", true, false, "::1", "9000"},
+        {"[::1]", true, false, "::1", "24680"},
+        {"::1", false, false, "", ""},
+        {"host:", false, false, "", ""},
+        {"host:0", false, false, "", ""},
+        {"host:65536", false, false, "", ""},
+        {"host:12a", false, false, "", ""},
+        {":9000", false, false, "", ""},
+        // Behind a TLS proxy the port is the proxy's: 443 unless given.
+        {"wss://relay.example", true, true, "relay.example", "443"},
+        {"wss://relay.example:8443", true, true, "relay.example", "8443"},
+        {"wss://relay.example/", true, true, "relay.example", "443"},
+        {"wss://[::1]:8443", true, true, "::1", "8443"},
+        {"ws://relay.example", true, false, "relay.example", "24680"},
+        {"wss://", false, false, "", ""},
+        {"wss://relay.example/room", false, false, "", ""},
+        {"https://relay.example", false, false, "", ""},
+        {"relay.example/", false, false, "", ""},
     };
     for (const Case& c : cases) {
+        relay::RelayAddress a;
+        EXPECT_EQ(relay::ParseRelayAddress(c.text, &a), c.ok) << c.text;
         std::string host, port;
         EXPECT_EQ(relay::SplitHostPort(c.text, &host, &port), c.ok) << c.text;
         if (c.ok) {
-            EXPECT_EQ(host, c.host);
-            EXPECT_EQ(port, c.port);
+            EXPECT_EQ(a.secure, c.secure) << c.text;
+            EXPECT_EQ(a.host, c.host) << c.text;
+            EXPECT_EQ(a.port, c.port) << c.text;
+            EXPECT_EQ(host, c.host) << c.text;
+            EXPECT_EQ(port, c.port) << c.text;
         }
     }
 }

@@ -710,7 +710,7 @@ std::string Server::Impl::Metrics() const {
             std::snprintf(head, sizeof head, "# HELP %s %s\n# TYPE %s %s\n", name, help, name, type);
             out += head;
         }
-        char row[256];
+        char row[640];  // a name and labels of up to 255 bytes each, and the value
         std::snprintf(row, sizeof row, "%s%s %llu\n", name, labels, static_cast<unsigned long long>(value));
         out += row;
     };

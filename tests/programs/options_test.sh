@@ -29,6 +29,10 @@ programs=(
   "tumblewick-net-fuzz-run|tools/net_fuzz/tumblewick-net-fuzz-run|--inputs=10 --seed=3|0|10 inputs"
   "tumblewick-netplay|tools/netplay/tumblewick-netplay|--machines=5|2|got '5'"
   "tumblewick-alloc-check|tools/alloc_check/tumblewick-alloc-check|--games=1 --max-frames=3000|0|no allocation"
+  "tumblewick-relay|relay/tumblewick-relay|--port=99999|2|got '99999'"
+  "tumblewick-relay-load|relay/tumblewick-relay-load|--rooms=0 --seconds=0.2 --relay=127.0.0.1:1|0|rooms 0: up 0"
+  "tumblewick-relay-probe|relay/tumblewick-relay-probe|--relay=127.0.0.1:1 --code=K3JX7Q --join --timeout-s=2|1|cannot reach the relay 127.0.0.1:1"
+  "tumblewick-relay-fuzz-run|tools/relay_fuzz/tumblewick-relay-fuzz-run|--inputs=10 --seed=3|0|10 inputs checked"
   "tumblewick-icons|tools/icons/tumblewick-icons|-|-|-"
   "contact_sheet|tools/contact_sheet/contact_sheet|-|-|-"
   "tw_resgen|resources/tw_resgen|-|-|-"
@@ -112,6 +116,12 @@ bad=(
   "tumblewick|--join host:0 --code K3JX7Q|port"
   "tumblewick|--join|--join"
   "bench/game_length|12x|SEED"
+  "relay/tumblewick-relay|--messages-per-second 0|--messages-per-second"
+  "relay/tumblewick-relay|--bind|--bind"
+  "relay/tumblewick-relay|stray|stray"
+  "relay/tumblewick-relay-load|--seconds 1x|--seconds"
+  "relay/tumblewick-relay-probe|--relay 127.0.0.1:1 --code K3JX7Q --open --join|--join"
+  "relay/tumblewick-relay-probe|--relay 127.0.0.1:1 --code K3JX7Q --open --peers 4|--peers"
 )
 for row in "${bad[@]}"; do
   IFS='|' read -r path arguments named <<<"$row"
