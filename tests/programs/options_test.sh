@@ -115,6 +115,7 @@ bad=(
   "tumblewick|--delay=9 --host|--delay"
   "tumblewick|--join host:0 --code K3JX7Q|port"
   "tumblewick|--join|--join"
+  "tumblewick|--relay-ca /nonexistent/ca.pem --join K3JX7Q --relay wss://127.0.0.1:1|--relay-ca"
   "bench/game_length|12x|SEED"
   "relay/tumblewick-relay|--messages-per-second 0|--messages-per-second"
   "relay/tumblewick-relay|--bind|--bind"

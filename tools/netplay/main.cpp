@@ -99,6 +99,7 @@ const Known kGameOptions[] = {
     {"verbose", nullptr, 0, 0, "every machine's summary of every game"},
     {"through-relay", nullptr, 0, 0, "the machines meet in a room of a relay of their own"},
     {"relay-exe", "PATH", 1, 0, "the relay program (default: the one built beside this)"},
+    {"relay-at", "ADDRESS", 1, 0, "with --through-relay: meet on this running relay (e.g. wss://HOST:PORT) instead"},
 };
 const Known kMachineOptions[] = {
     {"machine", nullptr, 0, 0, "run one machine (the coordinator starts these)"},
@@ -580,6 +581,7 @@ struct GameSetup {
     bool realPause = false;     // every machine waits its 75 ms a frame, as the game does
     bool throughRelay = false;  // the machines meet in a room of a relay of their own on loopback
     std::string relayExe;
+    std::string relayAt;  // a relay already running, in place of one of our own
     int probes = 0;  // key-to-screen latency probes instead of the bots
     int frameMs = 0, inputDelay = 2;
     long long maxFrames = 120000;
@@ -619,8 +621,8 @@ GameOutcome PlayGame(const GameSetup& g) {
     std::string dump = g.dir + "/desync" + seed;
     common.insert(common.end(), {"--dump", dump});
     pid_t relayServer = -1;
-    std::string relayAt;
-    if (g.throughRelay) {
+    std::string relayAt = g.relayAt;
+    if (g.throughRelay && relayAt.empty()) {
         // Its limits opened wide: these machines play thousands of frames a second.
         std::string portFile = g.dir + "/relay" + seed + ".port";
         relayServer = Spawn({"--bind", "127.0.0.1", "--port", "0", "--metrics-port", "0", "--port-file",
@@ -1010,6 +1012,7 @@ int main(int argc, char** argv) {
     g.killRejoin = a.Has("--kill-rejoin");
     g.throughRelay = a.Has("--through-relay");
     g.relayExe = a.Get("--relay-exe", TW_RELAY_EXE);
+    g.relayAt = a.Get("--relay-at", "");
     g.attack = a.Has("--attack");
     g.help = a.Has("--help-pages");
     g.fullTrace = a.Has("--full-trace");
