@@ -92,7 +92,8 @@ public:
             head[n++] = static_cast<uint8_t>(size);
         } else {
             head[n++] = 127;
-            for (int shift = 56; shift >= 0; shift -= 8) head[n++] = static_cast<uint8_t>(uint64_t{size} >> shift);
+            for (int shift = 56; shift >= 0; shift -= 8)
+                head[n++] = static_cast<uint8_t>(uint64_t{size} >> shift);
         }
         pending_.insert(pending_.end(), head, head + n);
         pending_.insert(pending_.end(), data, data + size);

@@ -1,8 +1,8 @@
 #include "relay/client.h"
 
 #include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
+#include <boost/beast/core.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
@@ -230,10 +230,11 @@ struct Client::Impl {
                     bool certificate = ec.category() == asio::error::get_ssl_category() &&
                                        ERR_GET_REASON(static_cast<unsigned long>(ec.value())) ==
                                            SSL_R_CERTIFICATE_VERIFY_FAILED;
-                    End(certificate ? "the relay at " + Where() +
-                                          " showed a certificate this machine does not trust (" + ec.message() +
-                                          "); give the authority's file with --relay-ca FILE if it is your own"
-                                    : "cannot talk TLS with the relay at " + Where() + ": " + ec.message());
+                    End(certificate
+                            ? "the relay at " + Where() +
+                                  " showed a certificate this machine does not trust (" + ec.message() +
+                                  "); give the authority's file with --relay-ca FILE if it is your own"
+                            : "cannot talk TLS with the relay at " + Where() + ": " + ec.message());
                     return;
                 }
                 Upgrade(g);
@@ -266,45 +267,46 @@ struct Client::Impl {
     }
 
     void Read(int g) {
-        With([&](auto& ws) { ws.async_read(in, [this, g](beast::error_code ec, size_t) { OnRead(g, ec); }); });
+        With(
+            [&](auto& ws) { ws.async_read(in, [this, g](beast::error_code ec, size_t) { OnRead(g, ec); }); });
     }
 
     void OnRead(int g, beast::error_code ec) {
-            if (g != generation)
-                return;
-            websocket::close_reason reason;
-            bool binary = false;
-            With([&](auto& ws) {
-                reason = ws.reason();
-                binary = ws.got_binary();
-            });
-            if (ec) {
-                // A close frame read counts even when the answer to it could not be sent.
-                if (ec == websocket::error::closed || reason.code != websocket::close_code::none) {
-                    std::string text = reason.reason.empty() ? std::string(CloseText(reason.code))
-                                                             : std::string(reason.reason.c_str());
-                    End(closing ? "closed" : text, reason.code);
-                } else if (closing) {
-                    End("closed");
-                } else {
-                    End("the relay is gone (" + ec.message() + ")");
-                }
-                return;
+        if (g != generation)
+            return;
+        websocket::close_reason reason;
+        bool binary = false;
+        With([&](auto& ws) {
+            reason = ws.reason();
+            binary = ws.got_binary();
+        });
+        if (ec) {
+            // A close frame read counts even when the answer to it could not be sent.
+            if (ec == websocket::error::closed || reason.code != websocket::close_code::none) {
+                std::string text = reason.reason.empty() ? std::string(CloseText(reason.code))
+                                                         : std::string(reason.reason.c_str());
+                End(closing ? "closed" : text, reason.code);
+            } else if (closing) {
+                End("closed");
+            } else {
+                End("the relay is gone (" + ec.message() + ")");
             }
-            Incoming message;
-            auto* data = static_cast<const uint8_t*>(in.cdata().data());
-            if (!binary || ParseIncoming(data, in.size(), &message) != EnvelopeFault::None) {
-                End("the relay sent a message this machine does not understand");
-                CloseSocket();
-                return;
-            }
-            if (message.kind == Kind::Welcome) {
-                open = true;
-                slot = message.slot;
-            }
-            AppendEvents(message, &pending);
-            in.consume(in.size());
-            Read(g);
+            return;
+        }
+        Incoming message;
+        auto* data = static_cast<const uint8_t*>(in.cdata().data());
+        if (!binary || ParseIncoming(data, in.size(), &message) != EnvelopeFault::None) {
+            End("the relay sent a message this machine does not understand");
+            CloseSocket();
+            return;
+        }
+        if (message.kind == Kind::Welcome) {
+            open = true;
+            slot = message.slot;
+        }
+        AppendEvents(message, &pending);
+        in.consume(in.size());
+        Read(g);
     }
 
     void WriteNext() {
@@ -312,20 +314,22 @@ struct Client::Impl {
             return;
         writing = true;
         int g = generation;
-        With([&](auto& ws) { ws.async_write(asio::buffer(out.front()), [this, g](beast::error_code ec, size_t) {
-            if (g != generation)
-                return;
-            writing = false;
-            if (ec) {
-                out.clear();
-                return;  // the read side reports the end
-            }
-            out.pop_front();
-            if (closing && out.empty())
-                SendClose();
-            else
-                WriteNext();
-        }); });
+        With([&](auto& ws) {
+            ws.async_write(asio::buffer(out.front()), [this, g](beast::error_code ec, size_t) {
+                if (g != generation)
+                    return;
+                writing = false;
+                if (ec) {
+                    out.clear();
+                    return;  // the read side reports the end
+                }
+                out.pop_front();
+                if (closing && out.empty())
+                    SendClose();
+                else
+                    WriteNext();
+            });
+        });
     }
 
     void SendClose() {

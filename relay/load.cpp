@@ -481,9 +481,10 @@ struct Attack {
 int main(int argc, char** argv) {
     Options o;
     bool allowGone = false, oneAddress = false;
-    cli::Options cli("tumblewick-relay-load", "",
-                     "Rooms of four at the game's pace through a relay, each message timed from its sending\n"
-                     "to its arrival; with --attack, the same honest rooms while strangers attack the relay.");
+    cli::Options cli(
+        "tumblewick-relay-load", "",
+        "Rooms of four at the game's pace through a relay, each message timed from its sending\n"
+        "to its arrival; with --attack, the same honest rooms while strangers attack the relay.");
     cli.Custom("relay", "HOST[:PORT]", "the relay (default 127.0.0.1:24680)",
                [&o](const std::string& hp) {
                    size_t colon = hp.rfind(':');
@@ -508,13 +509,15 @@ int main(int argc, char** argv) {
         .Number("threads", "N", 1, 1024, &o.threads, "threads of rooms (default 4)")
         .Number("period-ms", "MS", 1, 600000, &o.periodMs, "a room's tick (default 75, the game's pace)")
         .Number("seed", "N", 0, 0xFFFFFFFFll, &o.seed, "codes, phases and sizes (default 1)")
-        .Flag("attack", &o.attack, "strangers throw garbage, slow handshakes, guesses, bad and flooding messages")
+        .Flag("attack", &o.attack,
+              "strangers throw garbage, slow handshakes, guesses, bad and flooding messages")
         .Number("idle", "N", 0, 10000000, &o.idle, "idle sockets held, fifty from each loopback address")
         .Number("relay-pid", "PID", 0, 0x7FFFFFFF, &o.relayPid, "sample this process's memory during the run")
         .Flag("one-address", &oneAddress, "every room from 127.0.0.1, not one address per eight rooms")
         .Flag("allow-gone", &allowGone, "rooms whose relay dies end \"gone\" without failing the run")
-        .Epilogue("Prints one summary line, then \"ok\" or the faults found.\n"
-                  "Exit status: 0 when no honest room lost a message, 1 when one did, 2 for a bad option.");
+        .Epilogue(
+            "Prints one summary line, then \"ok\" or the faults found.\n"
+            "Exit status: 0 when no honest room lost a message, 1 when one did, 2 for a bad option.");
     std::vector<std::string> operands;
     if (int status = cli.Parse(argc, argv, &operands, 0, 0); status >= 0)
         return status;

@@ -25,15 +25,18 @@ int main(int argc, char** argv) {
     cli::Options cli("tumblewick-relay", "",
                      "Rooms by code for machines that cannot reach each other: each message goes to the\n"
                      "machines its envelope names, and nothing of the game is read.");
-    cli.Number("port", "N", 0, 65535, &config.port, "the WebSocket port (default 24680; 0 takes any free one)")
+    cli.Number("port", "N", 0, 65535, &config.port,
+               "the WebSocket port (default 24680; 0 takes any free one)")
         .Text("bind", "ADDRESS", &config.bind, "the address to listen on (default 0.0.0.0)")
         .Number("metrics-port", "N", 0, 65535, &config.metricsPort,
                 "the Prometheus text port on 127.0.0.1 (default the port + 1; 0 takes any free one)")
         .Text("port-file", "FILE", &portFile, "write \"PORT METRICS-PORT\" here once both are open")
-        .Text("web-root", "DIR", &config.webRoot, "serve this folder's files (the browser build) on the same port")
+        .Text("web-root", "DIR", &config.webRoot,
+              "serve this folder's files (the browser build) on the same port")
         .Flag("trust-proxy", &config.trustProxy,
               "behind a reverse proxy: count each machine by the last X-Forwarded-For address")
-        .Number("max-rooms", "N", 1, 10000000, &l.maxRooms, "rooms open at once on this relay (default 20000)")
+        .Number("max-rooms", "N", 1, 10000000, &l.maxRooms,
+                "rooms open at once on this relay (default 20000)")
         .Number("rooms-per-address", "N", 1, 10000000, &l.roomsPerAddress,
                 "rooms open at once from one source address (default 16)")
         .Number("machines-per-address", "N", 1, 10000000, &l.machinesPerAddress,
@@ -52,9 +55,10 @@ int main(int argc, char** argv) {
                 "a machine in a room that sends nothing for this long is closed (default 60000)")
         .Number("failed-joins-per-minute", "N", 1, 1000000, &l.failedJoinsPerMinute,
                 "wrong codes from one address before it is refused for the minute (default 20)")
-        .Epilogue("Logs one line per room opened and closed on standard error, never a room code.\n"
-                  "SIGTERM or SIGINT closes every room with \"the relay is stopping\" and exits.\n"
-                  "Exit status: 0 after a stop, 1 when a port cannot be had, 2 for a bad option.");
+        .Epilogue(
+            "Logs one line per room opened and closed on standard error, never a room code.\n"
+            "SIGTERM or SIGINT closes every room with \"the relay is stopping\" and exits.\n"
+            "Exit status: 0 after a stop, 1 when a port cannot be had, 2 for a bad option.");
     std::vector<std::string> operands;
     if (int status = cli.Parse(argc, argv, &operands, 0, 0); status >= 0)
         return status;

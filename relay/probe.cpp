@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
         .Number("send", "N", 0, 1000000, &send, "messages to send (default 40)")
         .Number("expect", "N", 0, 1000000, &expect, "messages to hear from each peer (default 40)")
         .Number("timeout-s", "S", 1, 3600, &timeoutS, "give up after this long (default 20)")
-        .Epilogue("Prints what it saw; exit status 0 when everything expected came, 1 if not, 2 for a bad option.");
+        .Epilogue(
+            "Prints what it saw; exit status 0 when everything expected came, 1 if not, 2 for a bad option.");
     std::vector<std::string> operands;
     if (int status = cli.Parse(argc, argv, &operands, 0, 0); status >= 0)
         return status;

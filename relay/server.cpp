@@ -430,11 +430,12 @@ private:
             response->prepare_payload();
         beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(30));
         // Before any upgrade nothing is batched: the page goes straight to the socket.
-        http::async_write(
-            beast::get_lowest_layer(ws_), *response, [self = shared_from_this(), response](beast::error_code, size_t) {
-                beast::error_code ignored;
-                beast::get_lowest_layer(self->ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
-            });
+        http::async_write(beast::get_lowest_layer(ws_), *response,
+                          [self = shared_from_this(), response](beast::error_code, size_t) {
+                              beast::error_code ignored;
+                              beast::get_lowest_layer(self->ws_).socket().shutdown(tcp::socket::shutdown_both,
+                                                                                   ignored);
+                          });
     }
 
     void Read() {

@@ -99,7 +99,8 @@ const Known kGameOptions[] = {
     {"verbose", nullptr, 0, 0, "every machine's summary of every game"},
     {"through-relay", nullptr, 0, 0, "the machines meet in a room of a relay of their own"},
     {"relay-exe", "PATH", 1, 0, "the relay program (default: the one built beside this)"},
-    {"relay-at", "ADDRESS", 1, 0, "with --through-relay: meet on this running relay (e.g. wss://HOST:PORT) instead"},
+    {"relay-at", "ADDRESS", 1, 0,
+     "with --through-relay: meet on this running relay (e.g. wss://HOST:PORT) instead"},
 };
 const Known kMachineOptions[] = {
     {"machine", nullptr, 0, 0, "run one machine (the coordinator starts these)"},
@@ -582,7 +583,7 @@ struct GameSetup {
     bool throughRelay = false;  // the machines meet in a room of a relay of their own on loopback
     std::string relayExe;
     std::string relayAt;  // a relay already running, in place of one of our own
-    int probes = 0;  // key-to-screen latency probes instead of the bots
+    int probes = 0;       // key-to-screen latency probes instead of the bots
     int frameMs = 0, inputDelay = 2;
     long long maxFrames = 120000;
     std::string dir;

@@ -87,8 +87,9 @@ int RunTcpLink(const TcpLinkOptions& o, void (*ready)(uint16_t port)) {
                     reading.push_back(&w);
                 }
                 if (!w.queue.empty()) {
-                    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(w.queue.front().due - now)
-                                    .count();
+                    auto wait =
+                        std::chrono::duration_cast<std::chrono::milliseconds>(w.queue.front().due - now)
+                            .count();
                     timeout = std::clamp(static_cast<int>(wait), 0, timeout);
                 }
             }

@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     cli.Number("inputs", "N", 0, 1000000000, &inputs, "mutated inputs to try (default 20000)")
         .Number("seed", "S", 0, 0xFFFFFFFFll, &seed, "the mutations' seed (default 1)")
         .Text("write-corpus", "DIR", &corpus, "write the seeds into DIR for libFuzzer and stop")
-        .Epilogue("Exit status: 0 when every input is read as it must be, 1 when one is not, 2 for a bad option.");
+        .Epilogue(
+            "Exit status: 0 when every input is read as it must be, 1 when one is not, 2 for a bad option.");
     std::vector<std::string> operands;
     if (int status = cli.Parse(argc, argv, &operands, 0, 0); status >= 0)
         return status;
