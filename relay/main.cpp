@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "relay/server.h"
+#include "relay/web_root.h"
 #include "tools/common/options.h"
 
 int main(int argc, char** argv) {
@@ -32,7 +33,8 @@ int main(int argc, char** argv) {
                 "the Prometheus text port on 127.0.0.1 (default the port + 1; 0 takes any free one)")
         .Text("port-file", "FILE", &portFile, "write \"PORT METRICS-PORT\" here once both are open")
         .Text("web-root", "DIR", &config.webRoot,
-              "serve this folder's files (the browser build) on the same port")
+              "serve this folder's files (the browser build) on the same port (default: the site "
+              "installed beside the relay, if there is one)")
         .Flag("trust-proxy", &config.trustProxy,
               "behind a reverse proxy: count each machine by the last X-Forwarded-For address")
         .Number("max-rooms", "N", 1, 10000000, &l.maxRooms,
@@ -76,6 +78,17 @@ int main(int argc, char** argv) {
         config.limits.maxConnections = std::max(16, static_cast<int>(files.rlim_cur) - 64);
     }
 
+    // Without --web-root, the site installed with the relay, if it was built.
+    if (config.webRoot.empty()) {
+        std::string looked;
+        config.webRoot = relay::InstalledSite(&looked);
+        if (config.webRoot.empty())
+            std::fprintf(stderr,
+                         "tumblewick-relay: no site installed (looked in %s): rooms only, no page; "
+                         "--web-root DIR serves one\n",
+                         looked.c_str());
+    }
+
     boost::asio::io_context io(1);
     relay::Server server(io, config);
     std::string error;
@@ -85,7 +98,7 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "tumblewick-relay: listening on %s:%d, metrics on %s:%d/metrics%s\n",
                  config.bind.c_str(), server.Port(), config.metricsBind.c_str(), server.MetricsPort(),
-                 config.webRoot.empty() ? "" : ", serving the site");
+                 config.webRoot.empty() ? "" : (", serving the site in " + config.webRoot).c_str());
     if (!portFile.empty()) {
         std::string tmp = portFile + ".tmp";
         std::FILE* f = std::fopen(tmp.c_str(), "w");
