@@ -35,6 +35,18 @@ void Say(const std::string& line) {
     std::fprintf(stderr, "tumblewick: %s\n", line.c_str());
 }
 
+// Why a network game's journal does not resume here, in one line's words.
+std::string NetworkJournalLine(const std::string& path, const journal::Contents& contents) {
+    if (contents.header.flags & journal::kHost)
+        return "cannot resume " + path +
+               ": it is the host's journal of a network room, which goes on only with the others (host "
+               "again, and they join); a new game starts (the journal plays with tumblewick-replay "
+               "--journal)";
+    return "cannot resume " + path +
+           ": this machine joined that network room, whose game is the host's: while the host plays on, "
+           "the same --join command again takes back this machine's seats; a new game starts";
+}
+
 // A game of one machine, journalled: a new one, or the one asked for.
 int LocalGame(const journal::Request& request, platform::RunGameFunction runGame) {
     static journal::GameJournal game;  // outlives the frame loop, whatever happens
@@ -47,7 +59,10 @@ int LocalGame(const journal::Request& request, platform::RunGameFunction runGame
         std::string error;
         if (path.empty()) {
             for (const journal::Listed& l : journal::ListJournals(folder)) {
-                if (journal::Resumable(l)) {
+                // The newest unfinished game, alone or joined: a joined one is told to rejoin.
+                if (journal::Resumable(l) ||
+                    (l.readable && !l.contents.finished && !l.contents.keys.empty() &&
+                     (l.contents.header.flags & (journal::kNetwork | journal::kHost)) == journal::kNetwork)) {
                     path = l.path;
                     break;
                 }
@@ -60,9 +75,7 @@ int LocalGame(const journal::Request& request, platform::RunGameFunction runGame
             if (!journal::ReadFile(path, &contents, &error)) {
                 Say("cannot resume " + path + ": " + error + "; a new game starts");
             } else if (contents.header.flags & journal::kNetwork) {
-                Say("cannot resume " + path +
-                    ": it is a network game's, which goes on only with the others (host again, and they "
-                    "join); a new game starts");
+                Say(NetworkJournalLine(path, contents));
             } else if (contents.finished) {
                 Say(path + " is a finished game: tumblewick-replay --journal plays it; a new game starts");
             } else {
@@ -236,14 +249,24 @@ int ReadCommandLine(int argc, char** argv, net::Options* o, bool* any) {
                     return std::string();
                 })
         .Custom("relay", "HOST[:PORT]",
-                "meet in a room on this relay (port 24680 when none): the host prints the code, friends "
-                "give --join CODE; no port to open (a joiner may set relay in the settings file instead)",
+                "meet in a room on this relay (port 24680 when none; wss://HOST[:PORT] for one behind a TLS "
+                "proxy, port 443 when none): the host prints the code, friends give --join CODE; no port to "
+                "open (a joiner may set relay in the settings file instead)",
                 [o, &relayGiven](const std::string& v) {
                     std::string h, p;
                     if (!relay::SplitHostPort(v, &h, &p))
-                        return "takes HOST or HOST:PORT, got " + cli::Options::Quote(v);
+                        return "takes HOST, HOST:PORT or wss://HOST[:PORT], got " + cli::Options::Quote(v);
                     o->relay = v;
                     relayGiven = true;
+                    return std::string();
+                })
+        .Custom("relay-ca", "FILE",
+                "check a wss:// relay's certificate against the authorities in this PEM file instead of "
+                "the system's (for a relay with a certificate of your own making)",
+                [](const std::string& v) {
+                    if (access(v.c_str(), R_OK) != 0)
+                        return "cannot read " + cli::Options::Quote(v);
+                    relay::TrustCertificatesIn(v);
                     return std::string();
                 })
         .Custom("code", "CODE", "the host's room code (six letters and digits)",

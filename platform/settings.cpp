@@ -90,7 +90,15 @@ bool Settings::operator==(const Settings& o) const {
            windowHeight == o.windowHeight && pace == o.pace && relay == o.relay;
 }
 
-bool ValidRelayAddress(const std::string& address) {
+bool ValidRelayAddress(const std::string& given) {
+    // A relay behind a TLS proxy is written wss://HOST[:PORT].
+    std::string address = given;
+    for (const char* scheme : {"wss://", "ws://"})
+        if (address.rfind(scheme, 0) == 0) {
+            address = address.substr(std::string(scheme).size());
+            if (!address.empty() && address.back() == '/')
+                address.pop_back();
+        }
     if (address.empty() || address.size() > 255)
         return false;
     std::string host = address;
@@ -179,7 +187,7 @@ Settings ParseSettings(const std::string& text, std::vector<std::string>* proble
             else
                 good = false;
         } else if (key == "relay") {
-            range = "HOST[:PORT] or nothing";
+            range = "HOST[:PORT], wss://HOST[:PORT] or nothing";
             good = value.empty() || ValidRelayAddress(value);
             if (good)
                 s.relay = value;
@@ -326,6 +334,18 @@ bool SaveSettings(const std::string& path, const Settings& settings, std::string
 
 const Settings& CurrentSettings() {
     return current;
+}
+
+namespace {
+int resumedDisplay = -1;
+}
+
+bool StartsInWindow() {
+    return resumedDisplay >= 0 ? resumedDisplay == 1 : current.display == DisplayStart::Window;
+}
+
+void SetResumedDisplay(int windowed) {
+    resumedDisplay = windowed;
 }
 
 void UseSettingsFile(const std::string& path) {

@@ -26,7 +26,7 @@ struct Settings {
     int windowWidth = 0;
     int windowHeight = 0;
     ComputerPace pace = ComputerPace::Normal;
-    std::string relay;  // HOST[:PORT] for online play, empty for none
+    std::string relay;  // HOST[:PORT] or wss://HOST[:PORT] for online play, empty for none
 
     bool operator==(const Settings& other) const;
     bool operator!=(const Settings& other) const { return !(*this == other); }
@@ -57,6 +57,11 @@ void UseSettingsFile(const std::string& path);
 // Takes new settings; the file is written when they differ from what it
 // holds (a failure to write says so once on standard error).
 void ChangeSettings(const Settings& settings);
+// Whether the game opens in a window: the settings' choice, unless a resumed
+// game asked for the display it was left in (1 a window, 0 full screen; -1
+// gives the choice back to the settings). The window's size stays the settings'.
+bool StartsInWindow();
+void SetResumedDisplay(int windowed);
 // For tests: settings as if read from a file, with no file behind them.
 void SetSettingsForTest(const Settings& settings);
 
@@ -64,7 +69,7 @@ void SetSettingsForTest(const Settings& settings);
 // `milliseconds` at the normal pace.
 unsigned ComputerFramePause(unsigned milliseconds);
 
-// Whether a relay address is of the form HOST[:PORT].
+// Whether a relay address is of the form HOST[:PORT] or wss://HOST[:PORT].
 bool ValidRelayAddress(const std::string& address);
 
 }  // namespace platform
