@@ -62,19 +62,22 @@ async function idleCpu(browser, url, settle, prepare = null) {
 // over `loads` first visits (the sounds come after it).
 async function firstVisits(server, dir) {
   const firstFrames = [];
-  const shipped = new Set();  // over every load: an icon comes before the frame on some loads only
+  // What most loads fetched: an icon, or the offline copy's install just
+  // begun, comes before the frame is seen on some loads only.
+  const seen = new Map();
   for (let i = 0; i < loads; ++i) {
     const mark = server.sent.length;
     const page = await browser.newPage({ isolated: true });
     await page.goto(server.url);
-    await page.waitFor('window.tumblewick && tumblewick.frames > 0');
-    for (const s of server.sent.slice(mark)) if (!s.path.startsWith('/sound')) shipped.add(s.path);
+    await page.waitFor('window.tumblewick && tumblewick.frames > 0', { timeout: 30000 });
+    for (const path of new Set(server.sent.slice(mark).map((s) => s.path).filter((p) => !p.startsWith('/sound'))))
+      seen.set(path, (seen.get(path) || 0) + 1);
     firstFrames.push(await page.evaluate('tumblewick.firstFrameAt'));
     await page.close();
   }
   const files = new Map();
   let plain = 0, gzipped = 0;
-  for (const path of shipped) {
+  for (const path of [...seen.keys()].filter((p) => seen.get(p) * 2 > loads)) {
     const bytes = readFileSync(join(dir, path === '/' ? 'index.html' : path));
     const packed = compressible(path) ? gzipSync(bytes, { level: 9 }).length : bytes.length;
     plain += bytes.length;
