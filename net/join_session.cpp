@@ -11,6 +11,7 @@ namespace net {
 namespace {
 constexpr uint32_t kAckEveryMs = 100;    // a joiner acknowledges at least this often
 constexpr uint32_t kHashAgainMs = 1000;  // longer than hashes take at the game's pace (8 frames)
+constexpr uint32_t kResumeAgainMs = 250;  // a resume crossed the next host's own change, or was lost
 }  // namespace
 
 JoinSession::JoinSession() = default;
@@ -49,8 +50,9 @@ bool JoinSession::Start(const Options& o, std::unique_ptr<Link> l, std::string* 
         if (h == Hand::Failed)
             return false;
     }
-    *error =
-        connected ? "the host at " + Where() + " did not welcome us in time" : "nobody answers at " + Where();
+    *error = connected ? (options.relay.empty() ? "the host at " + Where() + " did not welcome us in time"
+                                                : "nobody hosts " + Where() + " now: no machine in it answered")
+                       : "nobody answers at " + Where();
     hand = Hand::Failed;
     return false;
 }
@@ -58,7 +60,7 @@ bool JoinSession::Start(const Options& o, std::unique_ptr<Link> l, std::string* 
 void JoinSession::Open(const Options& o, std::unique_ptr<Link> l) {
     Begin(o, std::move(l));
     isHost = false;
-    secret = options.secret;
+    ownSecret = options.secret;
     NormaliseCode(options.code, code);
     codeText.assign(code, kCodeLength);
     hand = Hand::Waiting;
@@ -81,6 +83,11 @@ void JoinSession::OnEvent(LinkEvent& event) {
         return;
     switch (event.kind) {
         case LinkEvent::Up:
+            if (migrating && !freshAgain) {
+                hostUp = true;
+                SendResume();
+                return;
+            }
             if (hand != Hand::Waiting)
                 return;
             connected = hostUp = true;
@@ -89,25 +96,36 @@ void JoinSession::OnEvent(LinkEvent& event) {
                 hello.type = Type::Hello;
                 hello.version = kProtocolVersion;
                 std::memcpy(hello.code, code, kCodeLength);
-                hello.secret = secret;
+                hello.secret = ownSecret;
                 Send(0, hello);
                 link->Flush();
             }
             return;
         case LinkEvent::Down:
             hostUp = false;
+            if (migrating && !stopped && !leaving) {
+                // The machine we would follow is not there either: the next one.
+                if (following >= 0)
+                    roster[following].in = false;
+                NextHost();
+                return;
+            }
             if (hand == Hand::Waiting) {
-                handError = connected ? "the host at " + Where() + " closed the link"
-                                      : "nobody answers at " + Where();
+                if (!link->Farewell().empty() && !options.relay.empty())
+                    handError = "the relay " + options.relay + " turned us away from room " + codeText + ": " +
+                                link->Farewell();
+                else
+                    handError = connected ? "the host at " + Where() + " closed the link"
+                                          : "nobody answers at " + Where();
                 hand = Hand::Failed;
                 return;
             }
             // After the host's goodbye the frames it sent are played to its last
             // one; after ours there is nothing to tell.
             if (!stopped && !leaving && stopAfter == UINT32_MAX)
-                StopGame(Ending::LinkLost, frame,
-                         "The link to the host has closed, so this machine has left the game. If the host "
-                         "still plays, the same command again brings you back to your seats.");
+                HostLost(
+                    "The link to the host has closed, so this machine has left the game. If the host "
+                    "still plays, the same command again brings you back to your seats.");
             return;
         case LinkEvent::Message: {
             Message m;
@@ -132,6 +150,9 @@ void JoinSession::OnEvent(LinkEvent& event) {
 void JoinSession::Greeted(const Message& m) {
     if (m.type == Type::Refuse) {
         switch (static_cast<RefuseReason>(m.reason)) {
+            case RefuseReason::Stale:
+                handError = "the game went on without this machine; it cannot be played here again";
+                break;
             case RefuseReason::WrongCode:
                 handError = "the host refused the room code";
                 break;
@@ -145,6 +166,10 @@ void JoinSession::Greeted(const Message& m) {
                 handError = "the host refused us";
         }
         hand = Hand::Failed;
+        if (migrating) {
+            migrating = false;
+            StopGame(Ending::LinkLost, frame, "The machine that hosts now turned this one away: " + handError + ".");
+        }
         return;
     }
     if (m.type == Type::Frame && early.size() < kAhead) {
@@ -156,9 +181,13 @@ void JoinSession::Greeted(const Message& m) {
         return;
     }
     hand = Hand::Welcomed;
+    if (migrating) {
+        migrating = freshAgain = false;
+        rosterHost = following;
+    }
     machine = m.machine;
     seed = m.seed;
-    secret = m.secret;
+    ownSecret = m.secret;
     liveFrame = m.liveFrame;
     finalized = 0;
     logExpected = m.logEvents;
@@ -173,6 +202,11 @@ void JoinSession::Greeted(const Message& m) {
 }
 
 std::string JoinSession::Caption() const {
+    if (heir)
+        return heir->Caption();
+    if (migrating)
+        return "Tumblewick - machine " + std::to_string(machine + 1) + " in room " + codeText +
+               " - the host has gone; machine " + std::to_string(following + 1) + " takes over" + Seated();
     return "Tumblewick - machine " + std::to_string(machine + 1) + " in room " + codeText + Seated();
 }
 
@@ -229,14 +263,25 @@ void JoinSession::SendAck() {
 }
 
 void JoinSession::Upkeep() {
+    if (migrating && !stopped) {
+        uint32_t now = link->Now();
+        if (now - followedAt >= SilenceMs()) {
+            if (following >= 0)
+                roster[following].in = false;  // it never took us in
+            NextHost();
+            return;
+        }
+        if (hostUp && !freshAgain && now - lastResume >= kResumeAgainMs)
+            SendResume();
+        return;
+    }
     if (!hostUp || stopped || hand != Hand::Welcomed)
         return;
     uint32_t now = link->Now();
     if (now - lastHeard >= SilenceMs()) {
-        StopGame(Ending::LinkLost, frame,
-                 "Nothing has come from the host for " + std::to_string(SilenceMs() / 1000) +
-                     " seconds, so this machine has left the game. If the host still plays, the same "
-                     "command again brings you back to your seats.");
+        HostLost("Nothing has come from the host for " + std::to_string(SilenceMs() / 1000) +
+                 " seconds, so this machine has left the game. If the host still plays, the same "
+                 "command again brings you back to your seats.");
         return;
     }
     // The host says what it took in its next frame.
@@ -264,7 +309,7 @@ bool JoinSession::Behind() const {
 
 FrameKeySource::Outcome JoinSession::Frame() {
     Pump(0);
-    if (stopped)
+    if (heir || stopped)
         return Wait;
     if (frame >= stopAfter) {
         StopGame(Ending::HostEnded, frame, "The host has ended the game.");
@@ -361,6 +406,41 @@ void JoinSession::JoinMessage(const Message& m) {
         case Type::Frame:
             TakeFrame(m);
             return;
+        case Type::Roster:
+            for (int i = 0; i < kMaxMachines; ++i) roster[i] = m.roster[i];
+            rosterHost = m.hostMachine;
+            haveRoster = true;
+            return;
+        case Type::Resumed: {
+            if (!migrating || freshAgain) {
+                ++counts.unexpected;
+                return;
+            }
+            migrating = false;
+            rosterHost = following;
+            hostDelay = m.delay;
+            // What the old host sent beyond the contiguous frames may not be the room's now.
+            for (Ahead& a : ahead) a.have = false;
+            // The frames this machine alone has go to the new host, which has
+            // sent none of its own yet.
+            for (uint32_t f = m.frame; f < finalized; ++f) {
+                Message fm;
+                fm.type = Type::Frame;
+                fm.frame = f;
+                fm.delay = static_cast<uint8_t>(hostDelay);
+                auto first = std::lower_bound(log.begin(), log.end(), f,
+                                              [](const LogEvent& e, uint32_t at) { return e.frame < at; });
+                for (auto i = first; i != log.end() && i->frame == f && fm.eventCount < kMaxFrameEvents; ++i)
+                    fm.events[fm.eventCount++] = i->event;
+                Send(0, fm);
+            }
+            if (!unackedKeys.empty())
+                SendUnackedKeys();
+            ackDue = true;
+            Say("machine " + std::to_string(following + 1) + " hosts the game now");
+            Retitle();
+            return;
+        }
         case Type::Stop:
             if (m.reason == static_cast<uint8_t>(StopReason::Desync)) {
                 ++counts.desyncs;
@@ -377,6 +457,8 @@ void JoinSession::JoinMessage(const Message& m) {
 }
 
 bool JoinSession::TakeLocalKey(int key) {
+    if (heir)
+        return heir->TakeLocalKey(key);
     if (stopped || !SharedKeyCode(key))
         return true;
     if (!seats.MayPress(machine)) {
@@ -387,6 +469,90 @@ bool JoinSession::TakeLocalKey(int key) {
     outgoing.push_back(static_cast<uint8_t>(key));
     SendKeys();  // at once: the host puts it in the next frame it sends
     return true;
+}
+
+bool JoinSession::HoldEscape() {
+    return heir ? heir->HoldEscape() : false;
+}
+
+// The host is gone without a word. Where the room's machines reach one
+// another, the next machine of the roster takes over; else the game ends here.
+void JoinSession::HostLost(const std::string& why) {
+    if (!haveRoster || link->Place().empty()) {
+        StopGame(Ending::LinkLost, frame, why);
+        return;
+    }
+    goneHost = rosterHost;
+    roster[goneHost].in = false;
+    migrating = true;
+    // A machine that has not the whole log yet comes in again as a rejoin.
+    freshAgain = log.size() < logExpected;
+    if (catchingUp && options.catchingUp)
+        options.catchingUp(false);
+    catchingUp = false;
+    NextHost();
+}
+
+void JoinSession::NextHost() {
+    following = -1;
+    hostUp = false;
+    for (int step = 1; step < kMaxMachines; ++step) {
+        int m = (goneHost + step) % kMaxMachines;
+        if (!roster[m].in || !roster[m].settled || (m == machine && freshAgain))
+            continue;
+        following = m;
+        break;
+    }
+    if (following < 0) {
+        migrating = false;
+        StopGame(Ending::LinkLost, frame,
+                 "The host has left, and no machine still in the room can take over; the game has ended.");
+        return;
+    }
+    if (following == machine) {
+        migrating = false;
+        if (!link->TakeOver()) {
+            StopGame(Ending::LinkLost, frame, "The host has left, and this machine could not take over; the game has ended.");
+            return;
+        }
+        auto next = std::make_unique<HostSession>();
+        HostSession& host = *next;
+        heir = std::move(next);
+        host.Succeed(*this, goneHost);
+        return;
+    }
+    followedAt = link->Now();
+    lastResume = 0;
+    if (freshAgain) {
+        // Nothing of the game is dispatched yet: it starts its welcome again.
+        log.clear();
+        logCursor = 0;
+        finalized = 0;
+        logExpected = 0;
+        ahead.assign(kAhead, Ahead());
+        early.clear();
+        hand = Hand::Waiting;
+        connected = false;
+    }
+    const RosterEntry& e = roster[following];
+    if (!link->Follow(std::string(e.place, e.placeLength))) {
+        migrating = false;
+        StopGame(Ending::LinkLost, frame, "The host has left, and this machine cannot reach the next one; the game has ended.");
+    }
+}
+
+void JoinSession::SendResume() {
+    Message r;
+    r.type = Type::Resume;
+    r.version = kProtocolVersion;
+    std::memcpy(r.code, code, kCodeLength);
+    r.secret = ownSecret;
+    r.machine = static_cast<uint8_t>(machine);
+    r.frame = finalized;
+    r.sequence = keysTaken;
+    Send(0, r);
+    link->Flush();
+    lastResume = link->Now();
 }
 
 void JoinSession::Leaving() {
@@ -401,6 +567,10 @@ void JoinSession::Leaving() {
 }
 
 void JoinSession::Finish() {
+    if (heir) {
+        heir->Finish();
+        return;
+    }
     if (!link)
         return;
     if (!FaultsText().empty())
