@@ -119,7 +119,6 @@ void HostSession::Succeed(Session& from, int gone) {
     Adopt(from);
     isHost = true;
     options.host = true;
-    ++hostsLeft;
     for (int m = 0; m < kMaxMachines; ++m) proofs[m] = roster[m].proof;
     proofs[machine] = SecretProof(ownSecret);
     uint32_t now = link->Now();
@@ -366,7 +365,7 @@ void HostSession::Refuse(Peer& p, RefuseReason reason) {
 
 void HostSession::HostMessage(Peer& from, const Message& m) {
     if (from.state == Peer::Hello) {
-        if (m.type != Type::Hello) {
+        if (m.type != Type::Hello && m.type != Type::Resume) {
             // Nothing of the game before the code is checked.
             ++counts.unexpected;
             Refuse(from, RefuseReason::Malformed);
@@ -752,7 +751,7 @@ bool HostSession::TakeLocalKey(int key) {
             ++counts.notYoursHere;  // a computer player here plays no seat of ours
         return true;
     }
-    pending.push_back({Event::Key, 0, static_cast<uint8_t>(key)});
+    pending.push_back({Event::Key, static_cast<uint8_t>(machine), static_cast<uint8_t>(key)});
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <cstdio>
 
 #include "net/enet_link.h"
 #include "net/relay_link.h"
@@ -11,7 +12,8 @@ namespace net {
 namespace {
 constexpr uint32_t kAckEveryMs = 100;    // a joiner acknowledges at least this often
 constexpr uint32_t kHashAgainMs = 1000;  // longer than hashes take at the game's pace (8 frames)
-constexpr uint32_t kResumeAgainMs = 250;  // a resume crossed the next host's own change, or was lost
+constexpr uint32_t kResumeAgainMs = 250;
+constexpr uint32_t kHelloAgainMs = 500;  // a resume crossed the next host's own change, or was lost
 }  // namespace
 
 JoinSession::JoinSession() = default;
@@ -66,9 +68,25 @@ void JoinSession::Open(const Options& o, std::unique_ptr<Link> l) {
     hand = Hand::Waiting;
 }
 
+void JoinSession::SendHello() {
+    Message hello;
+    hello.type = Type::Hello;
+    hello.version = kProtocolVersion;
+    std::memcpy(hello.code, code, kCodeLength);
+    hello.secret = ownSecret;
+    Send(0, hello);
+    link->Flush();
+    lastHello = link->Now();
+}
+
 JoinSession::Hand JoinSession::Handshake(int timeoutMs, std::string* error) {
     if (hand == Hand::Waiting)
         Service(timeoutMs);
+    // In a room whose host is not known yet, a hello may have reached only
+    // machines that were not hosting then: it goes again until one answers.
+    if (hand == Hand::Waiting && hostUp && link->Lossless() && !link->Place().empty() &&
+        link->Now() - lastHello >= kHelloAgainMs)
+        SendHello();
     if (hand == Hand::Failed && error != nullptr)
         *error = handError;
     if (hand == Hand::Welcomed && !early.empty()) {
@@ -91,15 +109,7 @@ void JoinSession::OnEvent(LinkEvent& event) {
             if (hand != Hand::Waiting)
                 return;
             connected = hostUp = true;
-            {
-                Message hello;
-                hello.type = Type::Hello;
-                hello.version = kProtocolVersion;
-                std::memcpy(hello.code, code, kCodeLength);
-                hello.secret = ownSecret;
-                Send(0, hello);
-                link->Flush();
-            }
+            SendHello();
             return;
         case LinkEvent::Down:
             hostUp = false;
@@ -108,6 +118,11 @@ void JoinSession::OnEvent(LinkEvent& event) {
                 if (following >= 0)
                     roster[following].in = false;
                 NextHost();
+                return;
+            }
+            if (hand == Hand::Waiting && link->Farewell().empty() && !link->Place().empty() &&
+                link->Follow("")) {
+                // The room's host went before it welcomed us: whoever hosts next will.
                 return;
             }
             if (hand == Hand::Waiting) {
@@ -273,6 +288,8 @@ void JoinSession::Upkeep() {
         }
         if (hostUp && !freshAgain && now - lastResume >= kResumeAgainMs)
             SendResume();
+        if (hostUp && freshAgain && hand == Hand::Waiting)
+            Handshake(0, nullptr);
         return;
     }
     if (!hostUp || stopped || hand != Hand::Welcomed)
@@ -485,6 +502,7 @@ void JoinSession::HostLost(const std::string& why) {
     goneHost = rosterHost;
     roster[goneHost].in = false;
     migrating = true;
+    ++hostsLeft;
     // A machine that has not the whole log yet comes in again as a rejoin.
     freshAgain = log.size() < logExpected;
     if (catchingUp && options.catchingUp)

@@ -303,12 +303,13 @@ private:
     void HostLost(const std::string& why);
     void NextHost();
     void SendResume();
+    void SendHello();
 
     bool addressBad = false;
     // Finding the next host: the one that left, the one we follow now.
     bool migrating = false;
     int goneHost = -1, following = -1;
-    uint32_t followedAt = 0, lastResume = 0;
+    uint32_t followedAt = 0, lastResume = 0, lastHello = 0;
     bool freshAgain = false;  // it had not the whole log: it comes in as a rejoin
     bool leaving = false;  // said goodbye: the link's end is ours
     bool hostUp = false;   // the link to the host is open
