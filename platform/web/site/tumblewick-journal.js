@@ -10,6 +10,12 @@
   let record = null;  // the game being played, as kept
   let dirty = false, saving = false;
   let inProgress = false;
+  // Frames alone (a waiting game, computer players moving) are kept at most
+  // this often: a write every frame cost an idle tab twice its CPU, and a
+  // game resumed a few seconds short of its last frame replays those frames
+  // the same, as no key came in them. Keys and turn ends are kept at once.
+  const kFramesEvery = 5000;
+  let framesTimer = 0;
 
   function open() {
     return new Promise((resolve, reject) => {
@@ -35,6 +41,7 @@
   // One write at a time; whatever came while it ran goes in the next.
   async function save() {
     if (!record) return;
+    if (framesTimer) { clearTimeout(framesTimer); framesTimer = 0; }
     dirty = true;
     if (saving) return;
     saving = true;
@@ -116,14 +123,17 @@
     Module.tw.journalFrames = (frames, turns, winner) => {
       if (!record) return;
       record.frames = frames;
+      const turnEnded = turns !== record.turns;
       record.turns = turns;
       if (winner >= 0 && record.winner < 0) {
         record.winner = winner;
         inProgress = false;
+        save();
+      } else if (turnEnded) {
+        save();
+      } else if (!framesTimer) {
+        framesTimer = setTimeout(() => { framesTimer = 0; save(); }, kFramesEvery);
       }
-      // Every frame, one write at a time: the game is kept to the frame
-      // shown, or the one before while a write is under way.
-      save();
     };
     let kept = null;
     try { kept = await read(); } catch (e) { console.warn('no kept game:', e); }
@@ -154,6 +164,7 @@
     event.preventDefault();
     event.returnValue = '';
   });
+  // Hidden or leaving, the frame shown is kept at once: a reload goes on from it.
   document.addEventListener('visibilitychange', () => { if (document.hidden) save(); });
   window.addEventListener('pagehide', () => save());
 
