@@ -478,6 +478,10 @@ bool JoinSession::TakeLocalKey(int key) {
         return heir->TakeLocalKey(key);
     if (stopped || !SharedKeyCode(key))
         return true;
+    // While it replays what it missed, its seats are those of the past: a key
+    // pressed then would land in a game that has moved on.
+    if (catchingUp)
+        return true;
     if (!seats.MayPress(machine)) {
         if (DispatchingFrom() != KeyFrom::Seat)
             ++counts.notYoursHere;  // a computer player here plays no seat of ours
