@@ -847,9 +847,11 @@ TEST_P(NetRoomDrops, TheNextMachineHostsAndTheOthersPlayOnAlike) {
     // Where the selection was over, the computer plays the seats the host had.
     if (inPlay) {
         At(2).world.Load();
-        for (int s = 0; s < playerCount; ++s)
-            if (hostSeats[s])
+        for (int s = 0; s < playerCount; ++s) {
+            if (hostSeats[s]) {
                 EXPECT_EQ(computerSeats[s], 1) << "seat " << s;
+            }
+        }
     }
     // Keys still reach the game after the hand-over, through the new host.
     int keysAfter = 0;
