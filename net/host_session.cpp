@@ -173,7 +173,8 @@ void HostSession::EndGathering() {
         if (!expected[m])
             continue;
         bool here = false;
-        for (const auto& p : peers) here = here || (p != nullptr && p->state == Peer::Playing && p->machine == m);
+        for (const auto& p : peers)
+            here = here || (p != nullptr && p->state == Peer::Playing && p->machine == m);
         if (!here && PresentLater(m, pending)) {
             pending.push_back({Event::Left, static_cast<uint8_t>(m), 0});
             ++counts.leaves;
@@ -206,7 +207,8 @@ void HostSession::Resume(Peer& p, const Message& m) {
         return;
     }
     for (const auto& other : peers) {
-        if (other != nullptr && other.get() != &p && other->state == Peer::Playing && other->machine == m.machine) {
+        if (other != nullptr && other.get() != &p && other->state == Peer::Playing &&
+            other->machine == m.machine) {
             PeerId old = other->id;
             Gone(old);
             link->Close(old, false);

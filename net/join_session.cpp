@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 
 #include "net/enet_link.h"
 #include "net/relay_link.h"
@@ -52,9 +52,10 @@ bool JoinSession::Start(const Options& o, std::unique_ptr<Link> l, std::string* 
         if (h == Hand::Failed)
             return false;
     }
-    *error = connected ? (options.relay.empty() ? "the host at " + Where() + " did not welcome us in time"
-                                                : "nobody hosts " + Where() + " now: no machine in it answered")
-                       : "nobody answers at " + Where();
+    *error = connected
+                 ? (options.relay.empty() ? "the host at " + Where() + " did not welcome us in time"
+                                          : "nobody hosts " + Where() + " now: no machine in it answered")
+                 : "nobody answers at " + Where();
     hand = Hand::Failed;
     return false;
 }
@@ -127,8 +128,8 @@ void JoinSession::OnEvent(LinkEvent& event) {
             }
             if (hand == Hand::Waiting) {
                 if (!link->Farewell().empty() && !options.relay.empty())
-                    handError = "the relay " + options.relay + " turned us away from room " + codeText + ": " +
-                                link->Farewell();
+                    handError = "the relay " + options.relay + " turned us away from room " + codeText +
+                                ": " + link->Farewell();
                 else
                     handError = connected ? "the host at " + Where() + " closed the link"
                                           : "nobody answers at " + Where();
@@ -183,7 +184,8 @@ void JoinSession::Greeted(const Message& m) {
         hand = Hand::Failed;
         if (migrating) {
             migrating = false;
-            StopGame(Ending::LinkLost, frame, "The machine that hosts now turned this one away: " + handError + ".");
+            StopGame(Ending::LinkLost, frame,
+                     "The machine that hosts now turned this one away: " + handError + ".");
         }
         return;
     }
@@ -534,7 +536,8 @@ void JoinSession::NextHost() {
     if (following == machine) {
         migrating = false;
         if (!link->TakeOver()) {
-            StopGame(Ending::LinkLost, frame, "The host has left, and this machine could not take over; the game has ended.");
+            StopGame(Ending::LinkLost, frame,
+                     "The host has left, and this machine could not take over; the game has ended.");
             return;
         }
         auto next = std::make_unique<HostSession>();
@@ -559,7 +562,8 @@ void JoinSession::NextHost() {
     const RosterEntry& e = roster[following];
     if (!link->Follow(std::string(e.place, e.placeLength))) {
         migrating = false;
-        StopGame(Ending::LinkLost, frame, "The host has left, and this machine cannot reach the next one; the game has ended.");
+        StopGame(Ending::LinkLost, frame,
+                 "The host has left, and this machine cannot reach the next one; the game has ended.");
     }
 }
 

@@ -300,7 +300,7 @@ std::unique_ptr<RoomPort> LoopbackRoom::Enter(bool open, int delayMs, int* numbe
         // As the relay closes: a room already open, no room, or a full one.
         answer.kind = relay::ClientEvent::Closed;
         answer.code = open ? 4001 : anyone ? 4003 : 4002;
-        answer.reason = open ? "a room with that code is already open"
+        answer.reason = open     ? "a room with that code is already open"
                         : anyone ? "that room is full (four machines are in)"
                                  : "no room has that code (check it, or ask the host for a new one)";
         members.back().gone = true;

@@ -93,8 +93,8 @@ uint64_t Rotate(uint64_t v, int by) {
 // SipHash-2-4 of one fixed eight-byte block, keyed by the secret twice.
 uint64_t SecretProof(uint64_t secret) {
     const uint64_t k0 = secret, k1 = ~secret;
-    uint64_t v0 = k0 ^ 0x736f6d6570736575ull, v1 = k1 ^ 0x646f72616e646f6dull, v2 = k0 ^ 0x6c7967656e657261ull,
-             v3 = k1 ^ 0x7465646279746573ull;
+    uint64_t v0 = k0 ^ 0x736f6d6570736575ull, v1 = k1 ^ 0x646f72616e646f6dull,
+             v2 = k0 ^ 0x6c7967656e657261ull, v3 = k1 ^ 0x7465646279746573ull;
     auto round = [&] {
         v0 += v1, v1 = Rotate(v1, 13), v1 ^= v0, v0 = Rotate(v0, 32);
         v2 += v3, v3 = Rotate(v3, 16), v3 ^= v2;
@@ -175,8 +175,7 @@ Fault Decode(const uint8_t* data, size_t size, Message* out) {
             if (!r.Done())
                 return Fault::Size;
             // Machine 0 too: a host that went and comes back while another hosts.
-            if (m.version != kProtocolVersion || m.machine >= kMaxMachines ||
-                m.delay > kMaxDelay)
+            if (m.version != kProtocolVersion || m.machine >= kMaxMachines || m.delay > kMaxDelay)
                 return Fault::Field;
             // A host may announce no more than a game can hold: a joiner keeps it all.
             if (m.liveFrame > kMaxGameFrames || m.logEvents > kMaxLogTotal ||

@@ -4,7 +4,6 @@
 #include <deque>
 #include <vector>
 
-
 namespace net {
 namespace {
 
@@ -358,8 +357,8 @@ private:
 
     std::unique_ptr<RoomPort> port;
     bool hosting;
-    int hostSlot = -1;     // a joiner's host; -1: whoever answers first
-    bool opened = false;   // a joiner has heard whether its host is in
+    int hostSlot = -1;    // a joiner's host; -1: whoever answers first
+    bool opened = false;  // a joiner has heard whether its host is in
     bool inRoom[4] = {};
     Peer peers[4];
     std::vector<relay::ClientEvent> events;

@@ -311,8 +311,8 @@ private:
     int goneHost = -1, following = -1;
     uint32_t followedAt = 0, lastResume = 0, lastHello = 0;
     bool freshAgain = false;  // it had not the whole log: it comes in as a rejoin
-    bool leaving = false;  // said goodbye: the link's end is ours
-    bool hostUp = false;   // the link to the host is open
+    bool leaving = false;     // said goodbye: the link's end is ours
+    bool hostUp = false;      // the link to the host is open
     Hand hand = Hand::Waiting;
     bool connected = false;
     std::string handError;

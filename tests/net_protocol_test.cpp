@@ -238,7 +238,8 @@ TEST(NetMessages, RostersAndResumesOutOfRangeAreRefused) {
 // near ones alike.
 TEST(NetMessages, SecretProofsDifferForEverySecretTried) {
     std::vector<uint64_t> seen;
-    for (uint64_t s : {1ull, 2ull, 3ull, 0x8000000000000000ull, 0xffffffffffffffffull, 0x0123456789abcdefull}) {
+    for (uint64_t s :
+         {1ull, 2ull, 3ull, 0x8000000000000000ull, 0xffffffffffffffffull, 0x0123456789abcdefull}) {
         uint64_t p = net::SecretProof(s);
         EXPECT_NE(p, s);
         for (uint64_t q : seen) EXPECT_NE(p, q) << s;

@@ -667,14 +667,13 @@ TEST_F(NetSession, WrongCodesAndVersionsAreRefusedAndMalformedMessagesCountedByF
     EXPECT_EQ(Host().FaultsText(), "dropped 2 malformed messages: 1 unknown type, 1 not ours");
 }
 
-
 // A room in memory, as the relay keeps one: every machine reaches every
 // other, so when the host goes the next machine takes over and the game goes
 // on from the last frame they all had.
 class NetRoom : public ::testing::Test {
 protected:
     struct Member : Machine {
-        int number = -1;      // in the room, for Kill
+        int number = -1;  // in the room, for Kill
         bool welcomed = false;
     };
 
@@ -694,7 +693,8 @@ protected:
         host->host = std::make_unique<net::HostSession>();
         host->welcomed = true;
         std::string error;
-        ASSERT_TRUE(host->host->Start(options, net::RoomLink(room.Enter(true, 3, &host->number), true), &error))
+        ASSERT_TRUE(
+            host->host->Start(options, net::RoomLink(room.Enter(true, 3, &host->number), true), &error))
             << error;
         host->session().SetFrameObserver(&Observe, host.get());
         code = host->session().Code();
@@ -796,7 +796,8 @@ protected:
             size_t n = std::min(first->events.size(), m->events.size());
             ASSERT_GT(n, atLeast) << where;
             for (size_t f = 0; f < n; ++f)
-                ASSERT_EQ(m->events[f], first->events[f]) << where << ", machine " << m->session().Machine() + 1;
+                ASSERT_EQ(m->events[f], first->events[f])
+                    << where << ", machine " << m->session().Machine() + 1;
         }
         ASSERT_NE(first, nullptr);
     }
@@ -949,7 +950,8 @@ TEST(NetRoomDoor, AJoinTheRelayRefusesEndsAtOnceWithItsWords) {
         }
         EXPECT_EQ(hand, net::JoinSession::Hand::Failed);
         EXPECT_LT(t, 50) << "it waited";
-        EXPECT_NE(error.find(full ? "that room is full" : "no room has that code"), std::string::npos) << error;
+        EXPECT_NE(error.find(full ? "that room is full" : "no room has that code"), std::string::npos)
+            << error;
         EXPECT_NE(error.find("room K3JX7Q"), std::string::npos) << error;
     }
 }

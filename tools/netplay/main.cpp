@@ -84,7 +84,8 @@ const Known kGameOptions[] = {
     {"delay-ms", "MS", 0, 60000, "delay of the bad link"},
     {"jitter-ms", "MS", 0, 60000, "jitter of the bad link"},
     {"kill-rejoin", nullptr, 0, 0, "kill a machine mid-game and bring it back"},
-    {"kill-host", nullptr, 0, 0, "kill the host mid-game (through a relay): the next machine hosts, the old host comes back"},
+    {"kill-host", nullptr, 0, 0,
+     "kill the host mid-game (through a relay): the next machine hosts, the old host comes back"},
     {"attack", nullptr, 0, 0, "throw garbage, floods and wrong codes at the host"},
     {"help-pages", nullptr, 0, 0, "the bots visit the help pages"},
     {"full-trace", nullptr, 0, 0, "compare every record, not only the hashes"},
@@ -778,7 +779,9 @@ GameOutcome PlayGame(const GameSetup& g) {
         allExited = allExited && status == 0;
         size_t at = all.find("machine=");
         cameBackAs = at == std::string::npos ? "?" : all.substr(at, all.find(' ', at) - at);
-        summaries.push_back((hostKilled ? std::string("machine 1") : "machine " + std::to_string(joiners.size() + 1)) + " again: " + all);
+        summaries.push_back(
+            (hostKilled ? std::string("machine 1") : "machine " + std::to_string(joiners.size() + 1)) +
+            " again: " + all);
     }
     for (pid_t r : relays) {
         kill(r, SIGKILL);
@@ -836,7 +839,8 @@ GameOutcome PlayGame(const GameSetup& g) {
         outcome.frames = static_cast<long long>(reference.size());
         size_t ahead = static_cast<size_t>(g.inputDelay < 0 ? 8 : g.inputDelay);
         if (reference.size() < 1000) {
-            outcome.why = "the game after the hand-over lasted " + std::to_string(reference.size()) + " frames";
+            outcome.why =
+                "the game after the hand-over lasted " + std::to_string(reference.size()) + " frames";
             return outcome;
         }
         for (int m = 2; m < g.machines; ++m)
@@ -966,8 +970,7 @@ int MachineMain(const Args& a) {
                 std::printf("port %u code %s secret %llu\n", s.Port(), s.Code().c_str(),
                             static_cast<unsigned long long>(s.Secret()));
             else  // what it would need to come back as itself
-                std::printf("secret %llu\n", static_cast<unsigned long long>(
-                                                 s.Secret()));
+                std::printf("secret %llu\n", static_cast<unsigned long long>(s.Secret()));
             std::fflush(stdout);
         },
         nullptr);
@@ -1052,8 +1055,8 @@ int main(int argc, char** argv) {
     g.fullTrace = a.Has("--full-trace");
     g.desyncAt = a.Int("--desync-at", -1);
     // A game that lasts as long as its machines' deeds: the killed one's, the attack's.
-    g.frameMs =
-        static_cast<int>(a.Int("--frame-ms", g.delayMs > 0 ? 10 : (g.killRejoin || g.killHost || g.attack ? 1 : 0)));
+    g.frameMs = static_cast<int>(
+        a.Int("--frame-ms", g.delayMs > 0 ? 10 : (g.killRejoin || g.killHost || g.attack ? 1 : 0)));
     g.inputDelay = static_cast<int>(a.Int("--input-delay", 2));
     g.probes = static_cast<int>(a.Int("--latency", 0));
     g.realPause = a.Has("--real-pause") || g.probes > 0;
@@ -1128,8 +1131,10 @@ int main(int argc, char** argv) {
                                             : "all traces identical";
     std::printf("%lld games of %d machines%s%s%s%s: %s in %.1f s\n", games, g.machines,
                 g.loss || g.delayMs ? " over the bad link" : "", g.throughRelay ? " through the relay" : "",
-                g.killRejoin ? ", one killed and back" : g.killHost ? ", the host killed and back" : "", g.attack ? ", under attack" : "", verdict,
-                seconds);
+                g.killRejoin ? ", one killed and back"
+                : g.killHost ? ", the host killed and back"
+                             : "",
+                g.attack ? ", under attack" : "", verdict, seconds);
     if (ok && keep.empty())
         rmdir(g.dir.c_str());
     return ok ? 0 : 1;
