@@ -22,11 +22,11 @@
       if (!window.indexedDB) { reject(new Error('no IndexedDB')); return; }
       const request = indexedDB.open(kDatabase, 1);
       request.onupgradeneeded = () => request.result.createObjectStore(kStore);
-      request.onsuccess = () => resolve(request.result);
+      request.onsuccess = () => resolve(handle = request.result);
       request.onerror = () => reject(request.error);
     });
   }
-  let database = null;
+  let database = null, handle = null;
   function db() { return database || (database = open()); }
 
   async function read() {
@@ -62,6 +62,21 @@
       record = null;
     } finally {
       saving = false;
+    }
+  }
+
+  // Leaving: the write is asked for before the handler returns, whatever
+  // write is under way (one queued behind it would come after the page is
+  // gone); IndexedDB keeps the order, so this one lands last.
+  function saveNow() {
+    if (!record) return;
+    if (framesTimer) { clearTimeout(framesTimer); framesTimer = 0; }
+    if (!handle) { save(); return; }
+    try {
+      record.saved = Date.now();
+      handle.transaction(kStore, 'readwrite').objectStore(kStore).put(record, kCurrent);
+    } catch (e) {
+      save();
     }
   }
 
@@ -160,13 +175,13 @@
   // Leaving the page with a game going asks first; what it had is kept anyway.
   window.addEventListener('beforeunload', (event) => {
     if (!inProgress || (window.tumblewick && window.tumblewick.ended)) return;
-    save();
+    saveNow();
     event.preventDefault();
     event.returnValue = '';
   });
   // Hidden or leaving, the frame shown is kept at once: a reload goes on from it.
-  document.addEventListener('visibilitychange', () => { if (document.hidden) save(); });
-  window.addEventListener('pagehide', () => save());
+  document.addEventListener('visibilitychange', () => { if (document.hidden) saveNow(); });
+  window.addEventListener('pagehide', () => saveNow());
 
   window.tumblewickJournal = { beforeStart, read };
 })();
