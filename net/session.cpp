@@ -1,6 +1,7 @@
 #include "net/session.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "control/game_state.h"
 #include "net/dump.h"
