@@ -172,6 +172,10 @@ uint32_t Session::SilenceMs() const {
     return options.linkTimeoutMs > 0 ? static_cast<uint32_t>(options.linkTimeoutMs) : kSilenceMs;
 }
 
+uint32_t Session::FrameMs() const {
+    return static_cast<uint32_t>(options.frameMsForDelay > 0 ? options.frameMsForDelay : 75);
+}
+
 uint64_t Session::Hash() const {
     return options.game.hash != nullptr ? options.game.hash() : RulesHash();
 }

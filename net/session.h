@@ -148,6 +148,7 @@ protected:
     void Retitle();
     uint32_t ResendMs(PeerId peer) const;
     uint32_t SilenceMs() const;
+    uint32_t FrameMs() const;    // what a frame of the game lasts
     std::string Seated() const;  // who is in, who is gone, whose pick
 
     Options options;
@@ -206,6 +207,7 @@ private:
     void Broadcast(const Message& m);
     void Finalize(uint32_t upTo);
     void SendFrame(Peer& peer, uint32_t f);
+    void Carry(Peer& peer, uint32_t f);
     void Resend(Peer& peer, uint32_t now);
     void Echo(Peer& peer, uint32_t now);
     void CheckHashes();
@@ -262,6 +264,8 @@ private:
     uint32_t FirstMissing() const;
     void SendKeys();
     void SendUnackedKeys();
+    void CarryKeys();
+    void FlushToHost();
     void SendAck();
     std::string Where() const;
 
@@ -284,7 +288,9 @@ private:
     std::vector<Message> unackedKeys;
     uint32_t keysTaken = 0;
     uint32_t lastKeySend = 0, lastAckSent = 0, lastHeard = 0;
-    bool keysEchoDue = false;  // the keys just sent go once more soon
+    bool keysEchoDue = false;  // the keys just pressed go once more soon
+    bool keysAboard = false;   // the datagram being filled has them
+    long long sentAtFlush = 0;
     bool ackDue = false;
     // The last hash sent, sent again while no newer one goes out: a host
     // that keeps within a lead of this machine waits for it.
