@@ -142,7 +142,7 @@ protected:
     void Dispatch(uint32_t f, const Event* events, int count);
     uint64_t Hash() const;
     void StopGame(Ending why, uint32_t at, const std::string& message);
-    // Writes the dump files; says what was written and what could not be.
+    // Keeps the replay script and trace (net/dump.h); says what was kept and what could not be.
     std::string WriteDump();
     void Say(const std::string& line) const;
     void Retitle();
@@ -174,6 +174,9 @@ protected:
     std::string stopMessage;
     std::vector<uint64_t> frameHashes;  // every frame's hash: the host judges by them; the dump
     std::vector<LogEvent> dispatched;   // every key that moved the game, for the dump
+
+    // The frame being dispatched, kept to spare an allocation a frame.
+    std::vector<Event> frameEvents;
 
     FrameObserver observer = nullptr;
     void* observerUser = nullptr;
