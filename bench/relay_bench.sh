@@ -50,10 +50,14 @@ start_relay() {
     # after closing is refused, so another is tried.
     for _ in $(seq 10); do
       port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
-      taskset -c "$relayCore" "$lws" "$port" 2>"$work/relay.log" &
+      $nice taskset -c "$relayCore" "$lws" "$port" 2>"$work/relay.log" &
       pid=$!
-      sleep 0.3
-      kill -0 "$pid" 2>/dev/null && return
+      for _ in $(seq 40); do
+        kill -0 "$pid" 2>/dev/null || break
+        (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null && return
+        sleep 0.05
+      done
+      kill "$pid" 2>/dev/null || true
       wait "$pid" 2>/dev/null || true
     done
     return
