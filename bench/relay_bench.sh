@@ -77,7 +77,11 @@ shift
 echo "rooms | p50 ms | p99 ms | p99.9 ms | relay CPU (one core) | CPU us per room tick | relay RSS KiB | KiB per room | messages received"
 for rooms in "$@"; do
   start_relay --max-rooms 20000 --max-connections 60000
-  base="$(awk '/VmRSS/{print $2}' "/proc/$pid/status")"
+  if ! base="$(awk '/VmRSS/{print $2}' "/proc/$pid/status" 2>/dev/null)" || [ -z "$base" ]; then
+    echo "$rooms | the relay did not start: $(tail -c 300 "$work/relay.log" | tr '\n' ' ')"
+    wait "$pid" 2>/dev/null || true; pid=""
+    continue
+  fi
   t0="$(cpu_ticks)"
   s0="$(date +%s.%N)"
   out="$(taskset -c "$loadCores" "$load" --relay 127.0.0.1:"$port" --rooms "$rooms" --seconds "$seconds" \
