@@ -46,10 +46,11 @@ trap cleanup EXIT
 start_relay() {
   rm -f "$work/ports"
   if [ "$impl" = lws ]; then
-    # It binds without SO_REUSEADDR: a port the ladder's sockets still wait on
-    # after closing is refused, so another is tried.
+    # It binds without SO_REUSEADDR: a port that sockets closed by the ladder
+    # still hold is refused, so another is tried.
     for _ in $(seq 10); do
-      port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+      # Below the ephemeral range, where the ladder's closed sockets wait out their time.
+      port=$((20000 + RANDOM % 12000))
       $nice taskset -c "$relayCore" "$lws" "$port" 2>"$work/relay.log" &
       pid=$!
       for _ in $(seq 40); do
