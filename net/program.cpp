@@ -380,10 +380,19 @@ int Program(int argc, char** argv, platform::RunGameFunction runGame) {
         std::fprintf(stderr, "tumblewick: %s\n", error.c_str());
         return join.AddressBad() ? 2 : 1;
     }
-    if (options.host)
+    if (options.host) {
         PrintHints(options, session);
-    else
+        if (!options.relay.empty()) {
+            // Should this machine go, another takes over the room; the
+            // joiner's command typed here then brings it back as itself.
+            net::Options asJoiner = options;
+            asJoiner.code = host.Code();
+            KeptSecret(asJoiner);
+            KeepSecret(host.Secret());
+        }
+    } else {
         KeepSecret(join.Secret());
+    }
     // Every machine keeps the host's frames; a joiner's journal is a replay of
     // the room as it saw it, never resumed on its own.
     static journal::GameJournal game;
