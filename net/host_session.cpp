@@ -105,6 +105,56 @@ bool HostSession::Start(const Options& o, std::unique_ptr<Link> l, std::string*)
     return true;
 }
 
+bool HostSession::Resume(const Options& o, const Kept& kept, std::string* error) {
+    std::unique_ptr<Link> l;
+    if (o.relay.empty()) {
+        l = ListenEnet(o.port, kPeerSlots, error);
+        if (!l) {
+            *error =
+                "cannot open room " + kept.code + " again on port " + std::to_string(o.port) + ": " + *error;
+            return false;
+        }
+    } else {
+        *error = "a room on a relay is not opened again from a journal";
+        return false;
+    }
+    return Resume(o, kept, std::move(l), error);
+}
+
+bool HostSession::Resume(const Options& o, const Kept& kept, std::unique_ptr<Link> l, std::string* error) {
+    if (kept.code.size() != static_cast<size_t>(kCodeLength)) {
+        *error = "the journal keeps no room code";
+        return false;
+    }
+    codeText = kept.code;
+    if (!Start(o, std::move(l), error))
+        return false;
+    seed = kept.seed;
+    for (int m = 1; m < kMaxMachines; ++m) secrets[m] = kept.secrets[m];
+    log = kept.log;
+    resumeTo = kept.frames;
+    // The frames sent before the kill, as far as any input delay reaches, were
+    // empty but for the events kept: the machines may have drawn them.
+    finalized =
+        std::max(kept.frames + 2 + static_cast<uint32_t>(kMaxDelay), log.empty() ? 0u : log.back().frame + 1);
+    // Whoever was in when the host went is gone until it comes back.
+    bool present[kMaxMachines] = {true, false, false, false};
+    for (const LogEvent& e : log)
+        if (e.event.kind != Event::Key && e.event.machine < kMaxMachines)
+            present[e.event.machine] = e.event.kind == Event::Joined;
+    std::string gone;
+    for (int m = 1; m < kMaxMachines; ++m) {
+        if (present[m]) {
+            pending.push_back({Event::Left, static_cast<uint8_t>(m), 0});
+            gone += (gone.empty() ? "" : ", ") + std::to_string(m + 1);
+        }
+    }
+    if (!gone.empty())
+        Say("room " + codeText + " is open again at frame " + std::to_string(kept.frames) + "; machine" +
+            (gone.size() > 1 ? "s " : " ") + gone + " come back by the same command as before");
+    return true;
+}
+
 HostSession::Peer* HostSession::PeerOf(PeerId id) const {
     if (id < 0 || static_cast<size_t>(id) >= peers.size())
         return nullptr;
@@ -323,7 +373,11 @@ void HostSession::Welcome(Peer& p, const Message& hello) {
         Refuse(p, RefuseReason::Full);
         return;
     }
-    while (secrets[chosen] == 0) secrets[chosen] = RandomBits();
+    if (secrets[chosen] == 0) {
+        while (secrets[chosen] == 0) secrets[chosen] = RandomBits();
+        if (options.secretGiven != nullptr)
+            options.secretGiven(chosen, secrets[chosen], options.secretUser);
+    }
     p.machine = chosen;
     p.state = Peer::Playing;
     p.lastSequence = 0;
@@ -357,6 +411,7 @@ void HostSession::Welcome(Peer& p, const Message& hello) {
 
 void HostSession::Finalize(uint32_t upTo) {
     while (finalized < upTo) {
+        const size_t first = log.size();
         // The host's own events first, then each machine's share of keys, so
         // that no machine's keys can crowd out another's.
         size_t take = std::min(pending.size(), static_cast<size_t>(kMaxFrameEvents));
@@ -380,6 +435,9 @@ void HostSession::Finalize(uint32_t upTo) {
             p->windowKeys += n;
             room -= n;
         }
+        if (options.frameMade != nullptr && log.size() > first)
+            options.frameMade(finalized, &log[first], static_cast<int>(log.size() - first),
+                              options.secretUser);
         sentAt[finalized % kAhead] = link->Now();
         ++finalized;
         for (const auto& p : peers)
@@ -529,7 +587,16 @@ void HostSession::Upkeep() {
 }
 
 FrameKeySource::Outcome HostSession::Frame() {
-    if (options.frameMs > 0) {
+    // A resumed room plays its journal's frames without pause, the last as it was shown.
+    const bool catching = frame + 1 < resumeTo;
+    if (catching != catchingNow) {
+        catchingNow = catching;
+        if (options.catchingUp != nullptr)
+            options.catchingUp(catching);
+        if (!catching)
+            startedAt = link->Now() - frame * static_cast<uint32_t>(options.frameMs);
+    }
+    if (options.frameMs > 0 && !catching) {
         uint32_t due = startedAt + frame * static_cast<uint32_t>(options.frameMs);
         int32_t wait = static_cast<int32_t>(due - link->Now());
         if (wait > 0) {
@@ -538,7 +605,7 @@ FrameKeySource::Outcome HostSession::Frame() {
         }
     }
     Pump(0);
-    if (options.maxLeadFrames > 0) {
+    if (options.maxLeadFrames > 0 && frame >= resumeTo) {
         for (const auto& p : peers) {
             if (p != nullptr && p->state == Peer::Playing &&
                 p->lastHashFrame + static_cast<uint32_t>(options.maxLeadFrames) < frame) {
@@ -560,8 +627,8 @@ FrameKeySource::Outcome HostSession::Frame() {
 }
 
 bool HostSession::TakeLocalKey(int key) {
-    if (stopped || !SharedKeyCode(key))
-        return true;
+    if (stopped || !SharedKeyCode(key) || frame < resumeTo)
+        return true;  // while the journal plays again, the keyboard waits
     if (!seats.MayPress(machine)) {
         if (DispatchingFrom() != KeyFrom::Seat)
             ++counts.notYoursHere;  // a computer player here plays no seat of ours

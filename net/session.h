@@ -52,8 +52,16 @@ struct Options {
     // Join: the secret an earlier welcome gave this machine, to take its own
     // number and seats back; 0 comes as a new machine.
     uint64_t secret = 0;
-    // Called with true while a joiner replays the frames it missed, false after.
+    // Called with true while a joiner replays the frames it missed (or a
+    // resumed host the frames of its journal), false after.
     void (*catchingUp)(bool on) = nullptr;
+    // Host: each secret a welcome gives out for the first time, to be kept
+    // with the game so that a resumed room knows its machines again.
+    void (*secretGiven)(int machine, uint64_t secret, void* user) = nullptr;
+    // Host: each frame's events as the frame is made, before any machine is
+    // sent it (not for frames with none).
+    void (*frameMade)(uint32_t frame, const LogEvent* events, int count, void* user) = nullptr;
+    void* secretUser = nullptr;  // for both
     GameHooks game;
 };
 
@@ -188,6 +196,20 @@ public:
     bool Start(const Options& options, std::string* error);
     // Over the given link.
     bool Start(const Options& options, std::unique_ptr<Link> link, std::string* error);
+    // A room as a killed host's journal kept it: the same code and seed, every
+    // machine's secret, the events of every frame drawn. The room opens again
+    // (over ENet on options.port, or on options.relay), the frames are played
+    // again without pause, and every machine that was in counts as gone until
+    // it comes back with its secret, by the same command as before.
+    struct Kept {
+        std::string code;
+        uint32_t seed = 0;
+        uint64_t secrets[kMaxMachines] = {};
+        std::vector<LogEvent> log;
+        uint32_t frames = 0;  // frames drawn
+    };
+    bool Resume(const Options& options, const Kept& kept, std::string* error);
+    bool Resume(const Options& options, const Kept& kept, std::unique_ptr<Link> link, std::string* error);
     void Finish() override;
     bool TakeLocalKey(int key) override;
     bool HoldEscape() override;
@@ -225,6 +247,9 @@ private:
     static constexpr uint32_t kAhead = 512;
     uint32_t sentAt[kAhead] = {};
     bool closing = false;  // the game is over; the news is going round
+    // Resumed: frames below this are the journal's, played again at once.
+    uint32_t resumeTo = 0;
+    bool catchingNow = false;
 };
 
 // A machine that joins: it says hello with the code, takes the log of what
