@@ -139,9 +139,10 @@ bool GameJournal::BeginFollow(const std::string& path, const Contents& contents)
     return ok;
 }
 
-void GameJournal::RoomOpened(const std::string& code, uint16_t port, const std::string& relay) {
+void GameJournal::RoomOpened(const std::string& code, uint16_t port, uint64_t relayKey,
+                             const std::string& relay) {
     if (!finished && frames == 0 && !resumed)
-        writer.Room(code, port, relay);
+        writer.Room(code, port, relayKey, relay);
 }
 
 void GameJournal::SecretGiven(int machine, uint64_t secret) {

@@ -31,7 +31,7 @@ public:
     // room's events again, and this only writes what comes after them.
     bool BeginFollow(const std::string& path, const Contents& contents);
     // A network host's room, its secrets and each frame's events (net/room_journal.h).
-    void RoomOpened(const std::string& code, uint16_t port, const std::string& relay);
+    void RoomOpened(const std::string& code, uint16_t port, uint64_t relayKey, const std::string& relay);
     void SecretGiven(int machine, uint64_t secret);
     void RoomEvents(uint32_t frame, const RoomEvent* events, size_t count);
     // Plays `contents` back frame by frame at the pace of whatever runs the

@@ -227,12 +227,13 @@ ReadResult Parse(const uint8_t* data, size_t size, const Build* build, Contents*
                 }
                 break;
             case kRoom:
-                ok = version >= 3 && length >= 4 + 6 + 2 && !out->room.kept;
+                ok = version >= 3 && length >= 4 + 6 + 2 + 8 && !out->room.kept;
                 if (ok) {
                     out->room.kept = true;
                     out->room.code.assign(reinterpret_cast<const char*>(p + 4), 6);
                     out->room.port = static_cast<uint16_t>(p[10] | p[11] << 8);
-                    out->room.relay.assign(reinterpret_cast<const char*>(p + 12), length - 12);
+                    out->room.relayKey = Get64(p + 12);
+                    out->room.relay.assign(reinterpret_cast<const char*>(p + 20), length - 20);
                 }
                 break;
             case kSecret:

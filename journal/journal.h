@@ -40,7 +40,9 @@ enum RecordKind : uint8_t {
     kResumed = 5,     // u32 frame: a later run went on from here
     kDisplay = 6,     // u32 frame, u8 1 in a window, 0 full screen: the display from that frame on
     // A network host's, so that it can open its room again:
-    kRoom = 7,    // u32 frame, 6 code, u16 port, then the relay's HOST[:PORT] (none: a direct room)
+    // u32 frame, 6 code, u16 port, u64 the relay's key for the room, then the
+    // relay's HOST[:PORT] (none: a direct room)
+    kRoom = 7,
     kSecret = 8,  // u32 frame, u8 machine, u64 the secret its welcome gave it
     // u32 frame, u32 the frame the events are in (sent to the machines, not
     // yet drawn here), then (u8 kind, u8 machine, u8 key) for each of them
@@ -90,6 +92,7 @@ struct Room {
     std::string code;   // six characters
     uint16_t port = 0;  // a direct room's
     std::string relay;  // or the relay's
+    uint64_t relayKey = 0;
     uint64_t secrets[4] = {};
     std::vector<RoomEvent> events;
 };

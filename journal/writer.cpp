@@ -170,14 +170,15 @@ void Writer::Display(uint32_t frame, bool windowed) {
     Record(kDisplay, payload, sizeof payload);
 }
 
-void Writer::Room(const std::string& code, uint16_t port, const std::string& relay) {
+void Writer::Room(const std::string& code, uint16_t port, uint64_t relayKey, const std::string& relay) {
     uint8_t payload[255] = {};
     std::memcpy(payload + 4, code.data(), std::min<size_t>(code.size(), 6));
     payload[10] = static_cast<uint8_t>(port);
     payload[11] = static_cast<uint8_t>(port >> 8);
-    const size_t n = std::min<size_t>(relay.size(), sizeof payload - 12);
-    std::memcpy(payload + 12, relay.data(), n);
-    Record(kRoom, payload, 12 + n);
+    for (int i = 0; i < 8; ++i) payload[12 + i] = static_cast<uint8_t>(relayKey >> (8 * i));
+    const size_t n = std::min<size_t>(relay.size(), sizeof payload - 20);
+    std::memcpy(payload + 20, relay.data(), n);
+    Record(kRoom, payload, 20 + n);
 }
 
 void Writer::Secret(uint32_t frame, int machine, uint64_t secret) {

@@ -80,7 +80,7 @@ bool HostSession::Start(const Options& o, std::string* error) {
     for (int attempt = 0; attempt < 5; ++attempt) {
         std::string made = MakeRoomCode(RandomBits());
         bool taken = false;
-        std::unique_ptr<Link> l = OpenRelayRoom(o.relay, made, o.joinTimeoutMs, error, &taken);
+        std::unique_ptr<Link> l = OpenRelayRoom(o.relay, made, o.joinTimeoutMs, error, &taken, &relayKey);
         if (l) {
             codeText = made;
             return Start(o, std::move(l), error);
@@ -115,8 +115,13 @@ bool HostSession::Resume(const Options& o, const Kept& kept, std::string* error)
             return false;
         }
     } else {
-        *error = "a room on a relay is not opened again from a journal";
-        return false;
+        // By its old code, proven by the key the relay gave when it was first opened.
+        bool taken = false;
+        l = OpenRelayRoom(o.relay, kept.code, o.joinTimeoutMs, error, &taken, &relayKey, kept.relayKey);
+        if (!l) {
+            *error = "cannot open room " + kept.code + " again on the relay " + o.relay + ": " + *error;
+            return false;
+        }
     }
     return Resume(o, kept, std::move(l), error);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "relay/client.h"
+#include "relay/envelope.h"
 
 namespace net {
 namespace {
@@ -29,6 +30,10 @@ public:
     bool Connect(const std::string& where, const std::string& code, bool open, std::string* error) {
         return client.Connect(where, code, open, error);
     }
+    bool Connect(const std::string& where, const std::string& code, int mode, uint64_t with,
+                 std::string* error) {
+        return client.Connect(where, code, mode, with, error);
+    }
 
     // Until the room is open, or the relay said no; false with its words.
     bool WaitOpen(int timeoutMs, std::string* error, int* closeCode) {
@@ -42,6 +47,7 @@ public:
     }
 
     uint32_t Now() const override { return Milliseconds(); }
+    uint64_t key = 0;  // the room's, when it is kept
 
     bool Send(PeerId peer, const uint8_t* data, size_t size, bool) override {
         if (!Up(peer) || size + 3 > kMostPayload)
@@ -173,6 +179,9 @@ private:
         switch (e.kind) {
             case relay::ClientEvent::Opened:
                 return;
+            case relay::ClientEvent::Keyed:
+                key = e.key;
+                return;
             case relay::ClientEvent::Joined: {
                 PeerId p = peerOf(e.slot);
                 if (p < 0 || (hosting && e.slot == client.Slot()))
@@ -268,16 +277,21 @@ private:
 }  // namespace
 
 std::unique_ptr<Link> OpenRelayRoom(const std::string& where, const std::string& code, int timeoutMs,
-                                    std::string* error, bool* taken) {
+                                    std::string* error, bool* taken, uint64_t* key, uint64_t reopen) {
     *taken = false;
     auto link = std::make_unique<RelayLink>(true);
-    if (!link->Connect(where, code, true, error))
+    const relay::Mode mode = key == nullptr ? relay::Mode::Open
+                             : reopen != 0  ? relay::Mode::Reopen
+                                            : relay::Mode::Keep;
+    if (!link->Connect(where, code, static_cast<int>(mode), reopen, error))
         return nullptr;
     int closeCode = 0;
     if (!link->WaitOpen(timeoutMs, error, &closeCode)) {
         *taken = closeCode == 4001;
         return nullptr;
     }
+    if (key != nullptr)
+        *key = link->key;
     return link;
 }
 

@@ -26,7 +26,8 @@ void KeepSecrets(Options* options, journal::GameJournal* game) {
 
 void KeepRoom(HostSession* host, const Options& options, journal::GameJournal* game, bool resumed) {
     if (!resumed)
-        game->RoomOpened(host->Code(), host->Port(), options.relay);
+        game->RoomOpened(host->Code(), options.relay.empty() ? host->Port() : 0, host->RelayKey(),
+                         options.relay);
 }
 
 bool KeptRoom(const journal::Contents& contents, HostSession::Kept* kept, std::string* why) {
@@ -47,6 +48,7 @@ bool KeptRoom(const journal::Contents& contents, HostSession::Kept* kept, std::s
         kept->log.push_back(l);
     }
     kept->frames = contents.frames;
+    kept->relayKey = contents.room.relayKey;
     return true;
 }
 

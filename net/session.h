@@ -206,10 +206,13 @@ public:
         uint32_t seed = 0;
         uint64_t secrets[kMaxMachines] = {};
         std::vector<LogEvent> log;
-        uint32_t frames = 0;  // frames drawn
+        uint32_t frames = 0;    // frames drawn
+        uint64_t relayKey = 0;  // what opens a relay's room again by its code
     };
     bool Resume(const Options& options, const Kept& kept, std::string* error);
     bool Resume(const Options& options, const Kept& kept, std::unique_ptr<Link> link, std::string* error);
+    // The key the relay gave for this room (0: a direct room, or none given).
+    uint64_t RelayKey() const { return relayKey; }
     void Finish() override;
     bool TakeLocalKey(int key) override;
     bool HoldEscape() override;
@@ -247,6 +250,7 @@ private:
     static constexpr uint32_t kAhead = 512;
     uint32_t sentAt[kAhead] = {};
     bool closing = false;  // the game is over; the news is going round
+    uint64_t relayKey = 0;
     // Resumed: frames below this are the journal's, played again at once.
     uint32_t resumeTo = 0;
     bool catchingNow = false;

@@ -213,6 +213,11 @@ Client::~Client() {
 
 bool Client::Connect(const std::string& hostPort, const std::string& code, bool open, std::string* error,
                      const std::string& pathPrefix) {
+    return Connect(hostPort, code, static_cast<int>(open ? Mode::Open : Mode::Join), 0, error, pathPrefix);
+}
+
+bool Client::Connect(const std::string& hostPort, const std::string& code, int mode, uint64_t key,
+                     std::string* error, const std::string& pathPrefix) {
     Impl& c = *impl_;
     std::string host, port;
     if (!SplitHostPort(hostPort, &host, &port)) {
@@ -245,7 +250,7 @@ bool Client::Connect(const std::string& hostPort, const std::string& code, bool 
     c.slot = -1;
     c.host = host;
     c.port = port;
-    c.target = MakeTarget(pathPrefix, normal, open ? Mode::Open : Mode::Join);
+    c.target = MakeTarget(pathPrefix, normal, static_cast<Mode>(mode), key);
     c.Start();
     return true;
 }

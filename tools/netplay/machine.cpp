@@ -207,6 +207,7 @@ bool RunMachine(const MachineOptions& options, MachineResult* result, std::strin
             return false;
         }
         netOptions.port = contents.room.port;
+        netOptions.relay = contents.room.relay;
         if (!host.Resume(netOptions, kept, error))
             return false;
     } else if (!(options.net.host ? host.Start(netOptions, error) : join.Start(netOptions, error))) {
