@@ -303,14 +303,24 @@ int ReadCommandLine(int argc, char** argv, net::Options* o, bool* any) {
                     return std::string();
                 })
         .Custom("relay", "HOST[:PORT]",
-                "meet in a room on this relay (port 24680 when none): the host prints the code, friends "
-                "give --join CODE; no port to open (a joiner may set relay in the settings file instead)",
+                "meet in a room on this relay (port 24680 when none; wss://HOST[:PORT] for one behind a TLS "
+                "proxy, port 443 when none): the host prints the code, friends give --join CODE; no port to "
+                "open (a joiner may set relay in the settings file instead)",
                 [o, &relayGiven](const std::string& v) {
                     std::string h, p;
                     if (!relay::SplitHostPort(v, &h, &p))
-                        return "takes HOST or HOST:PORT, got " + cli::Options::Quote(v);
+                        return "takes HOST, HOST:PORT or wss://HOST[:PORT], got " + cli::Options::Quote(v);
                     o->relay = v;
                     relayGiven = true;
+                    return std::string();
+                })
+        .Custom("relay-ca", "FILE",
+                "check a wss:// relay's certificate against the authorities in this PEM file instead of "
+                "the system's (for a relay with a certificate of your own making)",
+                [](const std::string& v) {
+                    if (access(v.c_str(), R_OK) != 0)
+                        return "cannot read " + cli::Options::Quote(v);
+                    relay::TrustCertificatesIn(v);
                     return std::string();
                 })
         .Custom("code", "CODE", "the host's room code (six letters and digits)",

@@ -33,6 +33,7 @@
 #include "tools/common/options.h"
 #include "tools/netplay/machine.h"
 #include "tools/netplay/relay.h"
+#include "tools/netplay/tcp_link.h"
 
 namespace {
 
@@ -101,6 +102,8 @@ const Known kGameOptions[] = {
     {"verbose", nullptr, 0, 0, "every machine's summary of every game"},
     {"through-relay", nullptr, 0, 0, "the machines meet in a room of a relay of their own"},
     {"relay-exe", "PATH", 1, 0, "the relay program (default: the one built beside this)"},
+    {"relay-at", "ADDRESS", 1, 0,
+     "with --through-relay: meet on this running relay (e.g. wss://HOST:PORT) instead"},
 };
 const Known kMachineOptions[] = {
     {"machine", nullptr, 0, 0, "run one machine (the coordinator starts these)"},
@@ -141,6 +144,7 @@ const Known kRelayOptions[] = {
     {"jitter-ms", "MS", 0, 60000, "jitter"},
     {"seed", "S", 0, 0xFFFFFFFFll, "the link's seed"},
     {"lifetime-s", "S", 1, 86400, "seconds before the link ends"},
+    {"tcp", nullptr, 0, 0, "a stream's bad link (to a relay) in place of datagrams' (to a host)"},
 };
 
 // -1 to go on with `args`, else the status to exit with.
@@ -584,7 +588,8 @@ struct GameSetup {
     bool realPause = false;       // every machine waits its 75 ms a frame, as the game does
     bool throughRelay = false;    // the machines meet in a room of a relay of their own on loopback
     std::string relayExe;
-    int probes = 0;  // key-to-screen latency probes instead of the bots
+    std::string relayAt;  // a relay already running, in place of one of our own
+    int probes = 0;       // key-to-screen latency probes instead of the bots
     int frameMs = 0, inputDelay = 2;
     long long maxFrames = 120000;
     std::string dir;
@@ -623,8 +628,8 @@ GameOutcome PlayGame(const GameSetup& g) {
     std::string dump = g.dir + "/desync" + seed;
     common.insert(common.end(), {"--dump", dump});
     pid_t relayServer = -1;
-    std::string relayAt;
-    if (g.throughRelay) {
+    std::string relayAt = g.relayAt;
+    if (g.throughRelay && relayAt.empty()) {
         // Its limits opened wide: these machines play thousands of frames a second.
         std::string portFile = g.dir + "/relay" + seed + ".port";
         relayServer = Spawn({"--bind", "127.0.0.1", "--port", "0", "--metrics-port", "0", "--port-file",
@@ -682,12 +687,16 @@ GameOutcome PlayGame(const GameSetup& g) {
         if (g.loss == 0 && g.delayMs == 0)
             return port;
         int out = -1;
-        pid_t r = Spawn({"--relay", "--to", std::to_string(port), "--loss", std::to_string(g.loss),
-                         "--delay-ms", std::to_string(g.delayMs), "--jitter-ms", std::to_string(g.jitterMs),
-                         "--seed", std::to_string(g.seed * 7 + static_cast<uint32_t>(m)),
-                         // Outlives the game's deadline a little: the game, not the relay, says how long.
-                         "--lifetime-s", std::to_string(g.timeoutS + 10)},
-                        &out);
+        std::vector<std::string> args = {
+            "--relay", "--to", g.throughRelay ? relayAt.substr(relayAt.rfind(':') + 1) : std::to_string(port),
+            "--loss", std::to_string(g.loss), "--delay-ms", std::to_string(g.delayMs), "--jitter-ms",
+            std::to_string(g.jitterMs), "--seed", std::to_string(g.seed * 7 + static_cast<uint32_t>(m)),
+            // Outlives the game's deadline a little: the game, not the relay, says how long.
+            "--lifetime-s", std::to_string(g.timeoutS + 10)};
+        // Through the relay the joiner's link is a WebSocket: the bad link is a stream's.
+        if (g.throughRelay)
+            args.push_back("--tcp");
+        pid_t r = Spawn(args, &out);
         relays.push_back(r);
         unsigned relayPort = 0;
         std::sscanf(ReadLine(out, 5000).c_str(), "relay %u", &relayPort);
@@ -700,7 +709,8 @@ GameOutcome PlayGame(const GameSetup& g) {
     auto startJoiner = [&](int m, const char* suffix, unsigned via, const std::string& secret) {
         std::vector<std::string> args = common;
         if (g.throughRelay)
-            args.insert(args.end(), {"--join-code", code, "--via-relay", relayAt});
+            args.insert(args.end(), {"--join-code", code, "--via-relay",
+                                     via != port ? "127.0.0.1:" + std::to_string(via) : relayAt});
         else
             args.insert(args.end(), {"--join", "127.0.0.1:" + std::to_string(via), "--code", code});
         args.insert(args.end(), {"--trace", traceOf(m, suffix), "--secret", secret});
@@ -1070,6 +1080,19 @@ int MachineMain(const Args& a) {
 }
 
 int RelayMain(const Args& a) {
+    if (a.Has("--tcp")) {
+        netplay::TcpLinkOptions t;
+        t.toPort = static_cast<uint16_t>(a.Int("--to", 0));
+        t.lossPercent = static_cast<int>(a.Int("--loss", 10));
+        t.delayMs = static_cast<int>(a.Int("--delay-ms", 200));
+        t.jitterMs = static_cast<int>(a.Int("--jitter-ms", 50));
+        t.seed = static_cast<uint32_t>(a.Int("--seed", 1));
+        t.lifetimeMs = static_cast<int>(std::min<long long>(a.Int("--lifetime-s", 600), 86400) * 1000);
+        return netplay::RunTcpLink(t, [](uint16_t port) {
+            std::printf("relay %u\n", port);
+            std::fflush(stdout);
+        });
+    }
     netplay::RelayOptions o;
     o.hostPort = static_cast<uint16_t>(a.Int("--to", 0));
     o.lossPercent = static_cast<int>(a.Int("--loss", 10));
@@ -1111,6 +1134,7 @@ int main(int argc, char** argv) {
     g.killHostResume = a.Has("--kill-host-resume");
     g.throughRelay = a.Has("--through-relay");
     g.relayExe = a.Get("--relay-exe", TW_RELAY_EXE);
+    g.relayAt = a.Get("--relay-at", "");
     g.attack = a.Has("--attack");
     g.help = a.Has("--help-pages");
     g.fullTrace = a.Has("--full-trace");
