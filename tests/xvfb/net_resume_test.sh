@@ -11,11 +11,14 @@ work="$(mktemp -d)"
 HOST_PID=""
 JOIN_PID=""
 cleanup() {
+  local status=$?
+  set +e
   [ -n "$HOST_PID" ] && kill -9 "$HOST_PID" 2>/dev/null
   [ -n "$JOIN_PID" ] && kill -9 "$JOIN_PID" 2>/dev/null
-  kill "${WM_A:-}" "${XVFB_A:-}" "${WM_B:-}" "${XVFB_B:-}" 2>/dev/null || true
-  wait 2>/dev/null || true
+  kill "${WM_A:-}" "${XVFB_A:-}" "${WM_B:-}" "${XVFB_B:-}" 2>/dev/null
+  wait 2>/dev/null
   rm -rf "$work" "$TW_TEST_CONFIG" "$TW_TEST_STATE"
+  exit "$status"
 }
 trap cleanup EXIT
 
@@ -135,9 +138,13 @@ for _ in $(seq 1 300); do kill -0 "$HOST_PID" 2>/dev/null || break; sleep 0.05; 
 kill -0 "$HOST_PID" 2>/dev/null && fail "Escape did not end the resumed host"
 status=0; wait "$HOST_PID" || status=$?; HOST_PID=""
 [ "$status" = 0 ] || fail "the resumed host's exit status $status"
+# The joiner is told the host ended the game; its message box answers Return.
 for _ in $(seq 1 40); do
   kill -0 "$JOIN_PID" 2>/dev/null || break
   DISPLAY=$SCREEN_B xdotool key Return 2>/dev/null || true
   sleep 0.25
 done
+kill -0 "$JOIN_PID" 2>/dev/null && fail "the joiner hangs after the resumed host ended the room"
+status=0; wait "$JOIN_PID" || status=$?; JOIN_PID=""
+[ "$status" = 0 ] || fail "the joiner's exit status $status"
 echo "net resume test passed"
