@@ -145,10 +145,10 @@ void GameJournal::RoomOpened(const std::string& code, uint16_t port, uint64_t re
         writer.Room(code, port, relayKey, relay);
 }
 
-void GameJournal::SecretGiven(int machine, uint64_t secret) {
+void GameJournal::SecretGiven(int machine, uint64_t proof) {
     if (finished)
         return;
-    writer.Secret(std::max(frames, target), machine, secret);
+    writer.Secret(std::max(frames, target), machine, proof);
     Warn();
 }
 

@@ -32,7 +32,7 @@ public:
     bool BeginFollow(const std::string& path, const Contents& contents);
     // A network host's room, its secrets and each frame's events (net/room_journal.h).
     void RoomOpened(const std::string& code, uint16_t port, uint64_t relayKey, const std::string& relay);
-    void SecretGiven(int machine, uint64_t secret);
+    void SecretGiven(int machine, uint64_t proof);
     void RoomEvents(uint32_t frame, const RoomEvent* events, size_t count);
     // Plays `contents` back frame by frame at the pace of whatever runs the
     // game, writing nothing: a kept game watched again.

@@ -239,7 +239,7 @@ ReadResult Parse(const uint8_t* data, size_t size, const Build* build, Contents*
             case kSecret:
                 ok = version >= 3 && length == 4 + 1 + 8 && p[4] >= 1 && p[4] < 4;
                 if (ok)
-                    out->room.secrets[p[4]] = Get64(p + 5);
+                    out->room.proofs[p[4]] = Get64(p + 5);
                 break;
             case kEvents:
                 ok = version >= 3 && length > 8 && (length - 8) % 3 == 0 && Get32(p + 4) <= kMaxFrames &&

@@ -43,7 +43,7 @@ enum RecordKind : uint8_t {
     // u32 frame, 6 code, u16 port, u64 the relay's key for the room, then the
     // relay's HOST[:PORT] (none: a direct room)
     kRoom = 7,
-    kSecret = 8,  // u32 frame, u8 machine, u64 the secret its welcome gave it
+    kSecret = 8,  // u32 frame, u8 machine, u64 the proof of the secret its welcome gave it (never the secret)
     // u32 frame, u32 the frame the events are in (sent to the machines, not
     // yet drawn here), then (u8 kind, u8 machine, u8 key) for each of them
     kEvents = 9,
@@ -93,7 +93,7 @@ struct Room {
     uint16_t port = 0;  // a direct room's
     std::string relay;  // or the relay's
     uint64_t relayKey = 0;
-    uint64_t secrets[4] = {};
+    uint64_t proofs[4] = {};  // of each machine's secret, as the host checks one
     std::vector<RoomEvent> events;
 };
 

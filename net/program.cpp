@@ -77,8 +77,12 @@ int ResumeRoom(const std::string& path, const journal::Contents& contents,
     static journal::GameJournal game;
     game.say = &Say;
     net::KeepSecrets(&options, &game);
-    if (!host.Resume(options, kept, &error)) {
-        Say("cannot resume " + path + ": " + error);
+    if (!host.Reopen(options, kept, &error)) {
+        Say("cannot resume " + path + ": " + error +
+            (options.relay.empty()
+                 ? std::string()
+                 : "; if the others play on with another host, tumblewick --join " + kept.code + " --relay " +
+                       options.relay + " brings this machine back"));
         return 1;
     }
     PrintHints(options, host);
@@ -436,10 +440,19 @@ int Program(int argc, char** argv, platform::RunGameFunction runGame) {
         std::fprintf(stderr, "tumblewick: %s\n", error.c_str());
         return join.AddressBad() ? 2 : 1;
     }
-    if (options.host)
+    if (options.host) {
         PrintHints(options, session);
-    else
+        if (!options.relay.empty()) {
+            // Should this machine go, another takes over the room; the
+            // joiner's command typed here then brings it back as itself.
+            net::Options asJoiner = options;
+            asJoiner.code = host.Code();
+            KeptSecret(asJoiner);
+            KeepSecret(host.Secret());
+        }
+    } else {
         KeepSecret(join.Secret());
+    }
     journal::GameJournal& game = NetworkJournal();
     game.say = &Say;
     game.Begin(journal::StateFolder(), session.Seed(),

@@ -3,8 +3,8 @@
 namespace net {
 namespace {
 
-void SecretGiven(int machine, uint64_t secret, void* user) {
-    static_cast<journal::GameJournal*>(user)->SecretGiven(machine, secret);
+void SecretGiven(int machine, uint64_t proof, void* user) {
+    static_cast<journal::GameJournal*>(user)->SecretGiven(machine, proof);
 }
 
 void FrameMade(uint32_t frame, const LogEvent* events, int count, void* user) {
@@ -37,7 +37,7 @@ bool KeptRoom(const journal::Contents& contents, HostSession::Kept* kept, std::s
     }
     kept->code = contents.room.code;
     kept->seed = contents.header.seed;
-    for (int m = 0; m < kMaxMachines; ++m) kept->secrets[m] = contents.room.secrets[m];
+    for (int m = 0; m < kMaxMachines; ++m) kept->proofs[m] = contents.room.proofs[m];
     kept->log.clear();
     for (const journal::RoomEvent& e : contents.room.events) {
         LogEvent l;

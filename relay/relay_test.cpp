@@ -240,9 +240,9 @@ TEST_F(RelayFixture, RoomOutlivesItsOpenerAndIsGoneWithTheLastMachine) {
     Member("M4TTER", true, 0);
 }
 
-// A kept room's host may go down and open the same room again, by its key
-// alone: while the others wait in it, and after it closed, when nobody else
-// may take the code; a wrong key is refused as a taken code.
+// A kept room that closed opens again by its key alone, and nobody else may
+// take its code meanwhile; while it is open the machines in it play on, and
+// a reopen is refused whatever the key, as a wrong key always is.
 TEST_F(RelayFixture, AKeptRoomOpensAgainByItsKeyAlone) {
     StartRelay();
     auto connect = [&](relay::Mode mode, uint64_t key) {
@@ -268,14 +268,8 @@ TEST_F(RelayFixture, AKeptRoomOpensAgainByItsKeyAlone) {
     };
     refused(relay::Mode::Reopen, key ^ 1, CloseCode::CodeTaken, "a wrong key while the room is open");
     refused(relay::Mode::Keep, 0, CloseCode::CodeTaken, "a new room of that code while it is open");
-    auto back = connect(relay::Mode::Reopen, key);
-    Events keyed;
-    EXPECT_EQ(Await(*back, ClientEvent::Opened, &keyed).slot, 0) << "the host's slot again";
-    ASSERT_FALSE(keyed.empty());
-    EXPECT_EQ(keyed[0].key, key);
-    EXPECT_EQ(Await(*other, ClientEvent::Joined).slot, 0);
-    refused(relay::Mode::Reopen, key, CloseCode::CodeTaken,
-            "a second machine with the key while the host is in");
+    refused(relay::Mode::Reopen, key, CloseCode::CodeTaken, "the key while the others play on in it");
+    auto back = Member("K33PME", false, 0);  // back into it as any machine comes
 
     // Everyone gone: the code waits for its key.
     back.reset();
@@ -287,7 +281,11 @@ TEST_F(RelayFixture, AKeptRoomOpensAgainByItsKeyAlone) {
     refused(relay::Mode::Join, 0, CloseCode::NoRoom, "joining a closed room");
     refused(relay::Mode::Reopen, key + 1, CloseCode::CodeTaken, "a wrong key after it closed");
     auto reopened = connect(relay::Mode::Reopen, key);
-    EXPECT_EQ(Await(*reopened, ClientEvent::Opened).slot, 0);
+    Events keyed;
+    EXPECT_EQ(Await(*reopened, ClientEvent::Opened, &keyed).slot, 0);
+    ASSERT_FALSE(keyed.empty());
+    EXPECT_EQ(keyed[0].kind, ClientEvent::Keyed);
+    EXPECT_EQ(keyed[0].key, key) << "the same key again";
     Member("K33PME", false, 1);
 }
 

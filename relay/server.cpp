@@ -329,19 +329,16 @@ private:
             waiting = s.kept.end();
         }
         if (target.mode == Mode::Reopen) {
-            // Only with the room's own key, and only while its host is out.
-            const uint64_t key = found != s.rooms.end()    ? found->second->key
-                                 : waiting != s.kept.end() ? waiting->second.key
-                                                           : target.key;
-            if (key != target.key || (found != s.rooms.end() && found->second->slots[0] != nullptr)) {
+            // Only a room that has closed, and only with its own key: while it
+            // is open, the machines in it play on (one of them may host now).
+            const uint64_t key = waiting != s.kept.end() ? waiting->second.key : target.key;
+            if (key != target.key || found != s.rooms.end()) {
                 ++here.failedJoins;
                 ++s.refusals[RefuseTaken];
                 return CloseCode::CodeTaken;
             }
         }
-        const bool opening = target.mode == Mode::Open || target.mode == Mode::Keep ||
-                             (target.mode == Mode::Reopen && found == s.rooms.end());
-        if (opening) {
+        if (target.mode != Mode::Join) {
             if (found != s.rooms.end() || (waiting != s.kept.end() && target.mode != Mode::Reopen)) {
                 ++s.refusals[RefuseTaken];
                 return CloseCode::CodeTaken;

@@ -88,6 +88,8 @@ const Known kGameOptions[] = {
     {"jitter-ms", "MS", 0, 60000, "jitter of the bad link"},
     {"kill-rejoin", nullptr, 0, 0, "kill a machine mid-game and bring it back"},
     {"kill-host-resume", nullptr, 0, 0, "kill the host mid-game, resume its journal; the others rejoin"},
+    {"kill-host", nullptr, 0, 0,
+     "kill the host mid-game (through a relay): the next machine hosts, the old host comes back"},
     {"attack", nullptr, 0, 0, "throw garbage, floods and wrong codes at the host"},
     {"help-pages", nullptr, 0, 0, "the bots visit the help pages"},
     {"full-trace", nullptr, 0, 0, "compare every record, not only the hashes"},
@@ -582,11 +584,11 @@ struct GameSetup {
     int players = 2;
     uint32_t seed = 1;
     int loss = 0, delayMs = 0, jitterMs = 0;
-    bool killRejoin = false, attack = false, help = false, fullTrace = false;
-    bool killHostResume = false;  // the host is killed and resumed from its journal
+    bool killRejoin = false, killHost = false, attack = false, help = false, fullTrace = false;
     long long desyncAt = -1;      // the last joiner's records go wrong after this frame
     bool realPause = false;       // every machine waits its 75 ms a frame, as the game does
     bool throughRelay = false;    // the machines meet in a room of a relay of their own on loopback
+    bool killHostResume = false;  // the host is killed and resumed from its journal
     std::string relayExe;
     std::string relayAt;  // a relay already running, in place of one of our own
     int probes = 0;       // key-to-screen latency probes instead of the bots
@@ -617,6 +619,8 @@ GameOutcome PlayGame(const GameSetup& g) {
         g.killRejoin || g.killHostResume ? "1500" : "0",
         // a host whose frames take no time stays near the others
         "--max-lead", g.frameMs == 0 && !g.realPause ? "64" : "0"};
+    if (g.killHost)  // whoever takes over keeps the host's pace
+        common.insert(common.end(), {"--frame-ms", std::to_string(g.frameMs)});
     if (g.help)
         common.push_back("--help-pages");
     if (g.fullTrace)
@@ -756,6 +760,24 @@ GameOutcome PlayGame(const GameSetup& g) {
         againOut = out;
         joiners[static_cast<size_t>(victim)] = -1;
     }
+    bool hostKilled = false;
+    if (g.killHost) {
+        // Once the host has drawn some hundreds of frames (its trace has
+        // grown), it dies without a word; then it comes back, as a joiner, by
+        // the secret it printed when it opened the room.
+        auto until = Clock::now() + std::chrono::seconds(60);
+        struct stat st {};
+        while (Clock::now() < until && (stat(traceOf(0, "").c_str(), &st) != 0 || st.st_size < 8192))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kill(host, SIGKILL);
+        Wait(host, Clock::now() + std::chrono::seconds(5));
+        hostKilled = true;
+        size_t at = first.find(" secret ");
+        std::string secret = at == std::string::npos ? "0" : first.substr(at + 8);
+        auto [pid, out] = startJoiner(0, "-again", port, secret);
+        again = pid;
+        againOut = out;
+    }
     std::vector<std::string> summaries;
     std::vector<std::string> cameBackAsEach;
     if (g.killHostResume && !joiners.empty()) {
@@ -796,10 +818,12 @@ GameOutcome PlayGame(const GameSetup& g) {
             stopRelay();
             return outcome;
         }
+        // A power cut in the room: every machine goes at once (through a relay
+        // one of the others would take the room over were it left alive).
         kill(host, SIGKILL);
+        for (pid_t j : joiners) kill(j, SIGKILL);
         Wait(host, Clock::now() + std::chrono::seconds(5));
         close(hostOut);
-        // Each joiner sees its host gone and ends; then the host comes back.
         for (size_t j = 0; j < joiners.size(); ++j) {
             std::string all = ReadAll(joinerOut[j]);
             int status = Wait(joiners[j], deadline);
@@ -832,7 +856,7 @@ GameOutcome PlayGame(const GameSetup& g) {
         }
     }
     std::string hostAll = ReadAll(hostOut);
-    int hostStatus = Wait(host, deadline);
+    int hostStatus = hostKilled ? 0 : Wait(host, deadline);
     summaries.push_back("machine 1: " + hostAll);
     // A desync ends the game with status 3 on every machine.
     const int expected = g.desyncAt >= 0 ? 3 : 0;
@@ -854,7 +878,9 @@ GameOutcome PlayGame(const GameSetup& g) {
         allExited = allExited && status == 0;
         size_t at = all.find("machine=");
         cameBackAs = at == std::string::npos ? "?" : all.substr(at, all.find(' ', at) - at);
-        summaries.push_back("machine " + std::to_string(joiners.size() + 1) + " again: " + all);
+        summaries.push_back(
+            (hostKilled ? std::string("machine 1") : "machine " + std::to_string(joiners.size() + 1)) +
+            " again: " + all);
     }
     for (pid_t r : relays) {
         kill(r, SIGKILL);
@@ -895,6 +921,35 @@ GameOutcome PlayGame(const GameSetup& g) {
         if (found <= g.desyncAt || found > g.desyncAt + 8) {
             outcome.why = "the desync after frame " + std::to_string(g.desyncAt) + " was found at " +
                           std::to_string(found);
+            return outcome;
+        }
+        outcome.ok = true;
+        return outcome;
+    }
+    if (hostKilled) {
+        // The machine that took over is the reference: the other who stayed
+        // drew what it drew, the old host its first frames and, back, all of them.
+        std::string took = summaries.size() > 1 ? summaries[1] : "";
+        if (Count(took, "hosted") != 1 || Count(took, "hostsLeft") != 1) {
+            outcome.why = "machine 2 did not take over: " + took;
+            return outcome;
+        }
+        std::vector<std::string> reference = Lines(traceOf(1, ""));
+        outcome.frames = static_cast<long long>(reference.size());
+        size_t ahead = static_cast<size_t>(g.inputDelay < 0 ? 8 : g.inputDelay);
+        if (reference.size() < 1000) {
+            outcome.why =
+                "the game after the hand-over lasted " + std::to_string(reference.size()) + " frames";
+            return outcome;
+        }
+        for (int m = 2; m < g.machines; ++m)
+            if (!SameTrace(reference, traceOf(m, ""), false, ahead, &outcome.why))
+                return outcome;
+        if (!SameTrace(reference, traceOf(0, ""), true, ahead, &outcome.why) ||
+            !SameTrace(reference, traceOf(0, "-again"), false, ahead, &outcome.why))
+            return outcome;
+        if (cameBackAs != "machine=1") {
+            outcome.why = "the old host came back as " + cameBackAs;
             return outcome;
         }
         outcome.ok = true;
@@ -1043,11 +1098,11 @@ int MachineMain(const Args& a) {
     bool ok = netplay::RunMachine(
         o, &r, &error,
         [](const net::Session& s, void*) {
-            if (s.Machine() == 0)
-                std::printf("port %u code %s\n", s.Port(), s.Code().c_str());
+            if (s.Machine() == 0 && s.IsHost())  // and what it would need to come back
+                std::printf("port %u code %s secret %llu\n", s.Port(), s.Code().c_str(),
+                            static_cast<unsigned long long>(s.Secret()));
             else  // what it would need to come back as itself
-                std::printf("secret %llu\n", static_cast<unsigned long long>(
-                                                 static_cast<const net::JoinSession&>(s).Secret()));
+                std::printf("secret %llu\n", static_cast<unsigned long long>(s.Secret()));
             std::fflush(stdout);
         },
         nullptr);
@@ -1060,11 +1115,11 @@ int MachineMain(const Args& a) {
         "machine=%d frames=%lld won=%d malformed=%lld unexpected=%lld replayed=%lld outOfOrder=%lld "
         "wrongCode=%lld wrongVersion=%lld full=%lld silent=%lld flood=%lld datagrams=%lld "
         "bytesSent=%lld bytesReceived=%lld udpSent=%lld udpReceived=%lld desyncs=%lld joins=%lld leaves=%lld "
-        "notYoursHere=%lld crowded=%lld keysDropped=%lld maxRssKb=%ld end=%s\n",
+        "notYoursHere=%lld crowded=%lld keysDropped=%lld hostsLeft=%d hosted=%d maxRssKb=%ld end=%s\n",
         r.machine + 1, r.frames, r.won ? 1 : 0, c.malformed, c.unexpected, c.replayed, c.outOfOrder,
         c.wrongCode, c.wrongVersion, c.full, c.silent, c.flood, c.datagrams, c.bytesSent, c.bytesReceived,
         c.udpBytesSent, c.udpBytesReceived, c.desyncs, c.joins, c.leaves, c.notYoursHere, c.crowded,
-        c.keysDropped, MaxRssKb(), r.end.c_str());
+        c.keysDropped, r.hostsLeft, r.hosted ? 1 : 0, MaxRssKb(), r.end.c_str());
     if (!r.latencies.empty()) {
         std::vector<double> l = r.latencies;
         std::sort(l.begin(), l.end());
@@ -1132,6 +1187,13 @@ int main(int argc, char** argv) {
     g.jitterMs = static_cast<int>(a.Int("--jitter-ms", 0));
     g.killRejoin = a.Has("--kill-rejoin");
     g.killHostResume = a.Has("--kill-host-resume");
+    g.killHost = a.Has("--kill-host");
+    if (g.killHost && (!a.Has("--through-relay") || a.Has("--kill-rejoin") || a.Int("--machines", 2) < 3)) {
+        std::fprintf(stderr,
+                     "tumblewick-netplay: --kill-host needs --through-relay and three machines or more, "
+                     "and excludes --kill-rejoin\n");
+        return 2;
+    }
     g.throughRelay = a.Has("--through-relay");
     g.relayExe = a.Get("--relay-exe", TW_RELAY_EXE);
     g.relayAt = a.Get("--relay-at", "");
@@ -1141,7 +1203,8 @@ int main(int argc, char** argv) {
     g.desyncAt = a.Int("--desync-at", -1);
     // A game that lasts as long as its machines' deeds: the killed one's, the attack's.
     g.frameMs = static_cast<int>(
-        a.Int("--frame-ms", g.delayMs > 0 ? 10 : (g.killRejoin || g.killHostResume || g.attack ? 1 : 0)));
+        a.Int("--frame-ms",
+              g.delayMs > 0 ? 10 : (g.killRejoin || g.killHost || g.killHostResume || g.attack ? 1 : 0)));
     g.inputDelay = static_cast<int>(a.Int("--input-delay", 2));
     g.probes = static_cast<int>(a.Int("--latency", 0));
     g.realPause = a.Has("--real-pause") || g.probes > 0;
@@ -1225,10 +1288,12 @@ int main(int argc, char** argv) {
     const char* verdict = !ok               ? "FAILED"
                           : g.desyncAt >= 0 ? "the desync found and written down"
                                             : "all traces identical";
-    std::printf("%lld games of %d machines%s%s%s%s%s: %s in %.1f s\n", games, g.machines,
+    std::printf("%lld games of %d machines%s%s%s%s: %s in %.1f s\n", games, g.machines,
                 g.loss || g.delayMs ? " over the bad link" : "", g.throughRelay ? " through the relay" : "",
-                g.killRejoin ? ", one killed and back" : "",
-                g.killHostResume ? ", the host killed and resumed, the others back" : "",
+                g.killRejoin       ? ", one killed and back"
+                : g.killHost       ? ", the host killed and back"
+                : g.killHostResume ? ", the host killed and resumed, the others back"
+                                   : "",
                 g.attack ? ", under attack" : "", verdict, seconds);
     if (ok && keep.empty())
         rmdir(g.dir.c_str());
