@@ -364,6 +364,11 @@ Client::~Client() {
 
 bool Client::Connect(const std::string& hostPort, const std::string& code, bool open, std::string* error,
                      const std::string& pathPrefix) {
+    return Connect(hostPort, code, static_cast<int>(open ? Mode::Open : Mode::Join), 0, error, pathPrefix);
+}
+
+bool Client::Connect(const std::string& hostPort, const std::string& code, int mode, uint64_t key,
+                     std::string* error, const std::string& pathPrefix) {
     Impl& c = *impl_;
     RelayAddress address;
     if (!ParseRelayAddress(hostPort, &address)) {
@@ -393,7 +398,7 @@ bool Client::Connect(const std::string& hostPort, const std::string& code, bool 
     c.host = address.host;
     c.port = address.port;
     c.wantSecure = address.secure;
-    c.target = MakeTarget(pathPrefix, normal, open ? Mode::Open : Mode::Join);
+    c.target = MakeTarget(pathPrefix, normal, static_cast<Mode>(mode), key);
     c.Start();
     return true;
 }
