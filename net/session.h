@@ -225,6 +225,7 @@ private:
     static constexpr uint32_t kAhead = 512;
     uint32_t sentAt[kAhead] = {};
     bool closing = false;  // the game is over; the news is going round
+    bool relayGone = false;  // the relay's link ended under the game: nobody can come in
 };
 
 // A machine that joins: it says hello with the code, takes the log of what

@@ -1,7 +1,9 @@
 // Online rooms from a tab: a relay on loopback serves the page and its rooms
 // on one port; a page hosts, a desktop headless machine and another page join
 // by the code, and every machine's rules hash agrees frame by frame with the
-// host's; a wrong code and a relay that goes away are told in plain words.
+// host's; a wrong code and a relay that goes away are told in plain words; a
+// tab that reloads comes back to its seats; hidden and frozen tabs keep up; a
+// desktop host plays whole games with pages, one of them over a bad line.
 //   node --test tests/web/rooms_test.mjs
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -12,6 +14,7 @@ import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { launchBrowser } from './devtools.mjs';
+import { startSlowLink } from './slow_link.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const site = process.env.TW_WEB_ROOMS_SITE || join(root, 'build-web', 'site');
@@ -21,10 +24,13 @@ const netplayExe = join(root, 'build', 'tools', 'netplay', 'tumblewick-netplay')
 let browser;
 let work;
 
-function startRelay() {
+// fast: no allowance of messages and bytes a second, for a host that runs
+// the game as fast as its machines can follow rather than at its pace.
+function startRelay({ fast = false } = {}) {
   const portFile = join(work, `relay-${Date.now()}.port`);
+  const unlimited = fast ? ['--messages-per-second', '1000000', '--bytes-per-second', '100000000'] : [];
   const child = spawn(relayExe, ['--bind', '127.0.0.1', '--port', '0', '--metrics-port', '0', '--port-file', portFile,
-    '--web-root', site], { stdio: ['ignore', 'ignore', 'inherit'] });
+    '--web-root', site, ...unlimited], { stdio: ['ignore', 'ignore', 'inherit'] });
   const exited = new Promise((resolve) => child.on('exit', resolve));
   return new Promise((resolve, reject) => {
     let tries = 0;
@@ -49,6 +55,31 @@ function desktopJoiner(port, code, trace, frames) {
   child.stdout.on('data', (d) => { out += d; });
   const timer = setTimeout(() => child.kill('SIGKILL'), 60000);
   return new Promise((resolve) => child.on('exit', (status) => { clearTimeout(timer); resolve({ status, out }); }));
+}
+
+// A desktop machine that hosts: its bot plays its seats; the pages' seats
+// are what the pages pick. It runs as fast as the slowest machine lets it
+// (the lead), a few frames a millisecond at most while friends come, and
+// ends a while after someone has won.
+function desktopHost(port, trace, machines, lead) {
+  const child = spawn(netplayExe, ['--machine', '--host', '--via-relay', `127.0.0.1:${port}`, '--trace', trace,
+    '--full-trace', '--help-pages', '--players', '2', '--bot-seed', '5', '--seed', '11', '--wait-machines',
+    String(machines), '--max-lead', String(lead), '--frame-ms', '2'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  let out = '';
+  let codeSeen;
+  const code = new Promise((resolve) => { codeSeen = resolve; });
+  child.stdout.on('data', (d) => {
+    out += d;
+    const m = /code ([A-Z0-9]{6})/.exec(out);
+    if (m) codeSeen(m[1]);
+  });
+  const timer = setTimeout(() => child.kill('SIGKILL'), 240000);
+  const done = new Promise((resolve) => child.on('exit', (status) => {
+    clearTimeout(timer);
+    codeSeen(null);
+    resolve({ status, out });
+  }));
+  return { code, done, kill: () => child.kill('SIGKILL') };
 }
 
 function traceHashes(file) {
@@ -78,14 +109,67 @@ function assertSameGame(host, other, least) {
   assert.ok(seen.size > 1, 'the game never moved: nothing was compared');
 }
 
+// A page that joined early saw the whole game from then on, to the host's
+// last frames: every frame of it there, each the host's.
+function assertWholeGame(host, page) {
+  const last = Math.max(...host.keys());
+  const first = Math.min(...page.keys());
+  assert.ok(first < 2000, `the page's first frame was ${first}`);
+  for (let f = first; f <= last - 64; ++f) {
+    assert.ok(page.has(f), `the page has no frame ${f} of the host's ${last}`);
+    assert.equal(page.get(f), host.get(f), `frame ${f}: the rules differ from the host's`);
+  }
+}
+
 async function status(page) {
   return page.evaluate('document.getElementById("rooms-status").textContent');
 }
 
-async function openPage(port, hash) {
-  const page = await browser.newPage({ isolated: true });
-  await page.goto(`http://127.0.0.1:${port}/${hash}`);
+async function openPage(port, hash, { on = browser, query = '' } = {}) {
+  const page = await on.newPage({ isolated: true });
+  await page.goto(`http://127.0.0.1:${port}/${query}${hash}`);
   return page;
+}
+
+const joinedExpr = 'window.tumblewickRooms && tumblewickRooms.rooms.last && tumblewickRooms.rooms.last.what === "joined"';
+
+async function joinPage(port, code, options = {}) {
+  const page = await openPage(port, `#${code}`, options);
+  try {
+    await page.waitFor(joinedExpr, { timeout: 30000, what: 'the page in the room' });
+  } catch (e) {
+    const said = await page.evaluate('document.getElementById("rooms-status") && document.getElementById("rooms-status").textContent');
+    throw new Error(`${e.message}; the page says: ${said}`);
+  }
+  return page;
+}
+
+// This machine's number in the room, as its caption says.
+async function machineOf(page) {
+  const m = /machine (\d) in room/.exec(await page.evaluate('document.title'));
+  return m ? Number(m[1]) : 0;
+}
+
+async function lastFrame(page) {
+  return page.evaluate('(tumblewickRooms.rooms.frames.at(-1) || [0])[0]');
+}
+
+// The gaps between a page's frames from `since` (performance.now()) on.
+async function frameGaps(page, since) {
+  const times = await page.evaluate(`tumblewickRooms.rooms.frames.filter((f) => f[2] >= ${since}).map((f) => f[2])`);
+  const gaps = [];
+  for (let i = 1; i < times.length; ++i) gaps.push(times[i] - times[i - 1]);
+  gaps.sort((a, b) => a - b);
+  return { frames: times.length, median: gaps.length ? gaps[gaps.length >> 1] : NaN };
+}
+
+// Each page at its keys in turn: a pick for itself, a computer's or a move,
+// whichever its turn allows; keys out of turn are dropped by the rules.
+async function playPages(pages, until, keys = ['Space', 'ArrowRight', 'Space', 'KeyC', 'Space', 'Space', 'ArrowRight', 'Space']) {
+  for (let i = 0; !(await until()); ++i) {
+    for (const p of pages) await p.press(keys[i % keys.length]);
+    await new Promise((r) => setTimeout(r, 150));
+  }
 }
 
 async function hostPage(port) {
@@ -181,5 +265,47 @@ describe('online rooms from the page', () => {
     } finally {
       if (!stopped) await relay.stop();
     }
+  });
+
+  // A whole game, desktop host and two pages: every frame any page drew is
+  // the host's, and the game ran to its end. `slow` puts the second page
+  // behind a bad line of its own.
+  async function wholeGame({ slow }) {
+    const relay = await startRelay({ fast: true });
+    const line = slow ? await startSlowLink({ toPort: relay.port, seed: 7 }) : null;
+    const trace = join(work, `host-${slow ? 'slow' : 'plain'}.trace`);
+    // Over the bad line the lead covers its round trip, as it would the game's pace.
+    const host = desktopHost(relay.port, trace, 3, slow ? 200 : 32);
+    try {
+      const code = await host.code;
+      assert.ok(code, 'the desktop host opened no room');
+      const first = await joinPage(relay.port, code);
+      const second = await joinPage(relay.port, code, slow ? { query: `?relay=127.0.0.1:${line.port}` } : {});
+      let finished = null;
+      host.done.then((r) => { finished = r; });
+      // The pages pick computers for their seats, so the game needs none of their keys after.
+      await playPages([first, second], async () => finished !== null, ['ArrowRight', 'KeyC']);
+      assert.equal(finished.status, 0, finished.out);
+      assert.match(finished.out, /won=1/, 'the game did not end with a winner');
+      assert.match(finished.out, /desyncs=0/);
+      const hashes = traceHashes(trace);
+      for (const page of [first, second]) assertWholeGame(hashes, await pageHashes(page));
+      if (slow) assert.ok(line.counts().stalls > 0, 'the bad line never stalled');
+      return { frames: hashes.size };
+    } finally {
+      host.kill();
+      if (line) await line.stop();
+      await relay.stop();
+    }
+  }
+
+  it('a desktop host and two pages play a whole game, every page\'s frames the host\'s', async () => {
+    const { frames } = await wholeGame({ slow: false });
+    console.log(`whole game: ${frames} frames`);
+  });
+
+  it('a whole game with one page behind a slow, stalling line to the relay', async () => {
+    const { frames } = await wholeGame({ slow: true });
+    console.log(`whole game over the bad line: ${frames} frames`);
   });
 });
