@@ -125,8 +125,14 @@ async function status(page) {
   return page.evaluate('document.getElementById("rooms-status").textContent');
 }
 
-async function openPage(port, hash, { on = browser, query = '' } = {}) {
+// silent: a page without sound, which a browser slows when hidden (one that
+// plays sound it leaves alone).
+async function openPage(port, hash, { on = browser, query = '', silent = false } = {}) {
   const page = await on.newPage({ isolated: true });
+  if (silent) {
+    await page.send('Page.addScriptToEvaluateOnNewDocument',
+      { source: 'delete window.AudioContext; delete window.webkitAudioContext;' });
+  }
   await page.goto(`http://127.0.0.1:${port}/${query}${hash}`);
   return page;
 }
@@ -160,8 +166,13 @@ async function frameGaps(page, since) {
   const gaps = [];
   for (let i = 1; i < times.length; ++i) gaps.push(times[i] - times[i - 1]);
   gaps.sort((a, b) => a - b);
-  return { frames: times.length, median: gaps.length ? gaps[gaps.length >> 1] : NaN };
+  const at = (q) => (gaps.length ? gaps[Math.min(gaps.length - 1, Math.floor(gaps.length * q))] : NaN);
+  const span = times.length > 1 ? times[times.length - 1] - times[0] : NaN;
+  return { frames: times.length, median: at(0.5), p90: at(0.9), max: at(1), perSecond: (times.length - 1) / span * 1000 };
 }
+
+const cadence = (g) => `${g.frames} frames, ${g.perSecond.toFixed(1)} a second, ms apart: median ${g.median.toFixed(0)}, ` +
+  `p90 ${g.p90.toFixed(0)}, max ${g.max.toFixed(0)}`;
 
 // Each page at its keys in turn: a pick for itself, a computer's or a move,
 // whichever its turn allows; keys out of turn are dropped by the rules.
@@ -172,8 +183,8 @@ async function playPages(pages, until, keys = ['Space', 'ArrowRight', 'Space', '
   }
 }
 
-async function hostPage(port) {
-  const page = await openPage(port, '#host');
+async function hostPage(port, options = {}) {
+  const page = await openPage(port, '#host', options);
   await page.waitFor('window.tumblewickRooms && tumblewickRooms.rooms.last', { timeout: 20000, what: 'the room' });
   const last = JSON.parse(await page.evaluate('JSON.stringify(tumblewickRooms.rooms.last)'));
   assert.equal(last.what, 'hosting', `the page did not host: ${last.text}`);
@@ -246,7 +257,7 @@ describe('online rooms from the page', () => {
     }
   });
 
-  it('the relay gone: the joining page says the link is lost', async () => {
+  it('the relay gone: the joining page says the link is lost, the host page that the relay is gone', async () => {
     const relay = await startRelay();
     let stopped = false;
     try {
@@ -257,13 +268,112 @@ describe('online rooms from the page', () => {
       relay.child.kill('SIGKILL');
       await relay.exited;
       stopped = true;
-      // The host plays on alone; the joiner has lost its only way to the host.
+      // The joiner has lost its only way to the host; the host plays on
+      // alone and says so, as a desktop host would, in its status and caption.
       for (const p of [guest]) {
         await p.waitFor('/relay is gone|lost|no word/i.test(document.getElementById("rooms-status").textContent) || ' +
           'document.getElementById("box").open', { timeout: 20000, what: 'word of the lost relay' });
       }
+      await page.waitFor('/relay is gone/i.test(document.getElementById("rooms-status").textContent)',
+        { timeout: 20000, what: 'the host page telling of the lost relay' });
+      assert.match(await status(page), /nobody can join or come back/i);
+      assert.match(await page.evaluate('document.title'), /the relay is gone/);
+      // The game goes on here: frames keep coming after the relay went.
+      const after = await lastFrame(page);
+      await page.waitFor(`tumblewickRooms.rooms.frames.at(-1)[0] > ${after + 10}`, { timeout: 20000, what: 'the game going on' });
     } finally {
       if (!stopped) await relay.stop();
+    }
+  });
+
+  it('a joining tab that reloads comes back to its own seats; a fresh tab with the link is a new machine', async () => {
+    const relay = await startRelay();
+    try {
+      const { page, code } = await hostPage(relay.port);
+      const guest = await joinPage(relay.port, code);
+      assert.equal(await machineOf(guest), 2);
+      await playPages([page, guest], async () => (await lastFrame(page)) >= 200);
+      // The secret is in no link and, while the game runs, not even in the
+      // tab's storage, where a duplicated tab would take it.
+      assert.equal(await guest.evaluate('location.href'), `http://127.0.0.1:${relay.port}/#${code}`);
+      assert.equal(await guest.evaluate(`sessionStorage.getItem("tumblewick-rejoin-${code}")`), null);
+      await guest.evaluate('window.beforeReload = true');
+      await guest.reload();
+      await guest.waitFor(`!window.beforeReload && ${joinedExpr}`, { timeout: 30000, what: 'the tab back in the room' });
+      assert.equal(await machineOf(guest), 2, 'the reloaded tab came back as another machine');
+      const back = await lastFrame(page);
+      await playPages([page, guest], async () => (await lastFrame(page)) >= back + 300);
+      // From its return on, every frame it drew is the host's.
+      assertSameGame(await pageHashes(page), await pageHashes(guest), 250);
+      // Never printed: the secret the tab keeps for its next start.
+      await guest.evaluate('dispatchEvent(new PageTransitionEvent("pagehide"))');
+      const secret = await guest.evaluate(`sessionStorage.getItem("tumblewick-rejoin-${code}")`);
+      assert.match(secret || '', /^[0-9]{6,20}$/, 'the tab kept no secret');
+      assert.ok(!guest.console.some((line) => line.includes(secret)), 'the secret was printed');
+      // Another tab of the same browser has storage of its own: a new machine.
+      const fresh = await browser.newPage({ context: guest.ownContext });
+      await fresh.goto(`http://127.0.0.1:${relay.port}/#${code}`);
+      await fresh.waitFor(joinedExpr, { timeout: 30000, what: 'the fresh tab in' });
+      assert.equal(await machineOf(fresh), 3);
+      await fresh.close();
+    } finally {
+      await relay.stop();
+    }
+  });
+
+  it('hidden and frozen joining tabs keep up, and a hidden host keeps the room going', async () => {
+    // Hidden tabs slowed as a browser slows them for its users.
+    const slowed = await launchBrowser({ width: 800, height: 700, throttled: true });
+    const relay = await startRelay();
+    try {
+      const { page, code } = await hostPage(relay.port, { on: slowed, silent: true });
+      const guest = await joinPage(relay.port, code, { on: slowed, silent: true });
+      assert.equal(await page.evaluate('typeof AudioContext'), 'undefined');
+      await playPages([page, guest], async () => (await lastFrame(page)) >= 150);
+      const now = (p) => p.evaluate('performance.now()');
+      const reached = (p, frame, what) =>
+        p.waitFor(`(tumblewickRooms.rooms.frames.at(-1) || [0])[0] >= ${frame}`, { timeout: 30000, what });
+
+      // Hidden joiner: it follows the host's frames as they come.
+      await guest.minimise(true);
+      assert.equal(await guest.evaluate('document.visibilityState'), 'hidden');
+      let since = await now(guest);
+      let from = await lastFrame(page);
+      await playPages([page], async () => (await lastFrame(page)) >= from + 60);
+      await reached(guest, (await lastFrame(page)) - 16, 'the hidden joiner keeping up');
+      const hiddenJoiner = await frameGaps(guest, since);
+      await guest.minimise(false);
+
+      // Hidden host: its own timers slowed to one a second, and still the
+      // joiner gets the frames at the game's pace.
+      await page.minimise(true);
+      assert.equal(await page.evaluate('document.visibilityState'), 'hidden');
+      since = await now(page);
+      from = await lastFrame(guest);
+      await reached(guest, from + 60, 'the joiner getting frames from a hidden host');
+      const hiddenHost = await frameGaps(page, since);
+      await page.minimise(false);
+      assertSameGame(await pageHashes(page), await pageHashes(guest), 250);
+
+      // Frozen joiner: nothing runs in it, and the browser closes its socket
+      // as it wakes it; it comes back by its link to its own seats and
+      // catches up on what it missed.
+      await guest.evaluate('window.beforeFreeze = true');
+      await guest.freeze(true);
+      from = await lastFrame(page);
+      await playPages([page], async () => (await lastFrame(page)) >= from + 40);
+      await guest.freeze(false);
+      const missed = await lastFrame(page);
+      await guest.waitFor(`!window.beforeFreeze && ${joinedExpr}`, { timeout: 30000, what: 'the woken tab back in' });
+      assert.equal(await machineOf(guest), 2, 'the woken tab came back as another machine');
+      await reached(guest, missed, 'the woken joiner catching up');
+      from = await lastFrame(page);
+      await playPages([page, guest], async () => (await lastFrame(page)) >= from + 100);
+      assertSameGame(await pageHashes(page), await pageHashes(guest), 80);
+      console.log(`hidden joiner: ${cadence(hiddenJoiner)}; hidden host: ${cadence(hiddenHost)}`);
+    } finally {
+      await relay.stop();
+      await slowed.close();
     }
   });
 

@@ -158,6 +158,7 @@
       socket.onclose = (e) => {
         if (mine !== socket) return;
         heard.push({ kind: 3, code: e.code, reason: e.reason });
+        rooms.closed = { code: e.code, reason: e.reason, at: performance.now() };
         socket = null;
         poke();
       };
@@ -228,6 +229,15 @@
       if (seats && rooms.last && rooms.last.what !== 'failed') tell(plain(seats));
     }
   }
+
+  // A browser that freezes a tab (long in the background, or to save power)
+  // closes its socket as it wakes it (seen in headless Chromium: the close
+  // goes out at the resume). A joining tab then starts again by the same
+  // link, so it comes back to its own seats and catches up; a host's room
+  // has gone with its socket.
+  document.addEventListener('resume', () => {
+    if (choice && choice.mode === 'join' && rooms.last && rooms.last.what === 'joined') restart(choice.code);
+  });
 
   window.tumblewickRooms = {
     // Before the game starts: the socket's side and the choice go to the game.
