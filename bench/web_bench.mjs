@@ -1,5 +1,7 @@
 // Benchmarks of the web build in the system's headless Chromium:
 //   node bench/web_bench.mjs [build-web/site] [another build's site]
+//   node bench/web_bench.mjs --transfer SITE [ANOTHER SITE]   only the transfer
+//     before the first frame, file by file, beside another build's
 // - transfer: the bytes of the page, script, WebAssembly and pictures, as a
 //   plain static host sends them and gzip-compressed as most hosts do, and
 //   everything a whole game fetches on a first visit;
@@ -23,8 +25,10 @@ import { serve } from '../tests/web/server.mjs';
 import { busiestRenderer, snapshot, sum, used } from './web_cpu.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
-const site = process.argv[2] || join(root, 'build-web', 'site');
-const otherSite = process.argv[3] || null;
+const transferOnly = process.argv[2] === '--transfer';
+const args = process.argv.slice(transferOnly ? 3 : 2);
+const site = args[0] || join(root, 'build-web', 'site');
+const otherSite = args[1] || null;
 const loads = 7;
 const idleSeconds = Number(process.env.TW_IDLE_SECONDS || 20);
 const idleRuns = Number(process.env.TW_IDLE_RUNS || 5);
@@ -52,6 +56,32 @@ async function idleCpu(browser, url, settle, prepare = null) {
   await browser.send('Target.closeTarget', { targetId: page.targetId });
   await sleep(500);
   return used(before, after, pagePid);
+}
+
+// Every file the page fetched before its first frame, as sent and gzipped,
+// over `loads` first visits (the sounds come after it).
+async function firstVisits(server, dir) {
+  const firstFrames = [];
+  const shipped = new Set();  // over every load: an icon comes before the frame on some loads only
+  for (let i = 0; i < loads; ++i) {
+    const mark = server.sent.length;
+    const page = await browser.newPage({ isolated: true });
+    await page.goto(server.url);
+    await page.waitFor('window.tumblewick && tumblewick.frames > 0');
+    for (const s of server.sent.slice(mark)) if (!s.path.startsWith('/sound')) shipped.add(s.path);
+    firstFrames.push(await page.evaluate('tumblewick.firstFrameAt'));
+    await page.close();
+  }
+  const files = new Map();
+  let plain = 0, gzipped = 0;
+  for (const path of shipped) {
+    const bytes = readFileSync(join(dir, path === '/' ? 'index.html' : path));
+    const packed = compressible(path) ? gzipSync(bytes, { level: 9 }).length : bytes.length;
+    plain += bytes.length;
+    gzipped += packed;
+    files.set(path, [bytes.length, packed]);
+  }
+  return { files, plain, gzipped, firstFrames };
 }
 
 const server = await serve(site, {}, { validators: true });
@@ -84,30 +114,39 @@ async function throttledLoad(conditions) {
 try {
   // Transfer and first frame, each load in a browser context of its own:
   // nothing cached, no offline copy yet, as a first visit.
-  const firstFrames = [];
-  let shipped = [];
-  for (let i = 0; i < loads; ++i) {
-    const mark = server.sent.length;
-    const page = await browser.newPage({ isolated: true });
-    await page.goto(server.url);
-    await page.waitFor('window.tumblewick && tumblewick.frames > 0');
-    shipped = server.sent.slice(mark).map((s) => s.path).filter((p) => !p.startsWith('/sound'));
-    firstFrames.push(await page.evaluate('tumblewick.firstFrameAt'));
-    await page.close();
-  }
-  let plain = 0, gzipped = 0;
-  const rows = [];
-  for (const path of [...new Set(shipped)]) {
-    const bytes = readFileSync(fileOf(path));
-    const packed = compressible(path) ? gzipSync(bytes, { level: 9 }).length : bytes.length;
-    plain += bytes.length;
-    gzipped += packed;
-    rows.push(`  ${path.padEnd(22)} ${kb(bytes.length).padStart(12)} ${kb(packed).padStart(12)}`);
+  const here = await firstVisits(server, site);
+  if (transferOnly) {
+    const other = otherSite ? await serve(otherSite).then(async (s) => {
+      try { return await firstVisits(s, otherSite); } finally { await s.close(); }
+    }) : null;
+    const paths = [...new Set([...here.files.keys(), ...(other ? other.files.keys() : [])])];
+    const cell = (files, path, i) => (files.has(path) ? kb(files.get(path)[i]) : '-').padStart(12);
+    console.log('Transfer before the first frame (path; as sent, gzip' + (other ? '; the other build\'s as sent,' +
+      ' gzip; gzip difference' : '') + '):');
+    for (const path of paths) {
+      let line = `  ${path.padEnd(24)}${cell(here.files, path, 0)}${cell(here.files, path, 1)}`;
+      if (other) {
+        const d = (here.files.get(path) || [0, 0])[1] - (other.files.get(path) || [0, 0])[1];
+        line += `${cell(other.files, path, 0)}${cell(other.files, path, 1)}${((d >= 0 ? '+' : '') + kb(d)).padStart(13)}`;
+      }
+      console.log(line);
+    }
+    let total = `  ${'total'.padEnd(24)}${kb(here.plain).padStart(12)}${kb(here.gzipped).padStart(12)}`;
+    if (other) total += `${kb(other.plain).padStart(12)}${kb(other.gzipped).padStart(12)}` +
+      `${(((here.gzipped >= other.gzipped) ? '+' : '') + kb(here.gzipped - other.gzipped)).padStart(13)}`;
+    console.log(total);
+    console.log(`First frame after navigation: median ${median(here.firstFrames).toFixed(0)} ms of ${loads} loads` +
+      (other ? `; the other build ${median(other.firstFrames).toFixed(0)} ms` : ''));
+    await browser.close();
+    await server.close();
+    process.exit(0);
   }
   console.log('Transfer before the first frame (path, as sent, gzip):');
-  console.log(rows.join('\n'));
-  console.log(`  total ${kb(plain)} as a plain static host sends it, ${kb(gzipped)} gzip-compressed` +
+  for (const [path, [bytes, packed]] of here.files)
+    console.log(`  ${path.padEnd(22)} ${kb(bytes).padStart(12)} ${kb(packed).padStart(12)}`);
+  console.log(`  total ${kb(here.plain)} as a plain static host sends it, ${kb(here.gzipped)} gzip-compressed` +
     ` (limit 4096 KiB)`);
+  const firstFrames = here.firstFrames;
   console.log(`First frame after navigation: median ${median(firstFrames).toFixed(0)} ms of ${loads} loads` +
     ` (${firstFrames.map((t) => t.toFixed(0)).join(', ')}; limit 1500 ms)`);
 

@@ -34,8 +34,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     RegisterWindowClass(instance);
     CreateMainWindow(instance);
 
-    // The player's last display, remembered by the platform; tests and tools start in full screen.
-    windowed = platform::CurrentSettings().display == platform::DisplayStart::Window ? 1 : 0;
+    // The player's last display, remembered by the platform (or the one a resumed
+    // game was left in); tests and tools start in full screen.
+    windowed = platform::StartsInWindow() ? 1 : 0;
     NewGame();
 
     renderer.SetWindow(mainWindow);

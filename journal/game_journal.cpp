@@ -6,6 +6,7 @@
 
 #include "control/game_state.h"
 #include "platform/program.h"
+#include "platform/settings.h"
 #include "rules/random.h"
 
 namespace journal {
@@ -55,6 +56,8 @@ bool GameJournal::Begin(const std::string& folder, uint32_t seed, uint32_t newFl
     replay.clear();
     replaying = false;
     keysWritten = resumed = false;
+    displayKept = -1;
+    displays.clear();
     Header h;
     h.flags = flags;
     h.seed = seed;
@@ -76,7 +79,8 @@ bool GameJournal::BeginResume(const std::string& path, const Contents& contents)
     frames = 0;
     turns = 0;
     turnEnded = false;
-    finished = warned = false;
+    warned = false;
+    finished = contents.finished;  // killed after the win: the file is whole, nothing goes after its end
     journalSeed = contents.header.seed;
     replay = contents.keys;
     next = 0;
@@ -85,6 +89,10 @@ bool GameJournal::BeginResume(const std::string& path, const Contents& contents)
     quickNow = false;
     keysWritten = false;
     resumed = true;
+    // The window comes up as the game was left, whatever the settings say since.
+    displayKept = contents.windowed;
+    displays.clear();
+    platform::SetResumedDisplay(contents.windowed);
     std::string error;
     bool ok = writer.Continue(path, contents, &error);
     if (!ok && say)
@@ -109,6 +117,9 @@ void GameJournal::BeginPlayback(const Contents& contents) {
     quickNow = false;
     keysWritten = false;
     resumed = true;
+    displayKept = -1;
+    displays = contents.displays;
+    nextDisplay = 0;
     Attach(true);
 }
 
@@ -118,6 +129,7 @@ void GameJournal::End() {
     if (CurrentFrameKeySource() == this)
         SetFrameKeySource(nullptr);
     SetSeedSource(nullptr);
+    platform::SetResumedDisplay(-1);
     if (quickNow)
         fastForward(false);
     quickNow = replaying = false;
@@ -163,6 +175,12 @@ void GameJournal::FrameDrawn() {
         Warn();
     }
     turnEnded = false;
+    // The display is the machine's, not the game's, but a resumed game comes
+    // back in the one it was in (Tab or a focus switch changed it).
+    if (!replaying && !finished && static_cast<int>(windowed) != displayKept) {
+        displayKept = windowed;
+        writer.Display(frames, windowed != 0);
+    }
     // The players' keys count from the frame after the last one played back.
     if (replaying && frames >= target && next >= replay.size())
         StopReplaying();
@@ -188,6 +206,12 @@ FrameKeySource::Outcome GameJournal::BeforeFrame() {
         DispatchKey(e.key, e.shared ? KeyFrom::Shared : KeyFrom::Keyboard);
     }
     dispatching = false;
+    // A watched game switches its display where the game did.
+    while (nextDisplay < displays.size() && displays[nextDisplay].first <= frames + 1) {
+        if (windowed != displays[nextDisplay].second)
+            ToggleDisplayMode();
+        ++nextDisplay;
+    }
     // Frames fly by until the last one the journal saw, which is drawn for the
     // players as it was, sounds and all.
     const bool quick = frames + 1 < target;
@@ -202,7 +226,7 @@ FrameKeySource::Outcome GameJournal::BeforeFrame() {
 
 void GameJournal::StopReplaying() {
     replaying = false;
-    if (frames > 0)
+    if (frames > 0 && !finished)
         writer.Resumed(frames);
 }
 

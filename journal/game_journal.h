@@ -60,6 +60,10 @@ private:
     size_t next = 0;
     uint32_t target = 0;
     bool replaying = false, dispatching = false, quickNow = false;
+    // The display as last written (-1: not yet); a watched game's changes of it.
+    int displayKept = -1;
+    std::vector<std::pair<uint32_t, uint8_t>> displays;
+    size_t nextDisplay = 0;
 };
 
 // The frame loop's pause is skipped while set; platform::SetFastForward by

@@ -125,9 +125,9 @@ ReadResult Parse(const uint8_t* data, size_t size, const Build* build, Contents*
         return ReadResult::NotJournal;
     }
     const uint32_t version = Get32(data + 8);
-    if (version != kFormatVersion) {
-        *error = "written in journal format " + std::to_string(version) + "; this game reads format " +
-                 std::to_string(kFormatVersion);
+    if (version < kOldestFormat || version > kFormatVersion) {
+        *error = "written in journal format " + std::to_string(version) + "; this game reads formats " +
+                 std::to_string(kOldestFormat) + " to " + std::to_string(kFormatVersion);
         return ReadResult::OtherVersion;
     }
     if (Crc32(0, data, kFramesSlot) != Get32(data + 56) || Get32(data + 60) != 0) {
@@ -218,6 +218,13 @@ ReadResult Parse(const uint8_t* data, size_t size, const Build* build, Contents*
                 break;
             case kResumed:
                 ok = length == 4;
+                break;
+            case kDisplay:
+                ok = version >= 2 && length == 5 && p[4] <= 1;
+                if (ok) {
+                    out->windowed = p[4];
+                    out->displays.push_back({frame, p[4]});
+                }
                 break;
             default:
                 ok = false;

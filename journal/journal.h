@@ -13,11 +13,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace journal {
 
-constexpr uint32_t kFormatVersion = 1;
+// 2 added the display record; a journal of format 1 reads as one with none.
+constexpr uint32_t kFormatVersion = 2;
+constexpr uint32_t kOldestFormat = 1;
 constexpr size_t kHeaderSize = 64;
 constexpr size_t kFramesSlot = 48;  // offset of the frames count in the header
 // Far more than a game of a few hours; a header claiming more is not believed.
@@ -34,6 +37,7 @@ enum RecordKind : uint8_t {
     kTurn = 3,        // u32 frame, u16 turns ended, u8 players, u8 current, 4 x (u8 character, u8 trophies)
     kFinished = 4,    // u32 frame, u8 winner
     kResumed = 5,     // u32 frame: a later run went on from here
+    kDisplay = 6,     // u32 frame, u8 1 in a window, 0 full screen: the display from that frame on
 };
 
 struct Build {
@@ -73,7 +77,10 @@ struct Contents {
     TurnSummary lastTurn;  // players 0: no turn ended yet
     bool finished = false;
     int winner = -1;
-    uint32_t frames = 0;   // frames drawn: to replay before play goes on
+    uint32_t frames = 0;  // frames drawn: to replay before play goes on
+    int windowed = -1;    // the display the game was last in; -1 when none is kept
+    // Every change of display, in order: frame, then 1 in a window, 0 full screen.
+    std::vector<std::pair<uint32_t, uint8_t>> displays;
     size_t goodBytes = 0;  // the file up to the end of its last good record
     bool damaged = false;  // something past goodBytes was not a whole good record
     std::string damage;    // what, for the one line the player sees

@@ -163,6 +163,13 @@ void Writer::Resumed(uint32_t frame) {
     Record(kResumed, payload, sizeof payload);
 }
 
+void Writer::Display(uint32_t frame, bool windowed) {
+    uint8_t payload[5];
+    Put32(payload, frame);
+    payload[4] = windowed ? 1 : 0;
+    Record(kDisplay, payload, sizeof payload);
+}
+
 void Writer::Frames(uint32_t frames) {
     if (header == nullptr)
         return;

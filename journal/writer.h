@@ -32,6 +32,7 @@ public:
     void Turn(const TurnSummary& turn);  // and to the disk
     void Finished(uint32_t frame, int winner);
     void Resumed(uint32_t frame);
+    void Display(uint32_t frame, bool windowed);
     // Every frame: the count in the header, one store into a shared mapping.
     void Frames(uint32_t frames);
     // Asks the helper thread to take the file to the disk; returns at once.

@@ -52,8 +52,12 @@ constexpr size_t kKeysWaiting = 16;
 constexpr int kKeysPerFrame = 4;
 constexpr int kKeysPerSecond = 40;
 constexpr uint32_t kFramesPerSecond = 13;
-constexpr uint32_t kEchoMs = 15;               // a frame goes again this soon to whoever has not said it came
-constexpr uint32_t kEchoed = 16;               // the newest frames looked at for that
+constexpr uint32_t kEchoMs = 15;  // a frame goes again this soon to whoever has not said it came
+constexpr uint32_t kEchoed = 16;  // the newest frames looked at for that
+// Over a link that loses, each new frame takes along this many before it that
+// the machine has not said it has: one datagram that arrives then repairs the
+// frames lost before it, where a resend would wait a round trip.
+constexpr uint32_t kCarried = 3;
 constexpr uint32_t kEscapeAgainMs = 3000;      // a second Escape within this ends the game for everyone
 constexpr long long kRefusalsSaidInFull = 20;  // then one line in a hundred
 constexpr int kMaxDelay = 8;
@@ -384,9 +388,29 @@ void HostSession::Finalize(uint32_t upTo) {
         }
         sentAt[finalized % kAhead] = link->Now();
         ++finalized;
-        for (const auto& p : peers)
-            if (p != nullptr && p->state == Peer::Playing)
-                SendFrame(*p, finalized - 1);
+        for (const auto& p : peers) {
+            if (p == nullptr || p->state != Peer::Playing)
+                continue;
+            Carry(*p, finalized - 1);
+            SendFrame(*p, finalized - 1);
+        }
+    }
+}
+
+// The frames just before `f` this peer may lack, into the datagram that brings `f`.
+void HostSession::Carry(Peer& p, uint32_t f) {
+    if (link->Lossless())
+        return;
+    uint32_t now = link->Now();
+    for (uint32_t g = f > kCarried ? f - kCarried : 0; g < f; ++g) {
+        if (g < p.framesHad || finalized - g > kAhead)
+            continue;
+        uint32_t after = g - p.framesHad;
+        if (after > 0 && after <= 32 && (p.had >> (after - 1) & 1) != 0)
+            continue;
+        if (now - sentAt[g % kAhead] < kEchoMs)
+            continue;  // it went a moment ago, in the same burst
+        SendFrame(p, g);
     }
 }
 

@@ -11,6 +11,8 @@ namespace net {
 namespace {
 constexpr uint32_t kAckEveryMs = 100;    // a joiner acknowledges at least this often
 constexpr uint32_t kHashAgainMs = 1000;  // longer than hashes take at the game's pace (8 frames)
+// New keys go a second time this soon: a key lost once then costs 15 ms.
+constexpr uint32_t kEchoMs = 15;
 }  // namespace
 
 JoinSession::JoinSession() = default;
@@ -192,16 +194,34 @@ void JoinSession::SendKeys() {
         unackedKeys.push_back(k);
     }
     outgoing.clear();
+    keysEchoDue = !link->Lossless();
     SendUnackedKeys();
 }
 
 // Every key the host has not taken yet, in order in one datagram: a lost or
 // overtaken one is then never waited for.
 void JoinSession::SendUnackedKeys() {
-    keysEchoDue = !keysEchoDue && !link->Lossless();
-    for (const Message& k : unackedKeys) Send(0, k, false);
+    CarryKeys();
     lastKeySend = link->Now();
+    FlushToHost();
+}
+
+void JoinSession::CarryKeys() {
+    for (const Message& k : unackedKeys) Send(0, k, false);
+    keysAboard = true;
+    if (!keysEchoDue)
+        lastKeySend = link->Now();  // a copy of them went
+}
+
+// Over a link that loses, whatever goes to the host takes the keys it has not
+// taken along in the same datagram: any one datagram that arrives then brings
+// every key, and no key waits for a timer.
+void JoinSession::FlushToHost() {
+    if (!link->Lossless() && !unackedKeys.empty() && !keysAboard && counts.messagesSent != sentAtFlush)
+        CarryKeys();
     link->Flush();
+    sentAtFlush = counts.messagesSent;
+    keysAboard = false;
 }
 
 // The first frame it still waits for; before the log is complete, the first
@@ -239,10 +259,18 @@ void JoinSession::Upkeep() {
                      "command again brings you back to your seats.");
         return;
     }
-    // The host says what it took in its next frame.
-    if (!unackedKeys.empty() &&
-        now - lastKeySend >= ResendMs(0) + static_cast<uint32_t>(options.frameMsForDelay))
-        SendUnackedKeys();
+    // The host says what it took in its next frame. Over a link that loses,
+    // the keys go again soon after they were pressed, then with whatever
+    // else goes and at least once a frame until then; a stream needs no copy.
+    if (!unackedKeys.empty()) {
+        uint32_t again = link->Lossless() ? ResendMs(0) + static_cast<uint32_t>(options.frameMsForDelay)
+                                          : static_cast<uint32_t>(keysEchoDue ? kEchoMs : FrameMs());
+        if (now - lastKeySend >= again) {
+            keysEchoDue = false;
+            CarryKeys();  // with whatever else goes now
+            lastKeySend = now;
+        }
+    }
     if (ackDue || now - lastAckSent >= kAckEveryMs)
         SendAck();
     // A machine waiting for frames sends no new hash: if its last ones were
@@ -252,7 +280,7 @@ void JoinSession::Upkeep() {
         Send(0, lastHash, false);
         lastHashSent = now;
     }
-    link->Flush();
+    FlushToHost();
 }
 
 // A joiner that has a frame it has not drawn ends its pause and draws it.
@@ -295,6 +323,7 @@ FrameKeySource::Outcome JoinSession::Frame() {
         // Unreliable: one held up behind a lost one would hold a host that
         // waits for this machine's progress; a lost one is one check fewer.
         Send(0, m, false);
+        FlushToHost();
         lastHash = m;
         hashSent = true;
         lastHashSent = link->Now();

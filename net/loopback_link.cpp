@@ -27,13 +27,31 @@ public:
         e.kind = LinkEvent::Message;
         e.bytes.assign(data, data + size);
         net->EndOf(c, side).stats.wireSent += static_cast<long long>(size);
-        net->Deliver(c, 1 - side, std::move(e), 0, reliable);
+        if (reliable) {
+            net->Deliver(c, 1 - side, std::move(e), 0, true);
+        } else {
+            // Held for the datagram the next flush sends, as a real link packs them.
+            e.peer = c;
+            outbox.push_back(std::move(e));
+        }
         return true;
     }
 
-    void Flush() override {}
+    // Each machine's messages since the last flush go as one datagram: lost,
+    // delayed and jittered together.
+    void Flush() override {
+        while (!outbox.empty()) {
+            int c = outbox.front().peer;
+            std::vector<LinkEvent> datagram;
+            std::vector<LinkEvent> rest;
+            for (LinkEvent& e : outbox) (e.peer == c ? datagram : rest).push_back(std::move(e));
+            outbox = std::move(rest);
+            net->DeliverDatagram(c, 1 - side, std::move(datagram));
+        }
+    }
 
     bool Poll(int, LinkEvent* out) override {
+        Flush();
         auto& inbox = End().inbox;
         for (;;) {
             if (inbox.empty() || static_cast<int32_t>(net->now - inbox.top().at) < 0)
@@ -59,6 +77,7 @@ public:
         int c = ConnectionOf(peer);
         if (c < 0)
             return;
+        Flush();
         auto& conn = net->connections[static_cast<size_t>(c)];
         if (conn.closed[side])
             return;
@@ -123,6 +142,7 @@ private:
     LoopbackNetwork* net;
     int side;
     int connection;
+    std::vector<LinkEvent> outbox;  // unreliable messages not yet flushed, `peer` their connection
 };
 
 LoopbackNetwork::~LoopbackNetwork() = default;
@@ -162,6 +182,42 @@ void LoopbackNetwork::Deliver(int connection, int toSide, LinkEvent event, uint3
     p.connection = connection;
     p.event = std::move(event);
     EndOf(connection, toSide).inbox.push(std::move(p));
+}
+
+void LoopbackNetwork::DeliverDatagram(int connection, int toSide, std::vector<LinkEvent> events) {
+    Connection& c = connections[static_cast<size_t>(connection)];
+    long long n = static_cast<long long>(events.size());
+    if (c.silent || c.closed[toSide]) {
+        lost += n;
+        return;
+    }
+    if (c.loseBeforePass[toSide] >= 0) {
+        if (c.passed[toSide] || c.loseBeforePass[toSide] > 0) {
+            c.loseBeforePass[toSide] -= c.passed[toSide] ? 0 : 1;
+            lost += n;
+            return;
+        }
+        c.passed[toSide] = true;  // this one, and never again
+    }
+    if (c.conditions.lossPercent > 0 && static_cast<int>(random() % 100) < c.conditions.lossPercent) {
+        lost += n;
+        return;
+    }
+    uint32_t at = now + DelayOf(c.conditions, true);
+    for (LinkEvent& e : events) {
+        Pending p;
+        p.at = at;
+        p.order = order++;
+        p.connection = connection;
+        p.event = std::move(e);
+        EndOf(connection, toSide).inbox.push(std::move(p));
+    }
+}
+
+void LoopbackNetwork::PassOneAfter(int number, bool towardHost, int lost) {
+    Connection& c = connections[static_cast<size_t>(number)];
+    c.loseBeforePass[towardHost ? 0 : 1] = lost;
+    c.passed[towardHost ? 0 : 1] = false;
 }
 
 std::unique_ptr<Link> LoopbackNetwork::Listen() {

@@ -1,5 +1,6 @@
 // Links in memory, for tests: one host end and any number of joiners' ends,
-// each way with its own loss, delay and jitter from one seeded generator, on a
+// each way with its own loss, delay and jitter from one seeded generator (the
+// unreliable messages of one flush are one datagram, lost together), on a
 // clock that moves only when the test says. The same seed and the same calls
 // give the same deliveries, to the millisecond.
 #pragma once
@@ -40,6 +41,11 @@ public:
     // word to either end: a machine killed, or a cable pulled.
     void Silence(int number);
     void SetConditions(int number, const Conditions& conditions);
+    // From now on, every datagram of unreliable messages on connection
+    // `number` toward the host (or toward the joiner) is lost but one: the
+    // one that follows the first `lost`. What that one brings is all that
+    // side hears of the other's unreliable messages.
+    void PassOneAfter(int number, bool towardHost, int lost);
     long long Lost() const { return lost; }
 
 private:
@@ -58,6 +64,10 @@ private:
         bool lingering[2] = {};         // closed after what was queued: its Down is still to come
         uint32_t lastReliable[2] = {};  // by receiving side: reliable ones arrive in order
         uint32_t roundTrip = 0;
+        // By receiving side: datagrams still to lose before the one that
+        // passes (-1: no such plan), and whether it has passed.
+        int loseBeforePass[2] = {-1, -1};
+        bool passed[2] = {};
     };
     struct Later {
         bool operator()(const Pending& a, const Pending& b) const {
@@ -72,6 +82,7 @@ private:
     };
     // Side 0 is the host; side 1 of connection i is joiner i.
     void Deliver(int connection, int toSide, LinkEvent event, uint32_t delay, bool reliable);
+    void DeliverDatagram(int connection, int toSide, std::vector<LinkEvent> events);
     End& EndOf(int connection, int side) {
         return side == 0 ? host : joiners[static_cast<size_t>(connection)];
     }

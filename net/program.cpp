@@ -35,6 +35,18 @@ void Say(const std::string& line) {
     std::fprintf(stderr, "tumblewick: %s\n", line.c_str());
 }
 
+// Why a network game's journal does not resume here, in one line's words.
+std::string NetworkJournalLine(const std::string& path, const journal::Contents& contents) {
+    if (contents.header.flags & journal::kHost)
+        return "cannot resume " + path +
+               ": it is the host's journal of a network room, which goes on only with the others (host "
+               "again, and they join); a new game starts (the journal plays with tumblewick-replay "
+               "--journal)";
+    return "cannot resume " + path +
+           ": this machine joined that network room, whose game is the host's: while the host plays on, "
+           "the same --join command again takes back this machine's seats; a new game starts";
+}
+
 // A game of one machine, journalled: a new one, or the one asked for.
 int LocalGame(const journal::Request& request, platform::RunGameFunction runGame) {
     static journal::GameJournal game;  // outlives the frame loop, whatever happens
@@ -47,7 +59,10 @@ int LocalGame(const journal::Request& request, platform::RunGameFunction runGame
         std::string error;
         if (path.empty()) {
             for (const journal::Listed& l : journal::ListJournals(folder)) {
-                if (journal::Resumable(l)) {
+                // The newest unfinished game, alone or joined: a joined one is told to rejoin.
+                if (journal::Resumable(l) ||
+                    (l.readable && !l.contents.finished && !l.contents.keys.empty() &&
+                     (l.contents.header.flags & (journal::kNetwork | journal::kHost)) == journal::kNetwork)) {
                     path = l.path;
                     break;
                 }
@@ -60,9 +75,7 @@ int LocalGame(const journal::Request& request, platform::RunGameFunction runGame
             if (!journal::ReadFile(path, &contents, &error)) {
                 Say("cannot resume " + path + ": " + error + "; a new game starts");
             } else if (contents.header.flags & journal::kNetwork) {
-                Say("cannot resume " + path +
-                    ": it is a network game's, which goes on only with the others (host again, and they "
-                    "join); a new game starts");
+                Say(NetworkJournalLine(path, contents));
             } else if (contents.finished) {
                 Say(path + " is a finished game: tumblewick-replay --journal plays it; a new game starts");
             } else {

@@ -1,14 +1,9 @@
 #include "net/session.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
 
 #include "control/game_state.h"
-#include "journal/state_folder.h"
+#include "net/dump.h"
 #include "net/room_code.h"
 #include "platform/program.h"
 #include "rules/random.h"
@@ -16,9 +11,6 @@
 namespace net {
 
 namespace {
-
-// Dumps of a desync kept in the state folder, of each kind.
-constexpr size_t kDumpsKept = 8;
 
 constexpr int kPauseStepMs = 2;
 constexpr uint32_t kSilenceMs = 10000;
@@ -172,6 +164,10 @@ uint32_t Session::SilenceMs() const {
     return options.linkTimeoutMs > 0 ? static_cast<uint32_t>(options.linkTimeoutMs) : kSilenceMs;
 }
 
+uint32_t Session::FrameMs() const {
+    return static_cast<uint32_t>(options.frameMsForDelay > 0 ? options.frameMsForDelay : 75);
+}
+
 uint64_t Session::Hash() const {
     return options.game.hash != nullptr ? options.game.hash() : RulesHash();
 }
@@ -204,11 +200,10 @@ void Session::Dispatch(uint32_t f, const Event* events, int count) {
 void Session::DispatchLogged() {
     size_t end = logCursor;
     while (end < log.size() && log[end].frame == frame) ++end;
-    static thread_local std::vector<Event> events;
-    events.clear();
-    for (size_t i = logCursor; i < end; ++i) events.push_back(log[i].event);
+    frameEvents.clear();
+    for (size_t i = logCursor; i < end; ++i) frameEvents.push_back(log[i].event);
     logCursor = end;
-    Dispatch(frame, events.data(), static_cast<int>(events.size()));
+    Dispatch(frame, frameEvents.data(), static_cast<int>(frameEvents.size()));
 }
 
 FrameKeySource::Outcome Session::BeforeFrame() {
@@ -264,20 +259,6 @@ void Session::StopGame(Ending why, uint32_t at, const std::string& message) {
 }
 
 std::string Session::WriteDump() {
-    // A tool names its own path; the game writes into its state folder, each
-    // dump under a name of its own, never through a link, and keeps a few.
-    std::string base = options.dumpPrefix + "-machine" + std::to_string(machine + 1);
-    std::string folder;
-    if (options.dumpPrefix.find('/') == std::string::npos) {
-        folder = journal::StateFolder();
-        std::string error;
-        if (!journal::EnsureFolder(folder, &error))
-            return " No replay script or trace was written (" + error + ").";
-        char stamp[48];
-        std::snprintf(stamp, sizeof stamp, "-%lld-%d", static_cast<long long>(std::time(nullptr)),
-                      static_cast<int>(getpid()));
-        base = folder + "/" + base + stamp;
-    }
     std::string script = "# machine " + std::to_string(machine + 1) +
                          " of a network game: the keys that moved the game, frame by frame\n#seed " +
                          std::to_string(seed) + "\n";
@@ -311,32 +292,7 @@ std::string Session::WriteDump() {
             trace += "\n";
         }
     }
-    std::string written, failed;
-    for (auto [suffix, text] : {std::pair{".replay.txt", &script}, std::pair{".trace.txt", &trace}}) {
-        std::string path = base + suffix, error;
-        int fd = journal::CreateNew(path, &error);
-        if (fd >= 0 && !journal::WriteAll(fd, text->data(), text->size(), &error))
-            error = "cannot write " + path + ": " + error;
-        if (fd >= 0 && close(fd) != 0 && error.empty())
-            error = "cannot write " + path + ": " + std::strerror(errno);
-        if (!error.empty()) {
-            if (fd >= 0)
-                unlink(path.c_str());  // half a dump would only mislead
-            failed += (failed.empty() ? "" : "; ") + error;
-        } else {
-            written += (written.empty() ? "" : " and ") + path;
-        }
-    }
-    if (!folder.empty()) {
-        for (const char* suffix : {".replay.txt", ".trace.txt"})
-            journal::KeepNewest(folder, options.dumpPrefix + "-machine", suffix, kDumpsKept);
-    }
-    std::string said;
-    if (!written.empty())
-        said += " This machine wrote its replay script and trace: " + written + ".";
-    if (!failed.empty())
-        said += " Not written: " + failed + ".";
-    return said;
+    return KeepDump(options.dumpPrefix, machine, script, trace);
 }
 
 }  // namespace net

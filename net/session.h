@@ -142,12 +142,13 @@ protected:
     void Dispatch(uint32_t f, const Event* events, int count);
     uint64_t Hash() const;
     void StopGame(Ending why, uint32_t at, const std::string& message);
-    // Writes the dump files; says what was written and what could not be.
+    // Keeps the replay script and trace (net/dump.h); says what was kept and what could not be.
     std::string WriteDump();
     void Say(const std::string& line) const;
     void Retitle();
     uint32_t ResendMs(PeerId peer) const;
     uint32_t SilenceMs() const;
+    uint32_t FrameMs() const;    // what a frame of the game lasts
     std::string Seated() const;  // who is in, who is gone, whose pick
 
     Options options;
@@ -173,6 +174,9 @@ protected:
     std::string stopMessage;
     std::vector<uint64_t> frameHashes;  // every frame's hash: the host judges by them; the dump
     std::vector<LogEvent> dispatched;   // every key that moved the game, for the dump
+
+    // The frame being dispatched, kept to spare an allocation a frame.
+    std::vector<Event> frameEvents;
 
     FrameObserver observer = nullptr;
     void* observerUser = nullptr;
@@ -206,6 +210,7 @@ private:
     void Broadcast(const Message& m);
     void Finalize(uint32_t upTo);
     void SendFrame(Peer& peer, uint32_t f);
+    void Carry(Peer& peer, uint32_t f);
     void Resend(Peer& peer, uint32_t now);
     void Echo(Peer& peer, uint32_t now);
     void CheckHashes();
@@ -263,6 +268,8 @@ private:
     uint32_t FirstMissing() const;
     void SendKeys();
     void SendUnackedKeys();
+    void CarryKeys();
+    void FlushToHost();
     void SendAck();
     std::string Where() const;
 
@@ -285,7 +292,9 @@ private:
     std::vector<Message> unackedKeys;
     uint32_t keysTaken = 0;
     uint32_t lastKeySend = 0, lastAckSent = 0, lastHeard = 0;
-    bool keysEchoDue = false;  // the keys just sent go once more soon
+    bool keysEchoDue = false;  // the keys just pressed go once more soon
+    bool keysAboard = false;   // the datagram being filled has them
+    long long sentAtFlush = 0;
     bool ackDue = false;
     // The last hash sent, sent again while no newer one goes out: a host
     // that keeps within a lead of this machine waits for it.

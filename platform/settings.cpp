@@ -328,6 +328,18 @@ const Settings& CurrentSettings() {
     return current;
 }
 
+namespace {
+int resumedDisplay = -1;
+}
+
+bool StartsInWindow() {
+    return resumedDisplay >= 0 ? resumedDisplay == 1 : current.display == DisplayStart::Window;
+}
+
+void SetResumedDisplay(int windowed) {
+    resumedDisplay = windowed;
+}
+
 void UseSettingsFile(const std::string& path) {
     currentPath = path;
     current = onDisk = path.empty() ? Settings() : LoadSettings(path);

@@ -57,6 +57,11 @@ void UseSettingsFile(const std::string& path);
 // Takes new settings; the file is written when they differ from what it
 // holds (a failure to write says so once on standard error).
 void ChangeSettings(const Settings& settings);
+// Whether the game opens in a window: the settings' choice, unless a resumed
+// game asked for the display it was left in (1 a window, 0 full screen; -1
+// gives the choice back to the settings). The window's size stays the settings'.
+bool StartsInWindow();
+void SetResumedDisplay(int windowed);
 // For tests: settings as if read from a file, with no file behind them.
 void SetSettingsForTest(const Settings& settings);
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "relay/server.h"
+#include "relay/web_root.h"
 
 namespace {
 
@@ -113,6 +114,17 @@ int main(int argc, char** argv) {
         config.limits.maxConnections = std::max(16, static_cast<int>(files.rlim_cur) - 64);
     }
 
+    // Without --web-root, the site installed with the relay, if it was built.
+    if (config.webRoot.empty()) {
+        std::string looked;
+        config.webRoot = relay::InstalledSite(&looked);
+        if (config.webRoot.empty())
+            std::fprintf(stderr,
+                         "tumblewick-relay: no site installed (looked in %s): rooms only, no page; "
+                         "--web-root DIR serves one\n",
+                         looked.c_str());
+    }
+
     boost::asio::io_context io(1);
     relay::Server server(io, config);
     std::string error;
@@ -122,7 +134,7 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "tumblewick-relay: listening on %s:%d, metrics on %s:%d/metrics%s\n",
                  config.bind.c_str(), server.Port(), config.metricsBind.c_str(), server.MetricsPort(),
-                 config.webRoot.empty() ? "" : ", serving the site");
+                 config.webRoot.empty() ? "" : (", serving the site in " + config.webRoot).c_str());
     if (!portFile.empty()) {
         std::string tmp = portFile + ".tmp";
         std::FILE* f = std::fopen(tmp.c_str(), "w");

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace relay {
 
@@ -95,6 +96,27 @@ bool ReadWebFile(const std::string& root, const std::string& target, WebFile* ou
     close(fd);
     out->type = TypeOf(path);
     return true;
+}
+
+std::string InstalledSite(std::string* looked) {
+    std::vector<std::string> folders;
+    char self[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        std::string program(self, static_cast<size_t>(n));
+        folders.push_back(program.substr(0, program.rfind('/') + 1) + TW_SITE_FROM_PROGRAM);
+    }
+    folders.push_back(TW_SITE_INSTALLED);
+    looked->clear();
+    for (const std::string& folder : folders) {
+        struct stat index;
+        if (stat((folder + "/index.html").c_str(), &index) == 0 && S_ISREG(index.st_mode)) {
+            char real[PATH_MAX];
+            return realpath(folder.c_str(), real) != nullptr ? std::string(real) : folder;
+        }
+        *looked += (looked->empty() ? "" : " or ") + folder;
+    }
+    return std::string();
 }
 
 }  // namespace relay

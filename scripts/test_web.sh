@@ -10,4 +10,4 @@ if [ ! -x build/tools/replay/tumblewick-replay ]; then
   bash scripts/build.sh
 fi
 node --test --test-reporter=spec --test-concurrency=1 tests/web/browser_test.mjs tests/web/page_test.mjs \
-  tests/web/journal_test.mjs tests/web/rooms_test.mjs
+  tests/web/journal_test.mjs tests/web/rooms_test.mjs tests/web/desync_test.mjs

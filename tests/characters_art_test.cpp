@@ -109,6 +109,15 @@ std::vector<Sheet> AllSheets() {
     return all;
 }
 
+// The rim round a token: pale paper, or on a shielded token the gold and white of its shimmer.
+constexpr Px kShimmerGoldPx = {250, 204, 62};
+bool RimColour(Px p) {
+    return p.r + p.g + p.b >= 3 * 200 || p == kShimmerGoldPx;
+}
+
+// A token's pennant stays on its right whichever way the figure faces: these columns of the cell.
+constexpr int kPennantLeft = 16;
+
 // A colour that the eye takes for the ground: what a soft edge against cyan would leave behind.
 bool NearCyan(Px p) {
     return !(p == kCyanPx) && p.r < 96 && p.g > 170 && p.b > 170;
@@ -147,8 +156,9 @@ TEST(CharacterSheets, EveryCellHoldsAFigureAndTheRestOfTheSheetIsWhite) {
             for (int col = 0; col < kSheetColumns; ++col) {
                 const int solid = CountSolid(pic, col, row);
                 EXPECT_GT(solid, 80) << "cell " << col << "," << row << " is nearly empty";
-                // A token fills well over half of its cell; a cell that lost its cyan ground is all solid.
-                EXPECT_LT(solid, kW * kH * 3 / 4) << "cell " << col << "," << row << " lost its ground";
+                // A token with its pennant fills well over half of its cell; a cell that lost its cyan
+                // ground is all solid.
+                EXPECT_LT(solid, kW * kH * 7 / 8) << "cell " << col << "," << row << " lost its ground";
             }
         }
         for (int y = 0; y < kSheetSize; ++y) {
@@ -161,21 +171,80 @@ TEST(CharacterSheets, EveryCellHoldsAFigureAndTheRestOfTheSheetIsWhite) {
     }
 }
 
+// The figure turns; the pennant, planted at the token's right so that it shows when tokens share a
+// square, does not. The shared crest carries none and turns whole.
 TEST(CharacterSheets, FacingLeftIsTheMirrorOfFacingRight) {
     for (const Sheet& s : AllSheets()) {
         SCOPED_TRACE(s.what);
         const Picture pic = Load(s.id);
         ASSERT_EQ(pic.width, kSheetSize);
         for (int row = s.firstRow; row < s.firstRow + s.rows; ++row) {
+            const bool pennant = !(s.id == 130 || (s.id == 115 && row == 6));
             for (int col = 0; col < 4; ++col) {
                 for (int y = 0; y < kH; ++y) {
                     for (int x = 0; x < kW; ++x) {
+                        if (pennant && (x >= kPennantLeft - 1 || kW - 1 - x >= kPennantLeft - 1))
+                            continue;
                         ASSERT_EQ(pic.At(col * kW + x, row * kH + y),
                                   pic.At((col + 4) * kW + kW - 1 - x, row * kH + y))
                             << "column " << col << " row " << row << " at " << x << "," << y;
                     }
                 }
             }
+        }
+    }
+}
+
+// Tokens on one square stand four pixels apart with the first player's in front, so no other token
+// ever covers a token's four right-most columns. There, in every pose, form, hop and shimmer, each
+// character's pennant shows in its own colour, the colour of its base, and the eleven differ.
+TEST(CharacterSheets, EveryTokenShowsItsPennantWhereNoOtherTokenCovers) {
+    struct Cast {
+        const char* who;
+        int sheet, shield, hopSheet, hopRow;
+    };
+    constexpr Cast kCast[] = {
+        {"Wick", 129, 0, 115, 2},    {"Tansy", 127, 0, 115, 3},    {"Corvo", 132, 0, 115, 4},
+        {"Bramble", 131, 0, 115, 5}, {"Nib", 141, 145, 150, 0},    {"Juniper", 142, 146, 150, 1},
+        {"Quill", 143, 147, 150, 2}, {"Sorrel", 144, 148, 150, 3}, {"Fennel", 165, 171, 150, 4},
+        {"Marlo", 166, 172, 150, 5}, {"Dusk", 167, 173, 150, 6},
+    };
+    std::vector<Px> colours;
+    for (const Cast& c : kCast) {
+        SCOPED_TRACE(c.who);
+        const Picture plain = Load(c.sheet), hops = Load(c.hopSheet);
+        ASSERT_EQ(plain.width, kSheetSize);
+        ASSERT_EQ(hops.width, kSheetSize);
+        // The base's colour, under the middle of the standing figure.
+        const Px base = plain.At(kW / 2, kH - 2);
+        colours.push_back(base);
+        std::vector<std::pair<const Picture*, int>> rows;
+        for (int row = 0; row < kSheetRows; ++row) rows.push_back({&plain, row});
+        rows.push_back({&hops, c.hopRow});
+        Picture shield;
+        if (c.shield != 0) {
+            shield = Load(c.shield);
+            ASSERT_EQ(shield.width, kSheetSize);
+            for (int row = 0; row < kSheetRows; ++row) rows.push_back({&shield, row});
+        }
+        for (const auto& [pic, row] : rows) {
+            for (int col = 0; col < kSheetColumns; ++col) {
+                int own = 0;
+                for (int y = 0; y < kH - 4; ++y) {
+                    for (int x = kW - 4; x < kW; ++x) own += pic->At(col * kW + x, row * kH + y) == base;
+                }
+                EXPECT_GE(own, 4) << "cell " << col << "," << row << " of bitmap "
+                                  << (pic == &plain  ? c.sheet
+                                      : pic == &hops ? c.hopSheet
+                                                     : c.shield);
+            }
+        }
+    }
+    for (size_t a = 0; a < colours.size(); ++a) {
+        for (size_t b = a + 1; b < colours.size(); ++b) {
+            const int d = std::abs(colours[a].r - colours[b].r) + std::abs(colours[a].g - colours[b].g) +
+                          std::abs(colours[a].b - colours[b].b);
+            EXPECT_GE(d, 60) << kCast[a].who << " and " << kCast[b].who;
         }
     }
 }
@@ -246,7 +315,7 @@ TEST(CharacterSheets, TokensAreRingedForAnyGround) {
                         }
                         if (!ground)
                             continue;
-                        EXPECT_GE(sum(pic.At(x0 + x, y0 + y)), 3 * 200)
+                        EXPECT_TRUE(RimColour(pic.At(x0 + x, y0 + y)))
                             << "no pale rim at " << x << "," << y << " of cell " << col << "," << row;
                         EXPECT_TRUE(ink) << "no ink inside the rim at " << x << "," << y << " of cell " << col
                                          << "," << row;
@@ -261,7 +330,7 @@ TEST(CharacterSheets, TokensAreRingedForAnyGround) {
 // touches the top, left or right edge of a cell is the pale rim, never ink or the figure itself. The
 // sparkles round form 6 stand free and may reach the sides.
 TEST(CharacterSheets, NoFigureIsCutByItsCellEdge) {
-    auto pale = [](Px p) { return p.r + p.g + p.b >= 3 * 200; };
+    auto pale = RimColour;
     for (const Sheet& s : AllSheets()) {
         SCOPED_TRACE(s.what);
         const Picture pic = Load(s.id);
@@ -313,99 +382,126 @@ bool Golden(Px p) {
     return p.r > 60 && p.g * 100 >= p.r * 60 && p.g * 100 <= p.r * 97 && p.b * 100 <= p.g * 82;
 }
 
+double Luminance(Px p) {
+    auto lin = [](uint8_t v) {
+        const double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(p.r) + 0.7152 * lin(p.g) + 0.0722 * lin(p.b);
+}
+double Contrast(Px a, Px b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+constexpr Px kInkPx = {28, 22, 38};
+constexpr Px kPaperPx = {250, 244, 226};
+
+// The see-through pixels of a cell that its own ink cuts off from the cell's edge.
+int EnclosedGround(const Picture& pic, int col, int row) {
+    std::vector<char> outside(kW * kH, 0);
+    std::vector<int> todo;
+    auto visit = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= kW || y >= kH || outside[y * kW + x] ||
+            pic.Solid(col * kW + x, row * kH + y))
+            return;
+        outside[y * kW + x] = 1;
+        todo.push_back(y * kW + x);
+    };
+    for (int x = 0; x < kW; ++x) visit(x, 0), visit(x, kH - 1);
+    for (int y = 0; y < kH; ++y) visit(0, y), visit(kW - 1, y);
+    while (!todo.empty()) {
+        const int at = todo.back();
+        todo.pop_back();
+        visit(at % kW + 1, at / kW), visit(at % kW - 1, at / kW), visit(at % kW, at / kW + 1),
+            visit(at % kW, at / kW - 1);
+    }
+    int enclosed = 0;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x)
+            enclosed += !outside[y * kW + x] && !pic.Solid(col * kW + x, row * kH + y);
+    }
+    return enclosed;
+}
+
+// A shielded token of characters 6 to 12 is shown every other frame in place of its plain one, so it
+// is the same figure in the same place: the same outline, its ink where the plain token has ink, every
+// colour lit (never darker), and the pale rim turned to the gold and white of the shimmer.
 struct ShieldPair {
     int plain, shield;
-    bool sameFigure;  // characters 0 to 3 share one gold guardian instead
+    int firstRow, rows;
 };
 constexpr ShieldPair kShieldPairs[] = {
-    {129, 130, false}, {141, 145, true}, {142, 146, true}, {143, 147, true},
-    {144, 148, true},  {165, 171, true}, {166, 172, true}, {167, 173, true},
+    {141, 145, 0, 7}, {142, 146, 0, 7}, {143, 147, 0, 7}, {144, 148, 0, 7},
+    {165, 171, 0, 7}, {166, 172, 0, 7}, {167, 173, 0, 7}, {150, 151, 0, 7},
 };
 
-TEST(CharacterSheets, ShieldSheetsAreTheFiguresInGold) {
+TEST(CharacterSheets, ShieldedTokensAreTheirOwnFigureShimmering) {
     for (const ShieldPair& p : kShieldPairs) {
         SCOPED_TRACE(p.shield);
-        const Picture plain = Load(p.plain), gold = Load(p.shield);
+        const Picture plain = Load(p.plain), lit = Load(p.shield);
         ASSERT_EQ(plain.width, kSheetSize);
-        ASSERT_EQ(gold.width, kSheetSize);
-        int plainBreaks = 0;
-        for (int row = 0; row < kSheetRows; ++row) {
+        ASSERT_EQ(lit.width, kSheetSize);
+        for (int row = p.firstRow; row < p.firstRow + p.rows; ++row) {
             for (int col = 0; col < kSheetColumns; ++col) {
+                int rim = 0, gold = 0;
                 for (int y = 0; y < kH; ++y) {
                     for (int x = 0; x < kW; ++x) {
                         const int sx = col * kW + x, sy = row * kH + y;
-                        if (gold.Solid(sx, sy)) {
-                            ASSERT_TRUE(Golden(gold.At(sx, sy))) << "cell " << col << "," << row;
-                        }
-                        if (plain.Solid(sx, sy))
-                            plainBreaks += !Golden(plain.At(sx, sy));
-                        if (p.sameFigure) {
-                            ASSERT_EQ(plain.Solid(sx, sy), gold.Solid(sx, sy))
-                                << "cell " << col << "," << row;
+                        ASSERT_EQ(plain.Solid(sx, sy), lit.Solid(sx, sy)) << "cell " << col << "," << row;
+                        if (!plain.Solid(sx, sy))
+                            continue;
+                        const Px a = plain.At(sx, sy), b = lit.At(sx, sy);
+                        if (a == kInkPx) {
+                            EXPECT_EQ(b, kInkPx) << "cell " << col << "," << row << " at " << x << "," << y;
+                        } else if (a == kPaperPx) {
+                            ++rim;
+                            gold += b == kShimmerGoldPx;
+                            EXPECT_TRUE(b == kShimmerGoldPx || b == kWhitePx);
+                        } else {
+                            EXPECT_GE(Luminance(b) + 1e-9, Luminance(a))
+                                << "cell " << col << "," << row << " at " << x << "," << y << " darker";
                         }
                     }
                 }
-            }
-        }
-        EXPECT_GT(plainBreaks, 500) << "the plain sheet looks gold already";
-    }
-    // The shared shield hop row and the shield hop sheet are gold, the others are not.
-    const Picture markers = Load(115), hops = Load(150), shieldHops = Load(151);
-    ASSERT_EQ(markers.width, kSheetSize);
-    for (int y = 6 * kH; y < 7 * kH; ++y) {
-        for (int x = 0; x < kSheetColumns * kW; ++x) {
-            if (markers.Solid(x, y)) {
-                ASSERT_TRUE(Golden(markers.At(x, y))) << x << "," << y;
-            }
-            if (shieldHops.Solid(x, y)) {
-                ASSERT_TRUE(Golden(shieldHops.At(x, y))) << x << "," << y;
+                // Mostly gold, with white glints.
+                EXPECT_GT(gold * 2, rim) << "cell " << col << "," << row;
+                EXPECT_LT(gold, rim) << "cell " << col << "," << row << ": no glint";
             }
         }
     }
-    EXPECT_GT(Difference(hops, 0, 0, shieldHops, 0, 0), 60);
 }
 
-// Characters 0 to 3 share one shield sheet, shown every other frame in place of the player's own
-// token. So that it never shows one character as another it is a gold ring with the ground showing
-// inside: every pixel any of the four tokens covers in the same cell lies on the ring or inside it,
-// and the ring is closed, so the inside is cut off from the cell's edge.
-TEST(CharacterSheets, SharedShieldRingsWhereverItsFourCharactersStand) {
-    const Picture shared = Load(130);
+// Characters 0 to 3 share one shield picture, shown every other frame in place of the player's own
+// token. It is the shield itself, a solid gold crest: never a see-through ring that leaves the square
+// looking empty, and never one of the four figures, which would show a player as someone else.
+TEST(CharacterSheets, SharedShieldIsASolidCrestAndNoneOfItsFour) {
+    auto golden = [](Px p) { return p.r > 150 && p.g > 100 && p.b < 90 && p.r > p.g; };
+    const Picture shared = Load(130), markers = Load(115);
     const Picture own[4] = {Load(129), Load(127), Load(132), Load(131)};
-    for (int row = 0; row < kSheetRows; ++row) {
+    ASSERT_EQ(shared.width, kSheetSize);
+    ASSERT_EQ(markers.width, kSheetSize);
+    struct Case {
+        const Picture* pic;
+        int row;
+        const char* what;
+    };
+    std::vector<Case> cases;
+    for (int row = 0; row < kSheetRows; ++row) cases.push_back({&shared, row, "token"});
+    cases.push_back({&markers, 6, "hop"});
+    for (const Case& c : cases) {
         for (int col = 0; col < kSheetColumns; ++col) {
-            // The ground reached from the cell's edge without crossing the ring.
-            std::vector<char> outside(kW * kH, 0);
-            std::vector<int> todo;
-            auto visit = [&](int x, int y) {
-                if (x < 0 || y < 0 || x >= kW || y >= kH || outside[y * kW + x] ||
-                    shared.Solid(col * kW + x, row * kH + y))
-                    return;
-                outside[y * kW + x] = 1;
-                todo.push_back(y * kW + x);
-            };
-            for (int x = 0; x < kW; ++x) visit(x, 0), visit(x, kH - 1);
-            for (int y = 0; y < kH; ++y) visit(0, y), visit(kW - 1, y);
-            while (!todo.empty()) {
-                const int at = todo.back();
-                todo.pop_back();
-                visit(at % kW + 1, at / kW), visit(at % kW - 1, at / kW), visit(at % kW, at / kW + 1),
-                    visit(at % kW, at / kW - 1);
-            }
-            int enclosed = 0;
+            SCOPED_TRACE(std::string(c.what) + " row " + std::to_string(c.row) + " column " +
+                         std::to_string(col));
+            EXPECT_EQ(EnclosedGround(*c.pic, col, c.row), 0) << "the ground shows inside";
+            int gold = 0;
             for (int y = 0; y < kH; ++y) {
-                for (int x = 0; x < kW; ++x) {
-                    const bool hole = !outside[y * kW + x] && !shared.Solid(col * kW + x, row * kH + y);
-                    enclosed += hole;
-                    for (const Picture& p : own) {
-                        if (p.Solid(col * kW + x, row * kH + y)) {
-                            ASSERT_FALSE(outside[y * kW + x]) << "cell " << col << "," << row << " at " << x
-                                                              << "," << y << " lies outside the ring";
-                        }
-                    }
-                }
+                for (int x = 0; x < kW; ++x) gold += golden(c.pic->At(col * kW + x, c.row * kH + y));
             }
-            EXPECT_GT(enclosed, 40) << "cell " << col << "," << row << ": the ground does not show inside";
+            EXPECT_GT(gold, 110);
+            if (c.pic == &shared) {
+                for (const Picture& p : own) EXPECT_GT(Difference(shared, col, c.row, p, col, c.row), 250);
+            }
         }
     }
 }
@@ -573,7 +669,11 @@ TEST(CharacterFigures, StandOnTheirOwnPanelGround) {
     }
 }
 
-TEST(CharacterFigures, ShieldRowsAreGoldAndFramesAnimate) {
+// Every panel figure moves between its two frames. A shielded one shimmers and stays itself: for
+// characters 6 to 12 the same outline as the plain figure, lit and never darker; for 0 to 3 the shared
+// crest. Either way its outline stands at least 3 : 1 against the tile of every form it is drawn on,
+// the Star's pale gold included; only its white glints are exempt.
+TEST(CharacterFigures, ShieldRowsShimmerAndReadOnEveryTile) {
     const PanelCells cells;
     ASSERT_TRUE(cells.ok());
     for (size_t i = 0; i < std::size(kStrips); ++i) {
@@ -581,39 +681,62 @@ TEST(CharacterFigures, ShieldRowsAreGoldAndFramesAnimate) {
         SCOPED_TRACE(s.id);
         const Picture& strip = cells.strip(i);
         for (int row = 0; row < s.rows; ++row) {
-            int differ = 0, gold = 0, figure = 0;
+            const int form = row % 7;
+            const bool shieldRow = s.id == 135 || row >= 7;
+            int differ = 0;
             for (int y = 0; y < 24; ++y) {
-                for (int x = 0; x < 16; ++x) {
-                    const Px a = strip.At(x, row * 24 + y);
-                    differ += !(a == strip.At(16 + x, row * 24 + y));
-                    // The ring of the shared shield lets the tile show inside it.
-                    if (cells.Figure(i, 0, row, x, y) && !(a == cells.Tile(row % 7))) {
-                        ++figure;
-                        gold += Golden(a);
-                    }
-                }
+                for (int x = 0; x < 16; ++x)
+                    differ += !(strip.At(x, row * 24 + y) == strip.At(16 + x, row * 24 + y));
             }
             EXPECT_GE(differ, 6) << "row " << row << " does not move";
-            const bool shieldRow = s.id == 135 || row >= 7;
-            if (shieldRow) {
-                EXPECT_EQ(gold, figure) << "row " << row;
-            } else {
-                EXPECT_LT(gold, figure * 9 / 10) << "row " << row << " is gold";
+            for (int frame = 0; frame < 2; ++frame) {
+                auto at = [&](int x, int y) { return strip.At(frame * 16 + x, row * 24 + y); };
+                int gold = 0, figure = 0, glints = 0;
+                double weakest = 99;
+                for (int y = 0; y < 24; ++y) {
+                    for (int x = 0; x < 16; ++x) {
+                        if (cells.Figure(i, frame, row, x, y)) {
+                            ++figure;
+                            gold += Golden(at(x, y));
+                        }
+                        if (!shieldRow)
+                            continue;
+                        if (s.id != 135 && row >= 7) {
+                            EXPECT_GE(Luminance(at(x, y)) + 1e-9,
+                                      Luminance(strip.At(frame * 16 + x, (row - 7) * 24 + y)))
+                                << "row " << row << " at " << x << "," << y << " darker";
+                        }
+                        // What borders the bare tile (or the bare panel in the plain form) must read on it;
+                        // the tile's frame and the form's emblem in the corner are not the figure.
+                        const Px ground = form == 0 ? cells.GroundAt(0, s.character, x, y) : cells.Tile(form);
+                        if (!(at(x, y) == ground))
+                            continue;
+                        constexpr int kSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+                        for (const auto& d : kSteps) {
+                            const int nx = x + d[0], ny = y + d[1];
+                            if (nx < 0 || ny < 0 || nx >= 16 || ny >= 24 || (nx >= 16 - 6 && ny < 6))
+                                continue;
+                            const Px q = at(nx, ny);
+                            if (q == ground || (form > 0 && q == cells.Frame(form)) ||
+                                (form == 0 && q == cells.GroundAt(0, s.character, nx, ny)))
+                                continue;
+                            const bool sparkle = q == kWhitePx;
+                            if (sparkle)
+                                ++glints;
+                            else
+                                weakest = std::min(weakest, Contrast(q, ground));
+                        }
+                    }
+                }
+                if (shieldRow) {
+                    EXPECT_GE(weakest, 3.0) << "row " << row << " frame " << frame;
+                    EXPECT_LE(glints, 24) << "row " << row << " frame " << frame;
+                } else {
+                    EXPECT_LT(gold, figure * 9 / 10) << "row " << row << " is gold";
+                }
             }
         }
     }
-}
-
-double Luminance(Px p) {
-    auto lin = [](uint8_t v) {
-        const double c = v / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * lin(p.r) + 0.7152 * lin(p.g) + 0.0722 * lin(p.b);
-}
-double Contrast(Px a, Px b) {
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // Trophy squares and duels hang on the form, so each player's form reads from the panel at a glance:

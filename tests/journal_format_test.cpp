@@ -161,6 +161,54 @@ TEST(JournalFile, AFlippedBitIsNeverReadAsGood) {
     }
 }
 
+// The display a game was left in is the last one kept; a journal of the
+// format before, which had no such record, still reads, with none, and a
+// display record in it is damage, as anything that format never held.
+TEST(JournalFile, KeepsTheDisplayAndReadsTheFormatBefore) {
+    TempFolder t;
+    journal::Header h;
+    h.seed = 5;
+    h.build = journal::ThisBuild();
+    auto file = [&](uint32_t version, bool display) {
+        std::vector<uint8_t> out = journal::EncodeHeader(h);
+        out[8] = static_cast<uint8_t>(version);
+        const uint32_t crc = journal::Crc32(0, out.data(), journal::kFramesSlot);
+        for (int i = 0; i < 4; ++i) out[56 + i] = static_cast<uint8_t>(crc >> (8 * i));
+        uint32_t chain = journal::HeaderChain(out);
+        const uint8_t keys[5] = {3, 0, 0, 0, 0x20}, later[5] = {9, 0, 0, 0, 0x20};
+        journal::EncodeRecord(journal::kKeys, keys, sizeof keys, &chain, &out);
+        const uint8_t modes[3] = {1, 0, 1};
+        for (uint8_t i = 0; display && i < 3; ++i) {
+            const uint8_t shown[5] = {static_cast<uint8_t>(4 + i), 0, 0, 0, modes[i]};
+            journal::EncodeRecord(journal::kDisplay, shown, sizeof shown, &chain, &out);
+        }
+        journal::EncodeRecord(journal::kKeys, later, sizeof later, &chain, &out);
+        return out;
+    };
+    struct Case {
+        uint32_t version;
+        bool display;
+        bool damaged;
+        int windowed;
+        size_t keys;
+    } cases[] = {
+        {journal::kFormatVersion, true, false, 1, 2},
+        {journal::kFormatVersion, false, false, -1, 2},
+        {1, false, false, -1, 2},
+        {1, true, true, -1, 1},
+    };
+    for (const Case& c : cases) {
+        const std::string path = t.path + "/v" + std::to_string(c.version) + (c.display ? "d" : "");
+        Spill(path, file(c.version, c.display));
+        journal::Contents contents;
+        std::string error;
+        ASSERT_TRUE(journal::ReadFile(path, &contents, &error)) << path << ": " << error;
+        EXPECT_EQ(contents.damaged, c.damaged) << path << ": " << contents.damage;
+        EXPECT_EQ(contents.windowed, c.windowed) << path;
+        EXPECT_EQ(contents.keys.size(), c.keys) << path;
+    }
+}
+
 // Each file that is not a journal of this build: refused, one line saying why.
 TEST(JournalFile, RefusesWhatIsNotAJournalOfThisBuild) {
     Written w;

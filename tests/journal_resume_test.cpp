@@ -39,10 +39,12 @@ harness::Script PlayedGame(uint32_t seed, int players) {
     o.seed = seed;
     o.botSeed = seed * 7 + 1;
     o.style.players = players;
-    // The display mode is the machine's, not the game's: a resumed game
-    // starts in its own (a window manager's focus would switch it anyway).
+    // Tab switches the display, which the journal keeps: a resumed game comes
+    // back in the one it was in. A focus gain is left out: the first one a
+    // window gets is its own coming up, swallowed, and a resumed game's new
+    // window has that to come.
     o.style.focusPerMille = 0;
-    o.style.tabPerMille = 0;
+    o.style.tabPerMille = 3;
     harness::SimOutcome out = game.Play(o, &stats);
     EXPECT_TRUE(out.finished);
     harness::Script script, parsed;

@@ -456,6 +456,7 @@ struct Raw {
         size_t n = net::Encode(m, buffer);
         ASSERT_GT(n, 0u);
         link->Send(0, buffer, n, reliable);
+        link->Flush();  // each its own datagram
     }
     void Hear() {
         net::LinkEvent e;
@@ -665,5 +666,73 @@ TEST_F(NetSession, WrongCodesAndVersionsAreRefusedAndMalformedMessagesCountedByF
     EXPECT_EQ(c.faults[static_cast<int>(net::Fault::UnknownType)], 1);
     EXPECT_EQ(Host().FaultsText(), "dropped 2 malformed messages: 1 unknown type, 1 not ours");
 }
+
+// Datagrams lost in a row on a link that loses nothing else: the first one
+// that gets through repairs them, whatever timers say. A joiner's keys ride
+// on everything it sends until the host has taken them; each frame the host
+// sends takes along the few before it that the joiner has not acknowledged.
+struct BurstCase {
+    const char* name;
+    bool towardHost;  // the joiner's key lost on its way, or the host's frames
+    int lost;         // datagrams lost in a row
+};
+void PrintTo(const BurstCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class NetBursts : public NetSession, public ::testing::WithParamInterface<BurstCase> {};
+
+TEST_P(NetBursts, OneDatagramThatGetsThroughRepairsTheLostOnes) {
+    const BurstCase c = GetParam();
+    // A long way each way, so a resend after a round trip cannot pass for the repair.
+    ASSERT_GE(Join({0, 200, 0}), 0);
+    Machine& host = *machines[0];
+    Machine& joiner = *machines[1];
+    int connection = joiner.connection;
+    Settle(1000);
+    // The host picks; then it is the joiner's pick.
+    host.world.Load();
+    host.session().TakeLocalKey(KeyOfLetter('S'));
+    host.world.Save();
+    Settle(1500);
+    joiner.world.Load();
+    ASSERT_TRUE(joiner.session().SeatsNow().MayPress(joiner.session().Machine()));
+    joiner.world.Save();
+
+    uint32_t mustDraw = 0;
+    if (c.towardHost) {
+        network.PassOneAfter(connection, true, c.lost);
+        joiner.world.Load();
+        joiner.session().TakeLocalKey(KeyOfLetter('R'));
+        joiner.world.Save();
+    } else {
+        // Just after the host sent frame F, lose F's second copy and the
+        // datagrams after it (each frame goes once new, once as a second
+        // copy); the one that gets through brings frame F + (lost + 1) / 2
+        // new, and the joiner must have all before it too.
+        uint32_t begun = host.session().FramesBegun();
+        for (int t = 0; t < 200 && host.session().FramesBegun() == begun; ++t) Tick();
+        ASSERT_NE(host.session().FramesBegun(), begun);
+        uint32_t f = host.session().FramesBegun() + static_cast<uint32_t>(options.delay) - 1;
+        mustDraw = f + static_cast<uint32_t>((c.lost + 1) / 2) + 1;
+        network.PassOneAfter(connection, false, c.lost);
+    }
+    Settle(2000);
+    if (c.towardHost) {
+        bool taken = false;
+        for (int n : KeysPerFrame(host.events, 1)) taken = taken || n == 1;
+        EXPECT_TRUE(taken) << "the key did not come with the first datagram that got through";
+    } else {
+        EXPECT_GE(joiner.session().FramesBegun(), mustDraw)
+            << "the frames lost before that datagram did not come with it";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Loopback, NetBursts,
+                         ::testing::Values(BurstCase{"KeyLostThrice", true, 3},
+                                           BurstCase{"KeyLostEightTimes", true, 8},
+                                           BurstCase{"TwoFramesLost", false, 3},
+                                           BurstCase{"ThreeFramesLost", false, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

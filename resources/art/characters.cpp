@@ -319,7 +319,7 @@ void Sparkles(Pic& p, int phase, bool big) {
         for (const auto& o : d) {
             const int x = s.x + o[0], y = s.y + o[1];
             if (x >= 0 && y >= 0 && x < p.width() && y < p.height() && p.At(x, y) == 0)
-                p.SetRaw(x, y, 'm');
+                p.SetRaw(x, y, big ? 'm' : 'V');  // on a panel's pale gold Star tile, violet reads
         }
     }
 }
@@ -509,21 +509,81 @@ Pic Compose(const Build& b, bool rimAndShadow = true) {
     return pic;
 }
 
+// How a composed picture is painted: in its own colours, or shielded. A shielded figure keeps its own
+// colours, lit towards a warm white, its ink and its base; its pale rim turns gold with a glint that
+// runs round it with the pose. Shown every other frame against the plain picture, the figure stays
+// and only the light on it shimmers.
+enum class Look { kPlain, kShimmer };
+constexpr Rgb kShimmerLight = {255, 246, 214};
+constexpr Rgb kShimmerGold = {250, 204, 62};
+
+Rgb ShimmerColour(char s, int i, int j, int phase) {
+    if (s == 'k')
+        return pal::kInk;
+    if (s == 'q')
+        return (i + j + phase) % 4 == 0 ? kWhite : kShimmerGold;
+    // Lit, never darker: a white stays white.
+    const Rgb c = PaletteColour(s), lit = Mix(c, kShimmerLight, 88);
+    return {std::max(c.r, lit.r), std::max(c.g, lit.g), std::max(c.b, lit.b)};
+}
+
 // Copies a composed figure into the image, turned to face left when asked; empty pixels are left alone.
-// A token's base takes the colour of `character`, lit along its top row.
-void Paint(Image& image, int x, int y, const Pic& pic, bool left, bool gold, int character = -1,
-           int goldDarker = 0) {
+// A token's base takes the colour of `character`, lit along its top row. A crest on the Star form's pale
+// gold tile is cast in bronze, or it would vanish there.
+void Paint(Image& image, int x, int y, const Pic& pic, bool left, Look look, int character = -1,
+           int phase = 0, bool bronze = false) {
     for (int j = 0; j < pic.height(); ++j) {
         for (int i = 0; i < pic.width(); ++i) {
             const char s = pic.At(left ? pic.width() - 1 - i : i, j);
             if (s == 0)
                 continue;
-            Rgb c = gold ? GoldColour(s, goldDarker) : PaletteColour(s);
-            if (s == '_' && !gold && character >= 0)
+            Rgb c = look == Look::kShimmer ? ShimmerColour(s, left ? pic.width() - 1 - i : i, j, phase)
+                                           : PaletteColour(s);
+            if (bronze && (s == 'y' || s == 'f' || s == 'Y'))
+                c = GoldColour(s, 3);
+            if (s == '_' && character >= 0)
                 c = j == kTokenFeetRow + 1 ? Lighter(BaseColour(character), 70) : BaseColour(character);
             image.Set(x + i, y + j, c);
         }
     }
+}
+
+// A token's pennant in its character's colour, on a staff planted in the base at the token's right,
+// whichever way the figure faces. Tokens on one square stand four pixels apart and the first player's
+// in front, so each one's rightmost columns are never covered: there every pennant shows.
+// Painted after the figure: in front of its pale rim, behind the figure itself.
+void Pennant(Image& image, int x, int y, int character, Look look, const Pic& figure, bool left) {
+    constexpr int kLeft = 16;
+    // clang-format off
+    constexpr const char* kRows[] = {
+        "..qqqq.",
+        ".qkkkkq",
+        ".qkAAkq",
+        ".qkCCkq",
+        ".qkCCkq",
+        ".qkCCkq",
+        ".qkkkkq",
+        ".qkqqq.",
+    };
+    // clang-format on
+    const Rgb colour = BaseColour(character);
+    auto put = [&](int i, int j, char s) {
+        const Rgb c = s == 'q'   ? (look == Look::kShimmer ? kShimmerGold : PaletteColour('q'))
+                      : s == 'k' ? pal::kInk
+                      : s == 'A' ? Lighter(colour, 70)
+                                 : colour;
+        // The cloth flies in front of everything: it is what shows of a token behind others.
+        const char under = figure.At(left ? figure.width() - 1 - (kLeft + i) : kLeft + i, j);
+        if (under == 0 || under == 'q' || (j < 8 && s != 'q'))
+            image.Set(x + kLeft + i, y + j, c);
+    };
+    for (int j = 0; j < 8; ++j) {
+        for (int i = 0; i < 7; ++i) {
+            if (kRows[j][i] != '.')
+                put(i, j, kRows[j][i]);
+        }
+    }
+    for (int j = 8; j <= kTokenFeetRow; ++j) put(1, j, 'q'), put(2, j, 'k'), put(3, j, 'q');
 }
 
 Image BlankSheet() {
@@ -539,116 +599,63 @@ int FigureOf(int character, bool shield) {
     return (shield && character < 4) ? kSharedShieldFigure : character;
 }
 
-// Characters 0 to 3 share one shield picture, and the game shows it every other frame in place of the
-// player's own. A figure there would stand for the wrong character three times in four, so the shared
-// picture is no figure: a smooth gold bubble, the convex hull of where any of the four stands in that
-// form and pose, with the ground showing through inside. The blink alternates the player's own token
-// with a shield closing round it, and nobody is ever shown as someone else.
-Pic SharedShield(int form, Pose pose, bool big) {
-    constexpr int kCharacters[4] = {0, 1, 2, 3};
-    Pic out = Compose({0, form, pose, big}).Blank();
-    const int w = out.width(), h = out.height();
-    std::vector<char> inside(static_cast<size_t>(w * h), 0);
-    std::vector<std::pair<int, int>> corners;
-    for (int c : kCharacters) {
-        const Pic full = Compose({c, form, pose, big});
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                if (full.At(x, y) == 0)
-                    continue;
-                // A token's rim may touch the cell's edge; the bubble's ink stays a pixel inside it and
-                // its own pale rim covers that edge.
-                const int cx = std::clamp(x, 1, w - 2), cy = std::max(y, 1);
-                for (int k = 0; k < 4; ++k) corners.push_back({cx + k % 2, cy + k / 2});
-            }
-        }
-    }
-    // The hull of the pixels' corners (monotone chain), then every pixel whose centre lies in it.
-    std::sort(corners.begin(), corners.end());
-    corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
-    auto cross = [](std::pair<int, int> o, std::pair<int, int> a, std::pair<int, int> b) {
-        return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first);
+// Characters 0 to 3 share one shield picture, shown every other frame in place of the player's own.
+// A figure there would stand for the wrong character three times in four, and a see-through ring
+// leaves the square empty, so the shared picture is the shield itself: a gold crest standing where the
+// figure stands, the form's emblem on it (a plain star in the plain form), a glint that moves with the
+// pose. The token reads as a player showing its shield, never as someone else or as nobody.
+// How high the crest bobs: a little with every step, high on the hop up.
+int CrestLift(int form, Pose pose, bool big) {
+    constexpr int kLift[] = {0, 2, 1, 3, 4, 2, 1};  // by Pose
+    const int lift = kLift[static_cast<int>(pose)] + (form == 3 && pose == Pose::kHopUp ? 1 : 0);
+    return std::min(big ? 5 : 1, lift);
+}
+
+Pic SharedCrest(int form, Pose pose, bool big) {
+    Pic out = big ? Pic(kSheetCellWidth, kSheetCellHeight, 0, 0) : Pic(16, 24, 0, 0);
+    const int w = big ? 13 : 11, h = big ? 17 : 15;
+    const int left = big ? 5 : 2;
+    const int lift = CrestLift(form, pose, big);
+    const int top = (big ? kTokenFeetRow - h - 1 : 22 - h) - lift;
+    // The heater shape: straight sides for the upper three fifths, then curving in to a point.
+    auto half = [&](int r) {
+        const int straight = h * 3 / 5;
+        if (r < straight)
+            return w / 2;
+        const double t = static_cast<double>(r - straight + 1) / (h - straight);
+        return static_cast<int>(std::lround((w / 2) * std::sqrt(std::max(0.0, 1 - t * t))));
     };
-    std::vector<std::pair<int, int>> hull(2 * corners.size());
-    size_t k = 0;
-    for (size_t i = 0; i < corners.size(); ++i) {
-        while (k >= 2 && cross(hull[k - 2], hull[k - 1], corners[i]) <= 0) --k;
-        hull[k++] = corners[i];
+    const int mid = left + w / 2;
+    for (int r = 0; r < h; ++r) {
+        const int hw = half(r);
+        for (int x = mid - hw; x <= mid + hw; ++x) out.SetRaw(x, top + r, 'y');
     }
-    for (size_t i = corners.size() - 1, lower = k + 1; i > 0; --i) {
-        while (k >= lower && cross(hull[k - 2], hull[k - 1], corners[i - 1]) <= 0) --k;
-        hull[k++] = corners[i - 1];
-    }
-    hull.resize(k - 1);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            bool in = true;
-            for (size_t i = 0; i < hull.size() && in; ++i) {
-                const auto a = hull[i], b = hull[(i + 1) % hull.size()];
-                // Twice the pixel centre, so the test stays in whole numbers.
-                in = (2 * b.first - 2 * a.first) * (2 * y + 1 - 2 * a.second) -
-                         (2 * b.second - 2 * a.second) * (2 * x + 1 - 2 * a.first) >=
-                     0;
-            }
-            if (in)
-                inside[static_cast<size_t>(y * w + x)] = 1;
+    // Shading: a pale band down the left, bronze down the right, and a glint that slides with the pose.
+    const int glint = 1 + static_cast<int>(pose) % 4 * (h / 5);
+    for (int r = 0; r < h; ++r) {
+        const int hw = half(r);
+        if (hw >= 2) {
+            out.SetRaw(mid - hw + 1, top + r, 'f');
+            out.SetRaw(mid + hw, top + r, 'Y');
         }
+        if (r >= glint && r < glint + 2 && hw >= 3)
+            out.SetRaw(mid - hw + 2, top + r, 'w');
     }
-    auto in = [&](const std::vector<char>& m, int x, int y) {
-        return x >= 0 && y >= 0 && x < w && y < h && m[static_cast<size_t>(y * w + x)] != 0;
-    };
-    // Peel the bubble from its edge in: ink, a band of gold with a glint that goes round with the pose,
-    // ink again and a pale inner edge; the rest is see-through. Outside it a pale rim, as every token
-    // has. Each layer is one step further in, so every pale pixel has ink right beside it. A panel
-    // figure, a third the size, keeps only the ink and the gold.
-    std::vector<int> depth(static_cast<size_t>(w * h), 0);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) depth[static_cast<size_t>(y * w + x)] = in(inside, x, y) ? 1 << 20 : 0;
-    }
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                int& d = depth[static_cast<size_t>(y * w + x)];
-                if (d == 0)
-                    continue;
-                int least = 1 << 20;
-                constexpr int kSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-                for (const auto& st : kSteps) {
-                    const int nx = x + st[0], ny = y + st[1];
-                    least = std::min(least, (nx < 0 || ny < 0 || nx >= w || ny >= h)
-                                                ? 0
-                                                : depth[static_cast<size_t>(ny * w + nx)]);
-                }
-                if (least + 1 < d)
-                    d = least + 1, changed = true;
+    if (form == 0 || !big) {
+        // An embossed star in the middle of the upper part.
+        const int cy = top + h * 2 / 5;
+        constexpr const char* kStar[4] = {"..Y..", "YYYYY", ".YYY.", ".Y.Y."};
+        for (int j = 0; j < 4; ++j) {
+            for (int i = 0; i < 5; ++i) {
+                if (kStar[j][i] == 'Y')
+                    out.SetRaw(mid - 2 + i, cy - 2 + j, 'Y');
             }
         }
     }
-    const double glint = 0.8 + 1.5708 * static_cast<int>(pose);
-    double cx = 0, cy = 0, n = 0;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            if (in(inside, x, y))
-                cx += x, cy += y, n += 1;
-        }
-    }
-    cx /= n, cy /= n;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const int d = depth[static_cast<size_t>(y * w + x)];
-            const double a = std::remainder(std::atan2(y - cy, x - cx) + glint, 6.28318530718);
-            const char gold = std::abs(a) < 0.35 ? 'f' : 'y';
-            constexpr char kToken[5] = {0, 'k', 'y', 'k', 'w'}, kPanel[3] = {0, 'k', 'y'};
-            if (big && d >= 1 && d <= 4)
-                out.SetRaw(x, y, kToken[d] == 'y' ? gold : kToken[d]);
-            else if (!big && d >= 1 && d <= 2)
-                out.SetRaw(x, y, kPanel[d] == 'y' ? gold : kPanel[d]);
-            const bool edge =
-                in(inside, x - 1, y) || in(inside, x + 1, y) || in(inside, x, y - 1) || in(inside, x, y + 1);
-            if (big && d == 0 && edge)
-                out.SetRaw(x, y, 'w');
-        }
+    out.Outline('k');
+    if (big) {
+        out.Rim('q');
+        GroundShadow(out);
     }
     return out;
 }
@@ -664,15 +671,66 @@ void FormTile(Image& cell, int form) {
     DrawFormBadge(cell, cell.width() - kFormBadgeSize, 0, form);
 }
 
+// A panel figure's glints: two outline pixels turned white, high on one side and low on the other,
+// swapping sides with the frame.
+void Twinkle(Pic& pic, int frame) {
+    const int w = pic.width(), h = pic.height();
+    for (int k = 0; k < 2; ++k) {
+        const bool fromLeft = (k == 0) != (frame == 1);
+        const int row = k == 0 ? h / 3 : h * 2 / 3;
+        for (int n = 0; n < w; ++n) {
+            const int x = fromLeft ? n : w - 1 - n;
+            if (pic.At(x, row) != 0) {
+                if (pic.At(x, row) == 'k')
+                    pic.SetRaw(x, row, 'w');
+                break;
+            }
+        }
+    }
+}
+
+// One token cell: the shared crest, or the figure with its pennant, plain or shimmering.
+void PaintToken(Image& sheet, int x, int y, int who, int character, int form, Pose pose, bool left,
+                bool shield) {
+    if (who == kSharedShieldFigure) {
+        Paint(sheet, x, y, SharedCrest(form, pose, true), left, Look::kPlain, character);
+        if (form == 0)
+            return;
+        // The emblem turns with the crest, so a crest facing left is the mirror of one facing right.
+        Image badge(kFormBadgeSize, kFormBadgeSize, kCyan);
+        DrawFormBadge(badge, 0, 0, form);
+        const int lift = CrestLift(form, pose, true);
+        const int bx = 5 + 13 / 2 - 3, by = kTokenFeetRow - 17 - 1 - lift + 3;
+        for (int j = 0; j < kFormBadgeSize; ++j) {
+            for (int i = 0; i < kFormBadgeSize; ++i) {
+                const Rgb c = badge.At(i, j);
+                if (!(c == kCyan))
+                    sheet.Set(x + (left ? kSheetCellWidth - 1 - (bx + i) : bx + i), y + by + j, c);
+            }
+        }
+        return;
+    }
+    const Look look = shield ? Look::kShimmer : Look::kPlain;
+    const Pic figure = Compose({who, form, pose, true});
+    Paint(sheet, x, y, figure, left, look, character, static_cast<int>(pose));
+    Pennant(sheet, x, y, character, look, figure, left);
+}
+
 }  // namespace
 
 void DrawCharacterFigure(Image& image, int x, int y, int character, int form, int frame, bool shield) {
     const Pose pose = frame == 0 ? Pose::kStand : Pose::kIdle;
     const int who = FigureOf(character, shield);
-    const Pic pic =
-        who == kSharedShieldFigure ? SharedShield(form, pose, false) : Compose({who, form, pose, false});
-    // On the pale gold tile of the Star form a gold statue would vanish: there it is cast in bronze.
-    Paint(image, x, y, pic, false, shield, -1, form == 6 ? 3 : 0);
+    if (who == kSharedShieldFigure) {
+        Paint(image, x, y, SharedCrest(form, pose, false), false, Look::kPlain, -1, 0, form == 6);
+        return;
+    }
+    Pic pic = Compose({who, form, pose, false});
+    if (shield) {
+        // Two glints on the figure's outline, on the other side each frame.
+        Twinkle(pic, frame);
+    }
+    Paint(image, x, y, pic, false, shield ? Look::kShimmer : Look::kPlain);
 }
 
 Image DrawTokenSheet(int character, bool shield) {
@@ -681,9 +739,8 @@ Image DrawTokenSheet(int character, bool shield) {
     for (int form = 0; form < kSheetRows; ++form) {
         for (int col = 0; col < kSheetColumns; ++col) {
             const Pose pose = kTokenPoses[col % 4];
-            const Pic pic = who == kSharedShieldFigure ? SharedShield(form, pose, true)
-                                                       : Compose({who, form, pose, true});
-            Paint(sheet, col * kSheetCellWidth, form * kSheetCellHeight, pic, col >= 4, shield, character);
+            PaintToken(sheet, col * kSheetCellWidth, form * kSheetCellHeight, who, character, form, pose,
+                       col >= 4, shield);
         }
     }
     return sheet;
@@ -717,9 +774,7 @@ void DrawHopRow(Image& sheet, int y, int character, bool shield) {
     for (int col = 0; col < kSheetColumns; ++col) {
         const int form = (col / 2) % 2 == 0 ? 3 : 5;
         const Pose pose = col % 2 == 0 ? Pose::kHopUp : Pose::kHopDown;
-        const Pic pic =
-            who == kSharedShieldFigure ? SharedShield(form, pose, true) : Compose({who, form, pose, true});
-        Paint(sheet, col * kSheetCellWidth, y, pic, col >= 4, shield, character);
+        PaintToken(sheet, col * kSheetCellWidth, y, who, character, form, pose, col >= 4, shield);
     }
 }
 

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr Rgb kDieTop = {36, 64, 196};
-constexpr Rgb kDieBottom = {90, 214, 236};
+constexpr Rgb kDieTop = pal::kDieTop;
+constexpr Rgb kDieBottom = pal::kDieBottom;
 
 // Pip places on a 3 x 3 grid, by face.
 constexpr const char* kPips[6] = {

@@ -28,6 +28,9 @@ constexpr Rgb kSilver = {196, 200, 212};
 constexpr Rgb kStone = {150, 144, 138};
 constexpr Rgb kWhite = {255, 255, 255};
 constexpr Rgb kTeal = {40, 150, 150};
+// Every die: its face runs from this blue at the top to this cyan at the bottom.
+constexpr Rgb kDieTop = {36, 64, 196};
+constexpr Rgb kDieBottom = {90, 214, 236};
 // Everything copied opaque onto a player's panel (digits, coin, item and trophy icons, the panel
 // figures) stands on this ground, so it melts into the panel field.
 constexpr Rgb kPanelField = {112, 206, 212};

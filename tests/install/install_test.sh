@@ -46,10 +46,23 @@ check_prefix() {
   local meta="$prefix/share/metainfo/$id.metainfo.xml"
   # --no-net: the URLs are placeholders, and tests reach no network.
   out=$(appstreamcli validate --pedantic --no-net "$meta" 2>&1) || fail "appstreamcli: $out"
-  # Debian 12's AppStream 0.16 does not know <developer> yet (newer ones ask for it): that note alone is allowed.
-  issues=$(grep -E '^[EWIP]: ' <<<"$out" | grep -v 'unknown-tag developer' || true)
+  # Pedantic: not even a note.
+  issues=$(grep -E '^[EWIP]: ' <<<"$out" || true)
   [ -z "$issues" ] || fail "appstreamcli: $issues"
   grep -q '<project_license>MIT</project_license>' "$meta" || fail "metainfo licence"
+  # Each screenshot is a frame the review scripts take, under the name they give it, so it can be published as is.
+  shots=$(grep -o 'screenshots/[^<]*\.png' "$meta" | sed 's#screenshots/##; s#\.png$##')
+  [ -n "$shots" ] || fail "the metainfo shows no screenshot"
+  for shot in $shots; do
+    grep -qx "shot $shot.bmp" "$source_dir"/tools/review/frames/*.txt ||
+      fail "screenshot $shot.png is no frame tools/review/frames.sh takes"
+  done
+  # One version everywhere a packager looks.
+  version=$("$prefix/$bindir/tumblewick" --version | awk '{ print $2 }')
+  grep -o '<release version="[^"]*"' "$meta" | head -1 | grep -qF "\"$version\"" ||
+    fail "the metainfo's newest release is not $version"
+  head -1 "$source_dir/debian/changelog" | grep -qF "tumblewick ($version)" ||
+    fail "debian/changelog's newest entry is not $version"
   grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
     "$prefix/share/doc/tumblewick/copyright" || fail "copyright is not in the machine-readable format"
   # The manual page as lintian reads it: no groff warnings, and it tells of the options and files.

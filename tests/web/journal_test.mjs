@@ -78,16 +78,17 @@ describe('the game kept in the page', () => {
       await runFrames(page, frames);
     }
     const shownFrames = await page.evaluate('tumblewick.frames');
-    await page.waitFor(`tumblewickJournal.read().then((r) => r && r.frames >= ${shownFrames})`,
-      { what: 'the journal kept up' });
-    const kept = await page.evaluate('tumblewickJournal.read()');
-    assert.equal(kept.keys.length, 5, JSON.stringify(kept));
-    assert.equal(kept.turns, 1, 'the move ended the one player\'s turn');
     const before = await canvasPixels(page);
 
+    // At once, a few frames after the last key: the page keeps frames alone
+    // only every few seconds, so what it keeps on leaving is what resumes.
     await page.send('Page.reload');
     await page.waitFor('document.getElementById("resume-game") !== null', { what: 'the offer to resume' });
     assert.deepEqual(page.dialogs, ['beforeunload'], 'leaving a game in progress asked first');
+    const kept = await page.evaluate('tumblewickJournal.read()');
+    assert.equal(kept.keys.length, 5, JSON.stringify(kept));
+    assert.equal(kept.frames, shownFrames, 'kept to the frame shown');
+    assert.equal(kept.turns, 1, 'the move ended the one player\'s turn');
     assert.equal(await page.evaluate('document.getElementById("resume-game").textContent'),
       'Resume the game (1 turn)');
     assert.equal(await page.evaluate('document.getElementById("new-game").textContent'), 'New game');

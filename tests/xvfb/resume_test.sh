@@ -132,4 +132,40 @@ if unshare -m true 2>/dev/null; then
 else
   echo "no mount namespace here: the read-only and full state folders are not tried"
 fi
+# The display comes back as the game was left in it, whatever the settings
+# file says since: Tab to a window, a pick, the kill, the file set back to
+# full screen (as another game might), and the resumed game is in a window.
+full_screen() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN; }
+rm -f "$work"/state/tumblewick/game-*.journal
+"$game" >"$work/display.txt" 2>&1 &
+pid=$!
+win=$(wait_for_window Tumblewick) || fail "no window for the display's game"
+wait_viewable "$win"
+for _ in $(seq 1 50); do full_screen "$win" && break; sleep 0.1; done
+full_screen "$win" || fail "the game did not start in full screen: $(xprop -id "$win" _NET_WM_STATE)"
+press Tab
+for _ in $(seq 1 50); do full_screen "$win" || break; sleep 0.1; done
+full_screen "$win" && fail "Tab did not leave full screen"
+kept=0
+for _ in 1 2 3; do
+  press space
+  for _ in $(seq 1 20); do
+    "$game" --list 2>/dev/null | grep -q "in the selection.*unfinished" && { kept=1; break; }
+    sleep 0.25
+  done
+  [ "$kept" = 1 ] && break
+done
+[ "$kept" = 1 ] || fail "the pick was never kept: $("$game" --list)"
+kill -9 "$pid"
+wait "$pid" 2>/dev/null || true
+sed -i 's/^display = .*/display = fullscreen/' "$XDG_CONFIG_HOME/tumblewick/settings.ini"
+grep -q '^display = fullscreen' "$XDG_CONFIG_HOME/tumblewick/settings.ini" || fail "no settings file to change"
+"$game" --resume >"$work/display.txt" 2>&1 &
+pid=$!
+win=$(wait_for_window Tumblewick) || fail "no window after --resume of the windowed game: $(cat "$work/display.txt")"
+wait_viewable "$win"
+sleep 1
+full_screen "$win" && fail "the game left in a window came back in full screen"
+press Escape
+wait "$pid" || fail "the resumed windowed game ended with status $?"
 echo "resume test passed"

@@ -10,17 +10,23 @@
   let record = null;  // the game being played, as kept
   let dirty = false, saving = false;
   let inProgress = false;
+  // Frames alone (a waiting game, computer players moving) are kept at most
+  // this often: a write every frame cost an idle tab twice its CPU, and a
+  // game resumed a few seconds short of its last frame replays those frames
+  // the same, as no key came in them. Keys and turn ends are kept at once.
+  const kFramesEvery = 5000;
+  let framesTimer = 0;
 
   function open() {
     return new Promise((resolve, reject) => {
       if (!window.indexedDB) { reject(new Error('no IndexedDB')); return; }
       const request = indexedDB.open(kDatabase, 1);
       request.onupgradeneeded = () => request.result.createObjectStore(kStore);
-      request.onsuccess = () => resolve(request.result);
+      request.onsuccess = () => resolve(handle = request.result);
       request.onerror = () => reject(request.error);
     });
   }
-  let database = null;
+  let database = null, handle = null;
   function db() { return database || (database = open()); }
 
   async function read() {
@@ -35,6 +41,7 @@
   // One write at a time; whatever came while it ran goes in the next.
   async function save() {
     if (!record) return;
+    if (framesTimer) { clearTimeout(framesTimer); framesTimer = 0; }
     dirty = true;
     if (saving) return;
     saving = true;
@@ -55,6 +62,21 @@
       record = null;
     } finally {
       saving = false;
+    }
+  }
+
+  // Leaving: the write is asked for before the handler returns, whatever
+  // write is under way (one queued behind it would come after the page is
+  // gone); IndexedDB keeps the order, so this one lands last.
+  function saveNow() {
+    if (!record) return;
+    if (framesTimer) { clearTimeout(framesTimer); framesTimer = 0; }
+    if (!handle) { save(); return; }
+    try {
+      record.saved = Date.now();
+      handle.transaction(kStore, 'readwrite').objectStore(kStore).put(record, kCurrent);
+    } catch (e) {
+      save();
     }
   }
 
@@ -116,14 +138,17 @@
     Module.tw.journalFrames = (frames, turns, winner) => {
       if (!record) return;
       record.frames = frames;
+      const turnEnded = turns !== record.turns;
       record.turns = turns;
       if (winner >= 0 && record.winner < 0) {
         record.winner = winner;
         inProgress = false;
+        save();
+      } else if (turnEnded) {
+        save();
+      } else if (!framesTimer) {
+        framesTimer = setTimeout(() => { framesTimer = 0; save(); }, kFramesEvery);
       }
-      // Every frame, one write at a time: the game is kept to the frame
-      // shown, or the one before while a write is under way.
-      save();
     };
     let kept = null;
     try { kept = await read(); } catch (e) { console.warn('no kept game:', e); }
@@ -150,12 +175,13 @@
   // Leaving the page with a game going asks first; what it had is kept anyway.
   window.addEventListener('beforeunload', (event) => {
     if (!inProgress || (window.tumblewick && window.tumblewick.ended)) return;
-    save();
+    saveNow();
     event.preventDefault();
     event.returnValue = '';
   });
-  document.addEventListener('visibilitychange', () => { if (document.hidden) save(); });
-  window.addEventListener('pagehide', () => save());
+  // Hidden or leaving, the frame shown is kept at once: a reload goes on from it.
+  document.addEventListener('visibilitychange', () => { if (document.hidden) saveNow(); });
+  window.addEventListener('pagehide', () => saveNow());
 
   window.tumblewickJournal = { beforeStart, read };
 })();
