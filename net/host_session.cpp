@@ -514,8 +514,9 @@ void HostSession::Upkeep() {
         std::string why = link->Farewell();
         if (why.rfind("the relay is gone", 0) != 0)
             why = "the relay is gone: " + why;
-        Say(why + "; nobody can join or come back, and the game goes on here with the computer in the "
-                  "other machines' seats");
+        Say(why +
+            "; nobody can join or come back, and the game goes on here with the computer in the "
+            "other machines' seats");
         Retitle();
     }
     if (escapeOnce && now - escapeAt >= kEscapeAgainMs) {

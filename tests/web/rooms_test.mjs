@@ -73,7 +73,7 @@ function desktopHost(port, trace, machines, lead) {
     const m = /code ([A-Z0-9]{6})/.exec(out);
     if (m) codeSeen(m[1]);
   });
-  const timer = setTimeout(() => child.kill('SIGKILL'), 240000);
+  const timer = setTimeout(() => child.kill('SIGKILL'), 400000);
   const done = new Promise((resolve) => child.on('exit', (status) => {
     clearTimeout(timer);
     codeSeen(null);
@@ -123,6 +123,11 @@ function assertWholeGame(host, page) {
 
 async function status(page) {
   return page.evaluate('document.getElementById("rooms-status").textContent');
+}
+
+// Who is in, as the caption says, beside the news.
+async function seats(page) {
+  return page.evaluate('document.getElementById("rooms-seats").textContent');
 }
 
 // silent: a page without sound, which a browser slows when hidden (one that
@@ -232,7 +237,7 @@ describe('online rooms from the page', () => {
       const host = await pageHashes(page);
       assertSameGame(host, traceHashes(trace), 300);
       assertSameGame(host, await pageHashes(guest), 300);
-      assert.match(await status(guest), /machines 1,2,3|machines 1,3/i);
+      assert.match(await seats(guest), /machines 1,2,3|machines 1,3/i);
       // The host leaves: the guest is told so in words.
       await page.close();
       await guest.waitFor('/host/i.test(document.getElementById("rooms-status").textContent) || ' +

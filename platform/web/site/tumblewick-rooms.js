@@ -89,11 +89,11 @@
     '<button id="rooms-join" type="button">Join</button> ' +
     '<span id="rooms-link" hidden>Room <b id="rooms-shown-code"></b>: friends open ' +
     '<input id="rooms-url" readonly size="34"> <button id="rooms-copy" type="button">Copy link</button></span> ' +
-    '<span id="rooms-status" role="status" aria-live="polite"></span>';
+    '<span id="rooms-seats"></span> <span id="rooms-status" role="status" aria-live="polite"></span>';
   const style = document.createElement('style');
   style.textContent = '#rooms { flex: none; text-align: center; padding: 2px 0.5em; color: #9aa6b2; }' +
     '#rooms button { padding: 0.1em 0.8em; } #rooms b { color: #f0c060; letter-spacing: 0.1em; }' +
-    '#rooms-status { color: #e8ecf0; margin-left: 0.5em; }';
+    '#rooms-status { color: #e8ecf0; margin-left: 0.5em; } #rooms-seats { margin-left: 0.5em; }';
   document.head.appendChild(style);
   const byId = (id) => panel.querySelector('#' + id);
   const status = byId('rooms-status');
@@ -216,17 +216,16 @@
     return /[.!?)]$/.test(t) ? t : t + '.';
   }
 
-  // Who is in comes with the window's caption; it is shown in words here too.
+  // Who is in comes with the window's caption; it is shown in words beside
+  // the latest news, which it does not cover.
   let lastTitle = '';
   function watchTitle() {
     if (document.title !== lastTitle) {
       lastTitle = document.title;
       const parts = lastTitle.split(' - ').slice(1);
-      if (choice && (choice.mode === 'host' || choice.mode === 'join') && parts.length > 0)
-        byId('rooms-status').dataset.seats = parts.join('; ');
-      const seats = byId('rooms-status').dataset.seats;
-      if (seats) byId('rooms-status').title = seats;
-      if (seats && rooms.last && rooms.last.what !== 'failed') tell(plain(seats));
+      if (choice && (choice.mode === 'host' || choice.mode === 'join') && parts.length > 0 && rooms.last &&
+          rooms.last.what !== 'failed')
+        byId('rooms-seats').textContent = plain(parts.join('; '));
     }
   }
 
