@@ -34,7 +34,14 @@ for link in "loopback:0:0:direct" "loopback through the relay:0:0:relay" "100 ms
   [ "$each" != 0 ] && args+=(--delay-ms "$each" --jitter-ms 0)
   [ "$loss" != 0 ] && args+=(--loss "$loss")
   [ "$via" = relay ] && args+=(--through-relay)
-  "$netplay" "${args[@]}" | sed -n 's/^.*latency machine=1 /host:   /p; s/^.*latency machine=2 /joiner: /p'
+  out="$("$netplay" "${args[@]}")"
+  sed -n 's/^.*latency machine=1 /host:   /p; s/^.*latency machine=2 /joiner: /p' <<<"$out"
+  # Over the loss, what the copies that repair it cost.
+  if [ "$loss" != 0 ]; then awk '/(^|: )machine=/ {
+         for (i = 1; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] }
+         printf "machine %s: %.0f bytes a minute sent, %.0f received\n", v["machine"],
+                v["udpSent"] / (v["frames"] * 0.075 / 60), v["udpReceived"] / (v["frames"] * 0.075 / 60)
+       }' <<<"$out"; fi
 done
 
 echo "== whole games through the relay on loopback, every trace against the host's"

@@ -8,6 +8,7 @@
 #   bash bench/relay_bench.sh   the ladder of room counts at the game's pace, memory per room
 #                               with rooms ticking once a second, then the attack run
 #   ROOMS="10 100 1000" MEMORY_ROOMS="10 4000" LIBRARY_ROOMS="100 400" bash bench/relay_bench.sh   other counts
+#   SECONDS_EACH=8 (the default)                                                   each rung's length
 # After the memory ladder, the game-pace ladder once more on the same forwarding
 # built on libwebsockets (bench/relay_lws.cpp), for the choice of library.
 set -euo pipefail
@@ -75,14 +76,19 @@ for rooms in "$@"; do
   cpu="$(echo "$t0 $t1 $s0 $s1 $(getconf CLK_TCK)" | awk '{printf "%.0f %%", 100 * ($2 - $1) / $5 / ($4 - $3)}')"
   per="$(echo "$peak $base $rooms" | awk '{printf "%.1f", ($1 - $2) / $3}')"
   echo "$rooms | $p50 | $p99 | $p999 | $cpu | $peak | $per | $received $(echo "$out" | tail -1)"
+  if [ -n "$p99" ] && awk -v p="$p99" 'BEGIN { exit !(p <= 10) }' && echo "$out" | grep -q '^ok$'; then
+    held="$rooms"
+  fi
 done
 }
 echo "At the game's pace (a tick every 75 ms):"
-ladder 75 ${ROOMS:-10 100 200 300 400 500 700 1000 2000}
+held=0
+ladder 75 ${ROOMS:-10 100 400 800 1000 1200 1400 1600 2000 3000 4800}
+echo "rooms of four one core held at the game's pace with p99 <= 10 ms (the largest count above): $held"
 echo
 # Descriptors bound the count: four per room here and four in the load generator.
 echo "Memory, rooms ticking once a second (so the relay's queues stay empty):"
-ladder 1000 ${MEMORY_ROOMS:-10 100 1000 2000 4000}
+ladder 1000 ${MEMORY_ROOMS:-10 100 1000 2000 4000 4800}
 
 if [ -x "$lws" ]; then
   echo

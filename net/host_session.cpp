@@ -27,6 +27,8 @@ struct HostSession::Peer {
     // many went into the frames of the last game second.
     std::vector<uint8_t> keys;
     uint32_t echoedUpTo = 0;  // frames below this went to it a second time
+    bool settled = false;     // its hashes come: it has the whole log, so it could host
+    uint32_t resumedAt = 0;   // a machine that resumed here: the frames this host had then
     uint32_t windowFrame = 0;
     int windowKeys = 0;
     // Hashes it sent for frames this host has not reached yet.
@@ -61,6 +63,9 @@ constexpr uint32_t kCarried = 3;
 constexpr uint32_t kEscapeAgainMs = 3000;      // a second Escape within this ends the game for everyone
 constexpr long long kRefusalsSaidInFull = 20;  // then one line in a hundred
 constexpr int kMaxDelay = 8;
+// A host that took over waits this long at most for the others to say which
+// frames they have, before it sends a frame of its own.
+constexpr uint32_t kGatherMs = 3000;
 
 uint64_t RandomBits() {
     std::random_device device;
@@ -106,7 +111,133 @@ bool HostSession::Start(const Options& o, std::unique_ptr<Link> l, std::string*)
         codeText = MakeRoomCode(RandomBits());
     std::memcpy(code, codeText.data(), kCodeLength);
     seed = options.seed != 0 ? options.seed : static_cast<uint32_t>(RandomBits());
+    // The host's own secret: should another machine take over, this one may
+    // come back by it.
+    while (ownSecret == 0) ownSecret = RandomBits();
+    proofs[0] = SecretProof(ownSecret);
+    rosterDue = true;
     return true;
+}
+
+void HostSession::Succeed(Session& from, int gone) {
+    Adopt(from);
+    isHost = true;
+    options.host = true;
+    for (int m = 0; m < kMaxMachines; ++m) proofs[m] = roster[m].proof;
+    proofs[machine] = SecretProof(ownSecret);
+    uint32_t now = link->Now();
+    // Everyone the roster has in waits for our word, but the one that left.
+    for (int m = 0; m < kMaxMachines; ++m)
+        expected[m] = m != machine && m != gone && roster[m].in && PresentLater(m, pending);
+    if (PresentLater(gone, pending))
+        pending.push_back({Event::Left, static_cast<uint8_t>(gone), 0});
+    pending.push_back({Event::Hosts, static_cast<uint8_t>(machine), 0});
+    gathering = true;
+    gatherUntil = now + kGatherMs;
+    // The frames from the old host count as sent now: none goes again before a round trip.
+    for (uint32_t i = 0; i < kAhead; ++i) sentAt[i] = now;
+    if (options.frameMs > 0)
+        startedAt = now - frame * static_cast<uint32_t>(options.frameMs);
+    Say("machine " + std::to_string(gone + 1) + ", the host, is gone; this machine hosts the game now");
+    Retitle();
+}
+
+// Every machine in, where the others reach it and what proves it is itself:
+// should this host go, the next in the roster takes over.
+void HostSession::SendRoster() {
+    rosterDue = false;
+    if (link->Place().empty())
+        return;  // no other machine could reach the rest
+    Message r;
+    r.type = Type::Roster;
+    r.hostMachine = static_cast<uint8_t>(machine);
+    auto place = [](RosterEntry& e, const std::string& where) {
+        e.placeLength = static_cast<uint8_t>(std::min(where.size(), static_cast<size_t>(kMaxPlace)));
+        std::memcpy(e.place, where.data(), e.placeLength);
+    };
+    for (int m = 0; m < kMaxMachines; ++m) r.roster[m].proof = proofs[m];
+    r.roster[machine].in = r.roster[machine].settled = true;
+    place(r.roster[machine], link->Place());
+    for (const auto& p : peers) {
+        if (p == nullptr || p->state != Peer::Playing)
+            continue;
+        RosterEntry& e = r.roster[p->machine];
+        e.in = true;
+        e.settled = p->settled;
+        place(e, link->PlaceOf(p->id));
+    }
+    Broadcast(r);
+}
+
+void HostSession::EndGathering() {
+    gathering = false;
+    gatherEnd = finalized;
+    // Whoever has not said a word by now is gone: the computer plays its seats.
+    for (int m = 0; m < kMaxMachines; ++m) {
+        if (!expected[m])
+            continue;
+        bool here = false;
+        for (const auto& p : peers)
+            here = here || (p != nullptr && p->state == Peer::Playing && p->machine == m);
+        if (!here && PresentLater(m, pending)) {
+            pending.push_back({Event::Left, static_cast<uint8_t>(m), 0});
+            ++counts.leaves;
+        }
+    }
+    rosterDue = true;
+}
+
+// A machine that played under the host that left: it keeps its number, and
+// the frames it has count as had; those it has beyond ours come after.
+void HostSession::Resume(Peer& p, const Message& m) {
+    std::string who = link->Describe(p.id);
+    if (m.version != kProtocolVersion || !CodesEqual(m.code, code)) {
+        ++counts.wrongCode;
+        Refused("refused " + who + ": a resume for another room or version");
+        Refuse(p, m.version != kProtocolVersion ? RefuseReason::WrongVersion : RefuseReason::WrongCode);
+        return;
+    }
+    if (m.machine == machine || proofs[m.machine] == 0 || proofs[m.machine] != SecretProof(m.secret)) {
+        ++counts.wrongCode;
+        Refused("refused " + who + ": it does not prove it is machine " + std::to_string(m.machine + 1));
+        Refuse(p, RefuseReason::WrongCode);
+        return;
+    }
+    if (!gathering && m.frame > gatherEnd) {
+        // It has frames the room went on without: they cannot be played here.
+        ++counts.full;
+        Refused("refused " + who + ": machine " + std::to_string(m.machine + 1) + " came back too late");
+        Refuse(p, RefuseReason::Stale);
+        return;
+    }
+    for (const auto& other : peers) {
+        if (other != nullptr && other.get() != &p && other->state == Peer::Playing &&
+            other->machine == m.machine) {
+            PeerId old = other->id;
+            Gone(old);
+            link->Close(old, false);
+            break;
+        }
+    }
+    p.machine = m.machine;
+    p.state = Peer::Playing;
+    p.settled = true;
+    p.lastSequence = m.sequence;
+    p.framesHad = std::min(m.frame, finalized);
+    p.had = 0;
+    p.lastHeard = p.lastResend = link->Now();
+    p.resumedAt = finalized;
+    tails[m.machine] = m.frame;
+    link->Admit(p.id);
+    if (!PresentLater(m.machine, pending))
+        pending.push_back({Event::Joined, static_cast<uint8_t>(m.machine), 0});
+    Message r;
+    r.type = Type::Resumed;
+    r.frame = finalized;
+    r.delay = static_cast<uint8_t>(Delay());
+    Send(p.id, r);
+    rosterDue = true;
+    Say("machine " + std::to_string(m.machine + 1) + " plays on with this host");
 }
 
 HostSession::Peer* HostSession::PeerOf(PeerId id) const {
@@ -196,6 +327,7 @@ void HostSession::Gone(PeerId id) {
     if (p == nullptr)
         return;
     if (p->state == Peer::Playing) {
+        rosterDue = true;
         ++counts.leaves;
         pending.push_back({Event::Left, static_cast<uint8_t>(p->machine), 0});
         Say("machine " + std::to_string(p->machine + 1) + " is gone; the host plays its seats");
@@ -241,13 +373,16 @@ void HostSession::Refuse(Peer& p, RefuseReason reason) {
 
 void HostSession::HostMessage(Peer& from, const Message& m) {
     if (from.state == Peer::Hello) {
-        if (m.type != Type::Hello) {
+        if (m.type != Type::Hello && m.type != Type::Resume) {
             // Nothing of the game before the code is checked.
             ++counts.unexpected;
             Refuse(from, RefuseReason::Malformed);
             return;
         }
-        Welcome(from, m);
+        if (m.type == Type::Resume)
+            Resume(from, m);
+        else
+            Welcome(from, m);
         return;
     }
     switch (m.type) {
@@ -264,6 +399,9 @@ void HostSession::HostMessage(Peer& from, const Message& m) {
             TakeKeys(from, m);
             return;
         case Type::Hash:
+            if (!from.settled)
+                rosterDue = true;
+            from.settled = true;
             if (m.frame > from.lastHashFrame)
                 from.lastHashFrame = m.frame;
             if (from.waitingCount < Peer::kWaiting)
@@ -279,6 +417,29 @@ void HostSession::HostMessage(Peer& from, const Message& m) {
                 from.had = m.had;
             } else if (m.frame == from.framesHad) {
                 from.had |= m.had;
+            }
+            return;
+        case Type::Frame:
+            // Frames this host had not heard before its own went.
+            if (gathering && m.frame == finalized) {
+                for (int i = 0; i < m.eventCount; ++i) log.push_back({finalized, m.events[i]});
+                sentAt[finalized % kAhead] = link->Now();
+                ++finalized;
+            } else if (m.frame < finalized) {
+                ++counts.replayed;
+            } else {
+                ++counts.unexpected;
+            }
+            return;
+        case Type::Resume:
+            if (m.machine == from.machine && proofs[m.machine] == SecretProof(m.secret)) {
+                Message r;  // our answer was lost, or crossed its next ask
+                r.type = Type::Resumed;
+                r.frame = from.resumedAt;
+                r.delay = static_cast<uint8_t>(Delay());
+                Send(from.id, r);
+            } else {
+                ++counts.unexpected;
             }
             return;
         default:
@@ -305,10 +466,12 @@ void HostSession::Welcome(Peer& p, const Message& hello) {
     // gets its own number, and so its seats, whoever came back first; a new
     // machine gets a number nobody has held.
     int chosen = -1;
-    for (int m = 1; m < kMaxMachines && hello.secret != 0; ++m)
-        if (secrets[m] == hello.secret)
+    const uint64_t proof = hello.secret != 0 ? SecretProof(hello.secret) : 0;
+    for (int m = 0; m < kMaxMachines && proof != 0; ++m)
+        if (m != machine && proofs[m] == proof)
             chosen = m;
-    if (chosen > 0) {
+    const bool back = chosen >= 0;
+    if (back) {
         for (const auto& other : peers) {
             if (other != nullptr && other.get() != &p && other->state == Peer::Playing &&
                 other->machine == chosen) {
@@ -321,7 +484,7 @@ void HostSession::Welcome(Peer& p, const Message& hello) {
         }
     }
     for (int m = 1; m < kMaxMachines && chosen < 0; ++m)
-        if (secrets[m] == 0)
+        if (proofs[m] == 0 && m != machine)
             chosen = m;
     if (chosen < 0) {
         ++counts.full;
@@ -329,7 +492,9 @@ void HostSession::Welcome(Peer& p, const Message& hello) {
         Refuse(p, RefuseReason::Full);
         return;
     }
-    while (secrets[chosen] == 0) secrets[chosen] = RandomBits();
+    uint64_t given = back ? hello.secret : 0;
+    while (given == 0) given = RandomBits();
+    proofs[chosen] = SecretProof(given);
     p.machine = chosen;
     p.state = Peer::Playing;
     p.lastSequence = 0;
@@ -348,7 +513,7 @@ void HostSession::Welcome(Peer& p, const Message& hello) {
     w.delay = static_cast<uint8_t>(Delay());
     w.liveFrame = finalized;
     w.logEvents = static_cast<uint32_t>(log.size());
-    w.secret = secrets[chosen];
+    w.secret = given;
     Send(p.id, w);
     Message chunk;
     chunk.type = Type::Log;
@@ -358,6 +523,7 @@ void HostSession::Welcome(Peer& p, const Message& hello) {
         Send(p.id, chunk);
     }
     pending.push_back({Event::Joined, static_cast<uint8_t>(chosen), 0});
+    rosterDue = true;
     Say("machine " + std::to_string(chosen + 1) + " joined from " + who);
 }
 
@@ -563,6 +729,21 @@ void HostSession::Upkeep() {
             p->lastStop = now;
         }
     }
+    if (gathering) {
+        bool all = true;
+        for (int m = 0; m < kMaxMachines; ++m) {
+            if (!expected[m])
+                continue;
+            bool told = false;
+            for (const auto& p : peers)
+                told = told || (p != nullptr && p->state == Peer::Playing && p->machine == m);
+            all = all && told && finalized >= tails[m];
+        }
+        if (all || static_cast<int32_t>(now - gatherUntil) >= 0)
+            EndGathering();
+    }
+    if (rosterDue && !gathering)
+        SendRoster();
     link->Flush();
 }
 
@@ -585,12 +766,17 @@ FrameKeySource::Outcome HostSession::Frame() {
             }
         }
     }
+    if (gathering && frame >= finalized) {
+        Pump(1);
+        return Wait;  // the frames the others may have come first
+    }
     uint64_t h = Hash();
     frameHashes.push_back(h);
     CheckHashes();
     if (stopped)
         return Wait;
-    Finalize(frame + 1 + static_cast<uint32_t>(Delay()));
+    if (!gathering)
+        Finalize(frame + 1 + static_cast<uint32_t>(Delay()));
     DispatchLogged();
     link->Flush();
     ++frame;
@@ -605,7 +791,7 @@ bool HostSession::TakeLocalKey(int key) {
             ++counts.notYoursHere;  // a computer player here plays no seat of ours
         return true;
     }
-    pending.push_back({Event::Key, 0, static_cast<uint8_t>(key)});
+    pending.push_back({Event::Key, static_cast<uint8_t>(machine), static_cast<uint8_t>(key)});
     return true;
 }
 

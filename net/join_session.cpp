@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "net/enet_link.h"
@@ -11,6 +12,9 @@ namespace net {
 namespace {
 constexpr uint32_t kAckEveryMs = 100;    // a joiner acknowledges at least this often
 constexpr uint32_t kHashAgainMs = 1000;  // longer than hashes take at the game's pace (8 frames)
+// A resume crossed the next host's own change, or was lost: it goes again this soon.
+constexpr uint32_t kResumeAgainMs = 250;
+constexpr uint32_t kHelloAgainMs = 500;  // a hello that reached no host yet
 // New keys go a second time this soon: a key lost once then costs 15 ms.
 constexpr uint32_t kEchoMs = 15;
 }  // namespace
@@ -51,8 +55,10 @@ bool JoinSession::Start(const Options& o, std::unique_ptr<Link> l, std::string* 
         if (h == Hand::Failed)
             return false;
     }
-    *error =
-        connected ? "the host at " + Where() + " did not welcome us in time" : "nobody answers at " + Where();
+    *error = connected
+                 ? (options.relay.empty() ? "the host at " + Where() + " did not welcome us in time"
+                                          : "nobody hosts " + Where() + " now: no machine in it answered")
+                 : "nobody answers at " + Where();
     hand = Hand::Failed;
     return false;
 }
@@ -60,15 +66,31 @@ bool JoinSession::Start(const Options& o, std::unique_ptr<Link> l, std::string* 
 void JoinSession::Open(const Options& o, std::unique_ptr<Link> l) {
     Begin(o, std::move(l));
     isHost = false;
-    secret = options.secret;
+    ownSecret = options.secret;
     NormaliseCode(options.code, code);
     codeText.assign(code, kCodeLength);
     hand = Hand::Waiting;
 }
 
+void JoinSession::SendHello() {
+    Message hello;
+    hello.type = Type::Hello;
+    hello.version = kProtocolVersion;
+    std::memcpy(hello.code, code, kCodeLength);
+    hello.secret = ownSecret;
+    Send(0, hello);
+    link->Flush();
+    lastHello = link->Now();
+}
+
 JoinSession::Hand JoinSession::Handshake(int timeoutMs, std::string* error) {
     if (hand == Hand::Waiting)
         Service(timeoutMs);
+    // In a room whose host is not known yet, a hello may have reached only
+    // machines that were not hosting then: it goes again until one answers.
+    if (hand == Hand::Waiting && hostUp && link->Lossless() && !link->Place().empty() &&
+        link->Now() - lastHello >= kHelloAgainMs)
+        SendHello();
     if (hand == Hand::Failed && error != nullptr)
         *error = handError;
     if (hand == Hand::Welcomed && !early.empty()) {
@@ -83,33 +105,46 @@ void JoinSession::OnEvent(LinkEvent& event) {
         return;
     switch (event.kind) {
         case LinkEvent::Up:
+            if (migrating && !freshAgain) {
+                hostUp = true;
+                SendResume();
+                return;
+            }
             if (hand != Hand::Waiting)
                 return;
             connected = hostUp = true;
-            {
-                Message hello;
-                hello.type = Type::Hello;
-                hello.version = kProtocolVersion;
-                std::memcpy(hello.code, code, kCodeLength);
-                hello.secret = secret;
-                Send(0, hello);
-                link->Flush();
-            }
+            SendHello();
             return;
         case LinkEvent::Down:
             hostUp = false;
+            if (migrating && !stopped && !leaving) {
+                // The machine we would follow is not there either: the next one.
+                if (following >= 0)
+                    roster[following].in = false;
+                NextHost();
+                return;
+            }
+            if (hand == Hand::Waiting && link->Farewell().empty() && !link->Place().empty() &&
+                link->Follow("")) {
+                // The room's host went before it welcomed us: whoever hosts next will.
+                return;
+            }
             if (hand == Hand::Waiting) {
-                handError = connected ? "the host at " + Where() + " closed the link"
-                                      : "nobody answers at " + Where();
+                if (!link->Farewell().empty() && !options.relay.empty())
+                    handError = "the relay " + options.relay + " turned us away from room " + codeText +
+                                ": " + link->Farewell();
+                else
+                    handError = connected ? "the host at " + Where() + " closed the link"
+                                          : "nobody answers at " + Where();
                 hand = Hand::Failed;
                 return;
             }
             // After the host's goodbye the frames it sent are played to its last
             // one; after ours there is nothing to tell.
             if (!stopped && !leaving && stopAfter == UINT32_MAX)
-                StopGame(Ending::LinkLost, frame,
-                         "The link to the host has closed, so this machine has left the game. If the host "
-                         "still plays, the same command again brings you back to your seats.");
+                HostLost(
+                    "The link to the host has closed, so this machine has left the game. If the host "
+                    "still plays, the same command again brings you back to your seats.");
             return;
         case LinkEvent::Message: {
             Message m;
@@ -134,6 +169,9 @@ void JoinSession::OnEvent(LinkEvent& event) {
 void JoinSession::Greeted(const Message& m) {
     if (m.type == Type::Refuse) {
         switch (static_cast<RefuseReason>(m.reason)) {
+            case RefuseReason::Stale:
+                handError = "the game went on without this machine; it cannot be played here again";
+                break;
             case RefuseReason::WrongCode:
                 handError = "the host refused the room code";
                 break;
@@ -147,6 +185,11 @@ void JoinSession::Greeted(const Message& m) {
                 handError = "the host refused us";
         }
         hand = Hand::Failed;
+        if (migrating) {
+            migrating = false;
+            StopGame(Ending::LinkLost, frame,
+                     "The machine that hosts now turned this one away: " + handError + ".");
+        }
         return;
     }
     if (m.type == Type::Frame && early.size() < kAhead) {
@@ -158,9 +201,13 @@ void JoinSession::Greeted(const Message& m) {
         return;
     }
     hand = Hand::Welcomed;
+    if (migrating) {
+        migrating = freshAgain = false;
+        rosterHost = following;
+    }
     machine = m.machine;
     seed = m.seed;
-    secret = m.secret;
+    ownSecret = m.secret;
     liveFrame = m.liveFrame;
     finalized = 0;
     logExpected = m.logEvents;
@@ -175,6 +222,11 @@ void JoinSession::Greeted(const Message& m) {
 }
 
 std::string JoinSession::Caption() const {
+    if (heir)
+        return heir->Caption();
+    if (migrating)
+        return "Tumblewick - machine " + std::to_string(machine + 1) + " in room " + codeText +
+               " - the host has gone; machine " + std::to_string(following + 1) + " takes over" + Seated();
     return "Tumblewick - machine " + std::to_string(machine + 1) + " in room " + codeText + Seated();
 }
 
@@ -249,14 +301,27 @@ void JoinSession::SendAck() {
 }
 
 void JoinSession::Upkeep() {
+    if (migrating && !stopped) {
+        uint32_t now = link->Now();
+        if (now - followedAt >= SilenceMs()) {
+            if (following >= 0)
+                roster[following].in = false;  // it never took us in
+            NextHost();
+            return;
+        }
+        if (hostUp && !freshAgain && now - lastResume >= kResumeAgainMs)
+            SendResume();
+        if (hostUp && freshAgain && hand == Hand::Waiting)
+            Handshake(0, nullptr);
+        return;
+    }
     if (!hostUp || stopped || hand != Hand::Welcomed)
         return;
     uint32_t now = link->Now();
     if (now - lastHeard >= SilenceMs()) {
-        StopGame(Ending::LinkLost, frame,
-                 "Nothing has come from the host for " + std::to_string(SilenceMs() / 1000) +
-                     " seconds, so this machine has left the game. If the host still plays, the same "
-                     "command again brings you back to your seats.");
+        HostLost("Nothing has come from the host for " + std::to_string(SilenceMs() / 1000) +
+                 " seconds, so this machine has left the game. If the host still plays, the same "
+                 "command again brings you back to your seats.");
         return;
     }
     // The host says what it took in its next frame. Over a link that loses,
@@ -292,7 +357,7 @@ bool JoinSession::Behind() const {
 
 FrameKeySource::Outcome JoinSession::Frame() {
     Pump(0);
-    if (stopped)
+    if (heir || stopped)
         return Wait;
     if (frame >= stopAfter) {
         StopGame(Ending::HostEnded, frame, "The host has ended the game.");
@@ -390,6 +455,41 @@ void JoinSession::JoinMessage(const Message& m) {
         case Type::Frame:
             TakeFrame(m);
             return;
+        case Type::Roster:
+            for (int i = 0; i < kMaxMachines; ++i) roster[i] = m.roster[i];
+            rosterHost = m.hostMachine;
+            haveRoster = true;
+            return;
+        case Type::Resumed: {
+            if (!migrating || freshAgain) {
+                ++counts.unexpected;
+                return;
+            }
+            migrating = false;
+            rosterHost = following;
+            hostDelay = m.delay;
+            // What the old host sent beyond the contiguous frames may not be the room's now.
+            for (Ahead& a : ahead) a.have = false;
+            // The frames this machine alone has go to the new host, which has
+            // sent none of its own yet.
+            for (uint32_t f = m.frame; f < finalized; ++f) {
+                Message fm;
+                fm.type = Type::Frame;
+                fm.frame = f;
+                fm.delay = static_cast<uint8_t>(hostDelay);
+                auto first = std::lower_bound(log.begin(), log.end(), f,
+                                              [](const LogEvent& e, uint32_t at) { return e.frame < at; });
+                for (auto i = first; i != log.end() && i->frame == f && fm.eventCount < kMaxFrameEvents; ++i)
+                    fm.events[fm.eventCount++] = i->event;
+                Send(0, fm);
+            }
+            if (!unackedKeys.empty())
+                SendUnackedKeys();
+            ackDue = true;
+            Say("machine " + std::to_string(following + 1) + " hosts the game now");
+            Retitle();
+            return;
+        }
         case Type::Stop:
             if (m.reason == static_cast<uint8_t>(StopReason::Desync)) {
                 ++counts.desyncs;
@@ -406,7 +506,13 @@ void JoinSession::JoinMessage(const Message& m) {
 }
 
 bool JoinSession::TakeLocalKey(int key) {
+    if (heir)
+        return heir->TakeLocalKey(key);
     if (stopped || !SharedKeyCode(key))
+        return true;
+    // While it replays what it missed, its seats are those of the past: a key
+    // pressed then would land in a game that has moved on.
+    if (catchingUp)
         return true;
     if (!seats.MayPress(machine)) {
         if (DispatchingFrom() != KeyFrom::Seat)
@@ -416,6 +522,93 @@ bool JoinSession::TakeLocalKey(int key) {
     outgoing.push_back(static_cast<uint8_t>(key));
     SendKeys();  // at once: the host puts it in the next frame it sends
     return true;
+}
+
+bool JoinSession::HoldEscape() {
+    return heir ? heir->HoldEscape() : false;
+}
+
+// The host is gone without a word. Where the room's machines reach one
+// another, the next machine of the roster takes over; else the game ends here.
+void JoinSession::HostLost(const std::string& why) {
+    if (!haveRoster || link->Place().empty()) {
+        StopGame(Ending::LinkLost, frame, why);
+        return;
+    }
+    goneHost = rosterHost;
+    roster[goneHost].in = false;
+    migrating = true;
+    ++hostsLeft;
+    // A machine that has not the whole log yet comes in again as a rejoin.
+    freshAgain = log.size() < logExpected;
+    if (catchingUp && options.catchingUp)
+        options.catchingUp(false);
+    catchingUp = false;
+    NextHost();
+}
+
+void JoinSession::NextHost() {
+    following = -1;
+    hostUp = false;
+    for (int step = 1; step < kMaxMachines; ++step) {
+        int m = (goneHost + step) % kMaxMachines;
+        if (!roster[m].in || !roster[m].settled || (m == machine && freshAgain))
+            continue;
+        following = m;
+        break;
+    }
+    if (following < 0) {
+        migrating = false;
+        StopGame(Ending::LinkLost, frame,
+                 "The host has left, and no machine still in the room can take over; the game has ended.");
+        return;
+    }
+    if (following == machine) {
+        migrating = false;
+        if (!link->TakeOver()) {
+            StopGame(Ending::LinkLost, frame,
+                     "The host has left, and this machine could not take over; the game has ended.");
+            return;
+        }
+        auto next = std::make_unique<HostSession>();
+        HostSession& host = *next;
+        heir = std::move(next);
+        host.Succeed(*this, goneHost);
+        return;
+    }
+    followedAt = link->Now();
+    lastResume = 0;
+    if (freshAgain) {
+        // Nothing of the game is dispatched yet: it starts its welcome again.
+        log.clear();
+        logCursor = 0;
+        finalized = 0;
+        logExpected = 0;
+        ahead.assign(kAhead, Ahead());
+        early.clear();
+        hand = Hand::Waiting;
+        connected = false;
+    }
+    const RosterEntry& e = roster[following];
+    if (!link->Follow(std::string(e.place, e.placeLength))) {
+        migrating = false;
+        StopGame(Ending::LinkLost, frame,
+                 "The host has left, and this machine cannot reach the next one; the game has ended.");
+    }
+}
+
+void JoinSession::SendResume() {
+    Message r;
+    r.type = Type::Resume;
+    r.version = kProtocolVersion;
+    std::memcpy(r.code, code, kCodeLength);
+    r.secret = ownSecret;
+    r.machine = static_cast<uint8_t>(machine);
+    r.frame = finalized;
+    r.sequence = keysTaken;
+    Send(0, r);
+    link->Flush();
+    lastResume = link->Now();
 }
 
 void JoinSession::Leaving() {
@@ -430,6 +623,10 @@ void JoinSession::Leaving() {
 }
 
 void JoinSession::Finish() {
+    if (heir) {
+        heir->Finish();
+        return;
+    }
     if (!link)
         return;
     if (!FaultsText().empty())

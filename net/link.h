@@ -68,6 +68,19 @@ public:
     virtual bool Lossless() const { return false; }
     // Why the link ended, when the transport said so in words; else empty.
     virtual std::string Farewell() const { return ""; }
+
+    // Where every machine of a room reaches every other (the relay), a
+    // joiner can take over when its host goes. Where the others reach this
+    // machine, and the host's peer, as the roster tells it; empty where the
+    // link cannot be taken over.
+    virtual std::string Place() const { return ""; }
+    virtual std::string PlaceOf(PeerId) const { return ""; }
+    // A joiner's link: the host is now the machine at `place` (empty: whoever
+    // answers). Up for peer 0 once it can be reached; Down if it is not there.
+    virtual bool Follow(const std::string&) { return false; }
+    // A joiner's link becomes a host's: each other machine in the room comes
+    // Up as a peer of its own.
+    virtual bool TakeOver() { return false; }
 };
 
 }  // namespace net

@@ -30,7 +30,7 @@ bool Seats::MayPress(int machine) const {
 
 int Seats::PlayedBy(int seat) const {
     int o = owner[seat];
-    return o >= 0 && present[o] ? o : 0;
+    return o >= 0 && present[o] ? o : hostMachine;
 }
 
 void Seats::AfterKey(int machine, int picksBefore, bool wasSelecting) {
@@ -53,7 +53,7 @@ void Seats::PassPick() {
             return;
         }
     }
-    pickingMachine = 0;
+    pickingMachine = hostMachine;
 }
 
 void Seats::Departed(int machine) {

@@ -33,6 +33,8 @@ public:
             Departed(event.machine);
             if (pickingMachine == event.machine)
                 PassPick();
+        } else if (event.kind == Event::Hosts) {
+            hostMachine = event.machine;
         } else if (MayPress(event.machine)) {
             int before = PicksMade();
             bool wasSelecting = Selecting();
@@ -47,10 +49,12 @@ public:
     bool MayPress(int machine) const;
     // Whose keys play seat `seat` now: its owner while present, else the host's
     // (a computer player there, or the host's keyboard for a computer seat handed back).
+    // The host is machine 0 until another takes over.
     int PlayedBy(int seat) const;
     int Owner(int seat) const { return owner[seat]; }  // -1 while unclaimed
     bool Present(int machine) const { return present[machine]; }
     int PickingMachine() const { return pickingMachine; }
+    int Host() const { return hostMachine; }
     long long NotYours() const { return notYours; }
 
 private:
@@ -66,6 +70,7 @@ private:
     bool present[kMaxMachines] = {true, false, false, false};
     int owner[4] = {-1, -1, -1, -1};
     int pickingMachine = 0;
+    int hostMachine = 0;
     bool minded[4] = {};  // a computer plays the seat while its machine is gone
     long long notYours = 0;
 };

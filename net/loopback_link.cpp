@@ -254,3 +254,176 @@ void LoopbackNetwork::SetConditions(int number, const Conditions& conditions) {
 }
 
 }  // namespace net
+
+#include "net/relay_link.h"
+
+namespace net {
+
+class LoopbackRoomPort final : public RoomPort {
+public:
+    LoopbackRoomPort(LoopbackRoom* room, int number) : room(room), number(number) {}
+    ~LoopbackRoomPort() override { room->Leave(number, false); }
+
+    uint32_t Now() const override { return room->now; }
+
+    bool Send(int slot, const uint8_t* data, size_t size) override {
+        const LoopbackRoom::Member& me = room->members[static_cast<size_t>(number)];
+        if (!IsOpen() || me.gone || size > 1024)
+            return false;
+        if (me.silent)
+            return true;  // into the void, as far as this machine can tell
+        for (size_t i = 0; i < room->members.size(); ++i) {
+            const LoopbackRoom::Member& to = room->members[i];
+            if (static_cast<int>(i) == number || to.gone || to.slot < 0 || (slot >= 0 && to.slot != slot))
+                continue;
+            relay::ClientEvent e;
+            e.kind = relay::ClientEvent::Message;
+            e.slot = me.slot;
+            e.bytes.assign(data, data + size);
+            room->Deliver(static_cast<int>(i), static_cast<uint32_t>(me.delayMs + to.delayMs), std::move(e));
+        }
+        return true;
+    }
+
+    int Poll(int, std::vector<relay::ClientEvent>* events) override {
+        LoopbackRoom::Member& me = room->members[static_cast<size_t>(number)];
+        int added = 0;
+        size_t taken = 0;
+        while (taken < me.inbox.size() && static_cast<int32_t>(room->now - me.inbox[taken].at) >= 0) {
+            relay::ClientEvent& e = me.inbox[taken++].event;
+            me.opened = me.opened || e.kind == relay::ClientEvent::Opened;
+            me.closed = me.closed || e.kind == relay::ClientEvent::Closed;
+            events->push_back(std::move(e));
+            ++added;
+        }
+        me.inbox.erase(me.inbox.begin(), me.inbox.begin() + static_cast<long>(taken));
+        return added;
+    }
+
+    void Close() override { room->Leave(number, true); }
+
+    bool IsOpen() const override {
+        const LoopbackRoom::Member& me = room->members[static_cast<size_t>(number)];
+        return me.opened && !me.closed && !me.gone;
+    }
+    int Slot() const override {
+        const LoopbackRoom::Member& me = room->members[static_cast<size_t>(number)];
+        return me.opened ? me.slot : -1;
+    }
+
+private:
+    LoopbackRoom* room;
+    int number;
+};
+
+LoopbackRoom::~LoopbackRoom() = default;
+
+void LoopbackRoom::Deliver(int to, uint32_t delay, relay::ClientEvent event) {
+    Member& m = members[static_cast<size_t>(to)];
+    if (m.gone || m.silent)
+        return;
+    Due d;
+    d.at = now + delay;
+    d.order = order++;
+    d.event = std::move(event);
+    auto later = std::upper_bound(m.inbox.begin(), m.inbox.end(), d, [](const Due& a, const Due& b) {
+        int32_t diff = static_cast<int32_t>(a.at - b.at);
+        return diff != 0 ? diff < 0 : a.order < b.order;
+    });
+    m.inbox.insert(later, std::move(d));
+}
+
+int LoopbackRoom::MemberAt(int slot) const {
+    for (size_t i = 0; i < members.size(); ++i)
+        if (!members[i].gone && members[i].slot == slot)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::unique_ptr<RoomPort> LoopbackRoom::Enter(bool open, int delayMs, int* number) {
+    int n = static_cast<int>(members.size());
+    members.emplace_back();
+    members.back().delayMs = delayMs;
+    if (number != nullptr)
+        *number = n;
+    auto port = std::make_unique<LoopbackRoomPort>(this, n);
+    bool anyone = false;
+    for (const Member& m : members) anyone = anyone || (!m.gone && m.slot >= 0);
+    int slot = 0;
+    while (slot < 4 && MemberAt(slot) >= 0) ++slot;
+    relay::ClientEvent answer;
+    if (open == anyone || slot == 4) {
+        // As the relay closes: a room already open, no room, or a full one.
+        answer.kind = relay::ClientEvent::Closed;
+        answer.code = open ? 4001 : anyone ? 4003 : 4002;
+        answer.reason = open     ? "a room with that code is already open"
+                        : anyone ? "that room is full (four machines are in)"
+                                 : "no room has that code (check it, or ask the host for a new one)";
+        members.back().gone = true;
+        Member& me = members.back();
+        Due d;
+        d.at = now + 2 * static_cast<uint32_t>(delayMs);
+        d.order = order++;
+        d.event = answer;
+        me.inbox.push_back(std::move(d));
+        return port;
+    }
+    members.back().slot = slot;
+    answer.kind = relay::ClientEvent::Opened;
+    answer.slot = slot;
+    Deliver(n, 2 * static_cast<uint32_t>(delayMs), answer);
+    for (size_t i = 0; i < members.size(); ++i) {
+        if (static_cast<int>(i) == n || members[i].gone || members[i].slot < 0)
+            continue;
+        relay::ClientEvent here;
+        here.kind = relay::ClientEvent::Joined;
+        here.slot = members[i].slot;
+        Deliver(n, 2 * static_cast<uint32_t>(delayMs), here);
+        relay::ClientEvent came;
+        came.kind = relay::ClientEvent::Joined;
+        came.slot = slot;
+        Deliver(static_cast<int>(i), static_cast<uint32_t>(delayMs + members[i].delayMs), came);
+    }
+    return port;
+}
+
+void LoopbackRoom::Leave(int number, bool politely) {
+    Member& me = members[static_cast<size_t>(number)];
+    if (me.gone)
+        return;
+    int slot = me.slot;
+    if (politely) {
+        relay::ClientEvent closed;
+        closed.kind = relay::ClientEvent::Closed;
+        closed.code = 1000;
+        closed.reason = "closed";
+        Deliver(number, 2 * static_cast<uint32_t>(me.delayMs), closed);
+    }
+    me.gone = true;
+    me.slot = -1;
+    if (!politely)
+        me.inbox.clear();
+    for (size_t i = 0; i < members.size(); ++i) {
+        if (static_cast<int>(i) == number || members[i].gone || members[i].slot < 0 || slot < 0)
+            continue;
+        relay::ClientEvent left;
+        left.kind = relay::ClientEvent::Left;
+        left.slot = slot;
+        Deliver(static_cast<int>(i), static_cast<uint32_t>(me.delayMs + members[i].delayMs), left);
+    }
+}
+
+void LoopbackRoom::Kill(int number) {
+    Leave(number, false);
+}
+
+void LoopbackRoom::Silence(int number) {
+    members[static_cast<size_t>(number)].silent = true;
+    members[static_cast<size_t>(number)].inbox.clear();
+}
+
+int LoopbackRoom::SlotOf(int number) const {
+    return members[static_cast<size_t>(number)].slot;
+}
+
+}  // namespace net

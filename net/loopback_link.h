@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "net/link.h"
+#include "relay/client.h"
 
 namespace net {
 
@@ -95,6 +96,58 @@ private:
     End host;
     std::vector<End> joiners;
     std::vector<Connection> connections;
+};
+
+}  // namespace net
+
+namespace net {
+
+class RoomPort;
+
+// A relay's room in memory, for tests, on a clock that moves only when the
+// test says: each machine comes in to the lowest free slot, a message between
+// two arrives in order after the sender's delay and the receiver's, and a
+// machine that goes is heard of as Left, as the relay tells it.
+class LoopbackRoom {
+public:
+    LoopbackRoom() = default;
+    ~LoopbackRoom();
+    LoopbackRoom(const LoopbackRoom&) = delete;
+    LoopbackRoom& operator=(const LoopbackRoom&) = delete;
+
+    uint32_t Now() const { return now; }
+    void Advance(uint32_t ms) { now += ms; }
+
+    // A machine's way in: `open` for the machine that opens the room. Its
+    // number names it to Kill and Silence. The ports must not outlive the room.
+    std::unique_ptr<RoomPort> Enter(bool open, int delayMs, int* number = nullptr);
+    // The machine is gone, as a killed program's socket is: the others hear Left.
+    void Kill(int number);
+    // Nothing more comes from or to it, and the room does not notice (a link
+    // that went quiet, until the relay's idle timeout).
+    void Silence(int number);
+    int SlotOf(int number) const;
+
+private:
+    friend class LoopbackRoomPort;
+    struct Due {
+        uint32_t at = 0;
+        uint64_t order = 0;
+        relay::ClientEvent event;
+    };
+    struct Member {
+        int slot = -1;
+        int delayMs = 1;
+        bool gone = false, silent = false, opened = false, closed = false;
+        std::vector<Due> inbox;  // in order of `at`, then of sending
+    };
+    void Deliver(int to, uint32_t delay, relay::ClientEvent event);
+    void Leave(int number, bool politely);
+    int MemberAt(int slot) const;
+
+    uint32_t now = 1000;
+    uint64_t order = 0;
+    std::vector<Member> members;
 };
 
 }  // namespace net

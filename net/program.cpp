@@ -249,14 +249,24 @@ int ReadCommandLine(int argc, char** argv, net::Options* o, bool* any) {
                     return std::string();
                 })
         .Custom("relay", "HOST[:PORT]",
-                "meet in a room on this relay (port 24680 when none): the host prints the code, friends "
-                "give --join CODE; no port to open (a joiner may set relay in the settings file instead)",
+                "meet in a room on this relay (port 24680 when none; wss://HOST[:PORT] for one behind a TLS "
+                "proxy, port 443 when none): the host prints the code, friends give --join CODE; no port to "
+                "open (a joiner may set relay in the settings file instead)",
                 [o, &relayGiven](const std::string& v) {
                     std::string h, p;
                     if (!relay::SplitHostPort(v, &h, &p))
-                        return "takes HOST or HOST:PORT, got " + cli::Options::Quote(v);
+                        return "takes HOST, HOST:PORT or wss://HOST[:PORT], got " + cli::Options::Quote(v);
                     o->relay = v;
                     relayGiven = true;
+                    return std::string();
+                })
+        .Custom("relay-ca", "FILE",
+                "check a wss:// relay's certificate against the authorities in this PEM file instead of "
+                "the system's (for a relay with a certificate of your own making)",
+                [](const std::string& v) {
+                    if (access(v.c_str(), R_OK) != 0)
+                        return "cannot read " + cli::Options::Quote(v);
+                    relay::TrustCertificatesIn(v);
                     return std::string();
                 })
         .Custom("code", "CODE", "the host's room code (six letters and digits)",
@@ -370,10 +380,19 @@ int Program(int argc, char** argv, platform::RunGameFunction runGame) {
         std::fprintf(stderr, "tumblewick: %s\n", error.c_str());
         return join.AddressBad() ? 2 : 1;
     }
-    if (options.host)
+    if (options.host) {
         PrintHints(options, session);
-    else
+        if (!options.relay.empty()) {
+            // Should this machine go, another takes over the room; the
+            // joiner's command typed here then brings it back as itself.
+            net::Options asJoiner = options;
+            asJoiner.code = host.Code();
+            KeptSecret(asJoiner);
+            KeepSecret(host.Secret());
+        }
+    } else {
         KeepSecret(join.Secret());
+    }
     // Every machine keeps the host's frames; a joiner's journal is a replay of
     // the room as it saw it, never resumed on its own.
     static journal::GameJournal game;

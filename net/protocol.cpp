@@ -62,6 +62,7 @@ bool ValidEvent(const Event& e) {
             return SharedKeyCode(e.key);
         case Event::Joined:
         case Event::Left:
+        case Event::Hosts:
             return e.key == 0;
     }
     return false;
@@ -83,7 +84,35 @@ void WriteEvent(Writer& w, const Event& e) {
 
 constexpr uint8_t kMaxDelay = 16;
 
+uint64_t Rotate(uint64_t v, int by) {
+    return v << by | v >> (64 - by);
+}
+
 }  // namespace
+
+// SipHash-2-4 of one fixed eight-byte block, keyed by the secret twice.
+uint64_t SecretProof(uint64_t secret) {
+    const uint64_t k0 = secret, k1 = ~secret;
+    uint64_t v0 = k0 ^ 0x736f6d6570736575ull, v1 = k1 ^ 0x646f72616e646f6dull,
+             v2 = k0 ^ 0x6c7967656e657261ull, v3 = k1 ^ 0x7465646279746573ull;
+    auto round = [&] {
+        v0 += v1, v1 = Rotate(v1, 13), v1 ^= v0, v0 = Rotate(v0, 32);
+        v2 += v3, v3 = Rotate(v3, 16), v3 ^= v2;
+        v0 += v3, v3 = Rotate(v3, 21), v3 ^= v0;
+        v2 += v1, v1 = Rotate(v1, 17), v1 ^= v2, v2 = Rotate(v2, 32);
+    };
+    const uint64_t block = 0x6e696f6a65727774ull;  // "twrejoin"
+    const uint64_t last = static_cast<uint64_t>(8) << 56;
+    for (uint64_t m : {block, last}) {
+        v3 ^= m;
+        round();
+        round();
+        v0 ^= m;
+    }
+    v2 ^= 0xff;
+    for (int i = 0; i < 4; ++i) round();
+    return v0 ^ v1 ^ v2 ^ v3;
+}
 
 const char* FaultName(Fault fault) {
     switch (fault) {
@@ -145,8 +174,8 @@ Fault Decode(const uint8_t* data, size_t size, Message* out) {
             m.secret = r.U64();
             if (!r.Done())
                 return Fault::Size;
-            if (m.version != kProtocolVersion || m.machine == 0 || m.machine >= kMaxMachines ||
-                m.delay > kMaxDelay)
+            // Machine 0 too: a host that went and comes back while another hosts.
+            if (m.version != kProtocolVersion || m.machine >= kMaxMachines || m.delay > kMaxDelay)
                 return Fault::Field;
             // A host may announce no more than a game can hold: a joiner keeps it all.
             if (m.liveFrame > kMaxGameFrames || m.logEvents > kMaxLogTotal ||
@@ -160,7 +189,7 @@ Fault Decode(const uint8_t* data, size_t size, Message* out) {
             m.frame = r.U32();
             if (!r.Done())
                 return Fault::Size;
-            uint8_t last = m.type == Type::Refuse ? static_cast<uint8_t>(RefuseReason::Malformed)
+            uint8_t last = m.type == Type::Refuse ? static_cast<uint8_t>(RefuseReason::Stale)
                                                   : static_cast<uint8_t>(StopReason::Desync);
             if (m.reason < 1 || m.reason > last)
                 return Fault::Field;
@@ -228,6 +257,58 @@ Fault Decode(const uint8_t* data, size_t size, Message* out) {
             }
             break;
         }
+        case Type::Resume: {
+            uint32_t magic = r.U32();
+            if (r.bad)
+                return Fault::Size;
+            if (magic != kMagic)
+                return Fault::Magic;
+            m.version = r.U16();
+            for (char& c : m.code) c = static_cast<char>(r.U8());
+            m.secret = r.U64();
+            m.machine = r.U8();
+            m.frame = r.U32();
+            m.sequence = r.U32();
+            if (!r.Done())
+                return Fault::Size;
+            for (char c : m.code)
+                if (!CodeCharacter(c))
+                    return Fault::Field;
+            if (m.machine >= kMaxMachines || m.secret == 0 || m.frame > kMaxGameFrames)
+                return Fault::Field;
+            break;
+        }
+        case Type::Resumed: {
+            m.frame = r.U32();
+            m.delay = r.U8();
+            if (!r.Done())
+                return Fault::Size;
+            if (m.delay > kMaxDelay || m.frame > kMaxGameFrames)
+                return Fault::Field;
+            break;
+        }
+        case Type::Roster: {
+            m.hostMachine = r.U8();
+            for (RosterEntry& e : m.roster) {
+                uint8_t flags = r.U8();
+                e.in = (flags & 1) != 0;
+                e.settled = (flags & 2) != 0;
+                e.proof = r.U64();
+                e.placeLength = r.U8();
+                if (flags > 3 || e.placeLength > kMaxPlace)
+                    return r.bad ? Fault::Size : Fault::Field;
+                for (int i = 0; i < e.placeLength; ++i) e.place[i] = static_cast<char>(r.U8());
+            }
+            if (!r.Done())
+                return Fault::Size;
+            if (m.hostMachine >= kMaxMachines || !m.roster[m.hostMachine].in)
+                return Fault::Field;
+            for (const RosterEntry& e : m.roster)
+                for (int i = 0; i < e.placeLength; ++i)
+                    if (e.place[i] < 0x21 || e.place[i] > 0x7e)
+                        return Fault::Field;
+            break;
+        }
         default:
             return Fault::UnknownType;
     }
@@ -291,6 +372,30 @@ size_t Encode(const Message& m, uint8_t* buffer) {
             for (int i = 0; i < m.logCount; ++i) {
                 w.U32(m.log[i].frame);
                 WriteEvent(w, m.log[i].event);
+            }
+            break;
+        case Type::Resume:
+            w.U32(kMagic);
+            w.U16(m.version);
+            for (char c : m.code) w.U8(static_cast<uint8_t>(c));
+            w.U64(m.secret);
+            w.U8(m.machine);
+            w.U32(m.frame);
+            w.U32(m.sequence);
+            break;
+        case Type::Resumed:
+            w.U32(m.frame);
+            w.U8(m.delay);
+            break;
+        case Type::Roster:
+            w.U8(m.hostMachine);
+            for (const RosterEntry& e : m.roster) {
+                if (e.placeLength > kMaxPlace)
+                    return 0;
+                w.U8((e.in ? 1u : 0u) | (e.settled ? 2u : 0u));
+                w.U64(e.proof);
+                w.U8(e.placeLength);
+                for (int i = 0; i < e.placeLength; ++i) w.U8(static_cast<uint8_t>(e.place[i]));
             }
             break;
         default:

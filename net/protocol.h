@@ -11,7 +11,8 @@ namespace net {
 
 constexpr uint32_t kMagic = 0x504E5754;  // "TWNP"
 // 3: the welcome gives a machine a secret, and a hello may bring it back.
-constexpr uint16_t kProtocolVersion = 3;
+// 4: the host tells everyone the roster, so another machine can take over.
+constexpr uint16_t kProtocolVersion = 4;
 constexpr size_t kMaxMessage = 512;
 constexpr int kMaxMachines = 4;
 constexpr int kCodeLength = 6;
@@ -33,18 +34,41 @@ enum class Type : uint8_t {
     Stop = 7,     // host to all: the game ends
     Log = 8,      // host to joiner: past frames' events, for catching up
     Ack = 9,      // joiner to host: the frames it has
+    // 10 and 11 were never used; a message of either is unknown.
+    Resume = 12,   // joiner to a host that took over: who I am, the frames I have
+    Resumed = 13,  // that host to the joiner: the frames it has; a joiner with more sends them as Frame
+    Roster = 14,   // host to all: who is in, where each is reached, who could take over
 };
 
-enum class RefuseReason : uint8_t { WrongCode = 1, WrongVersion = 2, Full = 3, Malformed = 4 };
+// Stale: a machine that comes back with frames the room went on without.
+enum class RefuseReason : uint8_t { WrongCode = 1, WrongVersion = 2, Full = 3, Malformed = 4, Stale = 5 };
 enum class StopReason : uint8_t { HostLeft = 1, Desync = 2 };
 
 // One thing that happens before a frame, the same on every machine.
 struct Event {
-    enum Kind : uint8_t { Key = 1, Joined = 2, Left = 3 } kind = Key;
+    // Hosts: from this frame on, `machine` hosts (its computer players play the gone machines' seats).
+    enum Kind : uint8_t { Key = 1, Joined = 2, Left = 3, Hosts = 4 } kind = Key;
     uint8_t machine = 0;  // 0 is the host
     uint8_t key = 0;      // Key: the virtual-key code
     bool operator==(const Event&) const = default;
 };
+
+// How the others reach a machine should its host go: the relay's slot, or an
+// address and port; short text the link makes and reads.
+constexpr int kMaxPlace = 24;
+
+struct RosterEntry {
+    bool in = false;       // playing now
+    bool settled = false;  // has the whole log: it could host
+    uint64_t proof = 0;    // SecretProof of its secret: a new host knows it when it comes back
+    uint8_t placeLength = 0;
+    char place[kMaxPlace] = {};
+    bool operator==(const RosterEntry&) const = default;
+};
+
+// What a host keeps of a machine's secret: enough to know it again, not
+// enough to show it (a keyed hash: SipHash-2-4 with the secret as the key).
+uint64_t SecretProof(uint64_t secret);
 
 struct LogEvent {
     uint32_t frame = 0;
@@ -84,6 +108,10 @@ struct Message {
     // Log
     int logCount = 0;
     LogEvent log[kMaxLogEvents];
+    // Roster; Resume also has `machine`, `frame` (the frames it has) and
+    // `sequence` (the last of its key messages a host took)
+    uint8_t hostMachine = 0;
+    RosterEntry roster[kMaxMachines];
 };
 
 // Why a message was dropped, for the counts a session keeps.

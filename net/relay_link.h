@@ -6,10 +6,29 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "net/link.h"
+#include "relay/client.h"
 
 namespace net {
+
+// What a room's link needs of the relay: the relay's client, or the room in
+// memory that the tests drive (net/loopback_link.h).
+class RoomPort {
+public:
+    virtual ~RoomPort() = default;
+    virtual uint32_t Now() const = 0;
+    // To one slot, or relay::kEveryone.
+    virtual bool Send(int slot, const uint8_t* data, size_t size) = 0;
+    virtual int Poll(int timeoutMs, std::vector<relay::ClientEvent>* events) = 0;
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+    virtual int Slot() const = 0;
+};
+
+// The link of a machine in a room, hosting or joining.
+std::unique_ptr<Link> RoomLink(std::unique_ptr<RoomPort> port, bool hosting);
 
 // Opens the room `code` on the relay at `relayHostPort` (HOST[:PORT]) and
 // waits up to `timeoutMs` until it is open. Null with a one-line `error`;

@@ -1,6 +1,7 @@
 #include "net/session.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "control/game_state.h"
 #include "net/dump.h"
@@ -59,6 +60,8 @@ void Session::Say(const std::string& line) const {
 }
 
 const Counters& Session::Counts() const {
+    if (heir)
+        return heir->Counts();
     if (link) {
         LinkStats s = link->Stats();
         counts.udpBytesSent = s.wireSent;
@@ -95,6 +98,8 @@ std::string Session::Seated() const {
 }
 
 std::string Session::FaultsText() const {
+    if (heir)
+        return heir->FaultsText();
     std::string text;
     for (int f = static_cast<int>(Fault::Empty); f <= static_cast<int>(Fault::Field); ++f) {
         if (counts.faults[f] == 0)
@@ -143,13 +148,58 @@ void Session::Service(int timeoutMs) {
     bool got = link->Poll(timeoutMs, &event);
     while (got) {
         OnEvent(event);
+        if (heir)
+            return;  // the link is the new host's now
         got = link->Poll(-1, &event);
     }
 }
 
 void Session::Pump(int timeoutMs) {
+    if (heir) {
+        heir->Pump(timeoutMs);
+        return;
+    }
     Service(timeoutMs);
-    Upkeep();
+    if (!heir)
+        Upkeep();
+}
+
+void Session::Adopt(Session& from) {
+    options = from.options;
+    link = std::move(from.link);
+    machine = from.machine;
+    seed = from.seed;
+    std::memcpy(code, from.code, kCodeLength);
+    codeText = from.codeText;
+    seats = from.seats;
+    counts = from.counts;
+    frame = from.frame;
+    log = std::move(from.log);
+    logCursor = from.logCursor;
+    finalized = from.finalized;
+    startedAt = from.startedAt;
+    frameHashes = std::move(from.frameHashes);
+    dispatched = std::move(from.dispatched);
+    observer = from.observer;
+    observerUser = from.observerUser;
+    ownSecret = from.ownSecret;
+    for (int m = 0; m < kMaxMachines; ++m) roster[m] = from.roster[m];
+    rosterHost = from.rosterHost;
+    haveRoster = from.haveRoster;
+    hostsLeft = from.hostsLeft;
+}
+
+bool Session::PresentLater(int m, const std::vector<Event>& waiting) const {
+    bool in = seats.Present(m);
+    auto take = [&](const Event& e) {
+        if (e.machine == m && e.kind == Event::Joined)
+            in = true;
+        else if (e.machine == m && e.kind == Event::Left)
+            in = false;
+    };
+    for (size_t i = logCursor; i < log.size(); ++i) take(log[i].event);
+    for (const Event& e : waiting) take(e);
+    return in;
 }
 
 uint32_t Session::ResendMs(PeerId peer) const {
@@ -207,6 +257,8 @@ void Session::DispatchLogged() {
 }
 
 FrameKeySource::Outcome Session::BeforeFrame() {
+    if (heir)
+        return heir->BeforeFrame();
     if (stopped) {
         if (options.game.stopped == nullptr)
             PostQuitMessage(0);
@@ -218,8 +270,12 @@ FrameKeySource::Outcome Session::BeforeFrame() {
 }
 
 bool Session::PassPause(int ms) {
+    if (heir)
+        return heir->PassPause(ms);
     uint32_t end = link->Now() + static_cast<uint32_t>(ms > 0 ? ms : 0);
     for (;;) {
+        if (heir)
+            return heir->PassPause(static_cast<int>(end - heir->link->Now()));
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {

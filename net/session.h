@@ -97,21 +97,27 @@ public:
     // joiner says goodbye; both wait briefly so the words arrive.
     virtual void Finish() = 0;
 
-    bool IsHost() const { return isHost; }
+    // A joiner that took over as host answers for the host it became.
+    bool IsHost() const { return Live().isHost; }
     uint32_t Seed() const { return seed; }
     const std::string& Code() const { return codeText; }
-    uint16_t Port() const { return link ? link->Port() : 0; }
+    uint16_t Port() const { return Live().link ? Live().link->Port() : 0; }
     int Machine() const { return machine; }
     virtual std::string Caption() const;
     const Counters& Counts() const;
-    const Seats& SeatsNow() const { return seats; }
-    uint32_t FramesBegun() const { return frame; }
-    bool Stopped() const { return stopped; }
-    Ending HowItEnded() const { return ending; }
-    std::string StopMessage() const { return stopMessage; }
+    const Seats& SeatsNow() const { return Live().seats; }
+    uint32_t FramesBegun() const { return Live().frame; }
+    bool Stopped() const { return Live().stopped; }
+    Ending HowItEnded() const { return Live().ending; }
+    std::string StopMessage() const { return Live().stopMessage; }
     // The malformed messages by what was wrong with them, in words; empty if none.
     std::string FaultsText() const;
-    Link* LinkInUse() const { return link.get(); }
+    Link* LinkInUse() const { return Live().link.get(); }
+    // What this machine shows to come back as itself: the welcome gave it,
+    // or the host that opened the room made it up.
+    uint64_t Secret() const { return ownSecret; }
+    // Machines that hosted this game, this one included, before it did; 0 while the first hosts.
+    int HostsLeft() const { return Live().hostsLeft; }
 
     // Every frame's dispatched keys, as the tools write them down.
     typedef void (*FrameObserver)(uint32_t frame, const Event* events, int count, void* user);
@@ -134,6 +140,12 @@ protected:
     virtual void Upkeep() = 0;  // resends, acknowledgements, and the silence of a failed link
     virtual bool Behind() const { return false; }
     virtual void Leaving() {}  // the game stops here: before its box
+    // The session a joiner became when it took over as host, or this one.
+    const Session& Live() const { return heir ? heir->Live() : *this; }
+    // Takes over everything `from` holds of the game and its link.
+    void Adopt(Session& from);
+    // Whether `m` is in the game once every event logged and waiting is dispatched.
+    bool PresentLater(int m, const std::vector<Event>& waiting) const;
     void Service(int timeoutMs);
     // Decodes a message, counting it; false (and counted by fault) if malformed.
     bool Read(const std::vector<uint8_t>& bytes, Message* out);
@@ -180,6 +192,14 @@ protected:
 
     FrameObserver observer = nullptr;
     void* observerUser = nullptr;
+
+    uint64_t ownSecret = 0;
+    // Who is in and where, as the host last told it: who takes over next.
+    RosterEntry roster[kMaxMachines];
+    int rosterHost = 0;
+    bool haveRoster = false;
+    int hostsLeft = 0;
+    std::unique_ptr<Session> heir;
 };
 
 // The machine that hosts: it takes the others in, puts every key in a frame,
@@ -192,6 +212,9 @@ public:
     bool Start(const Options& options, std::string* error);
     // Over the given link.
     bool Start(const Options& options, std::unique_ptr<Link> link, std::string* error);
+    // Hosts from now on the game `from` played as a joiner, whose host
+    // `gone` has left; `from`'s link has been taken over.
+    void Succeed(Session& from, int gone);
     void Finish() override;
     bool TakeLocalKey(int key) override;
     bool HoldEscape() override;
@@ -199,6 +222,9 @@ public:
 
 private:
     struct Peer;
+    void Resume(Peer& peer, const Message& m);
+    void SendRoster();
+    void EndGathering();
     Outcome Frame() override;
     void OnEvent(LinkEvent& event) override;
     void Upkeep() override;
@@ -221,8 +247,18 @@ private:
 
     std::vector<std::unique_ptr<Peer>> peers;  // by link peer id
     std::vector<Event> pending;                // events not yet in a frame: the host's, joins and leaves
-    // Each number's secret, once given: only its holder gets the number again.
-    uint64_t secrets[kMaxMachines] = {};
+    // Each number's secret, once given, as SecretProof keeps it: only its
+    // holder gets the number again. A host that took over knows them from
+    // the roster.
+    uint64_t proofs[kMaxMachines] = {};
+    bool rosterDue = false;
+    // A host that took over sends no new frame until every machine it
+    // expects has said which frames it has, and sent those it alone has.
+    bool gathering = false;
+    uint32_t gatherUntil = 0;
+    uint32_t gatherEnd = 0;  // the frames the machines had, all told
+    bool expected[kMaxMachines] = {};
+    uint32_t tails[kMaxMachines] = {};  // frames each machine said it has
     bool escapeOnce = false;  // Escape pressed here with friends in: a second one soon ends the game
     uint32_t escapeAt = 0;
     long long refusalsSaid = 0;
@@ -250,10 +286,9 @@ public:
     enum class Hand { Waiting, Welcomed, Failed };
     Hand Handshake(int timeoutMs, std::string* error);
     bool AddressBad() const { return addressBad; }  // after a failed Start: the address, not the link
-    // What the host gave this machine to come back as itself.
-    uint64_t Secret() const { return secret; }
     void Finish() override;
     bool TakeLocalKey(int key) override;
+    bool HoldEscape() override;
     std::string Caption() const override;
 
 private:
@@ -272,11 +307,20 @@ private:
     void FlushToHost();
     void SendAck();
     std::string Where() const;
+    // The host is gone: the next machine of the roster hosts, maybe this one.
+    void HostLost(const std::string& why);
+    void NextHost();
+    void SendResume();
+    void SendHello();
 
     bool addressBad = false;
-    uint64_t secret = 0;
-    bool leaving = false;  // said goodbye: the link's end is ours
-    bool hostUp = false;   // the link to the host is open
+    // Finding the next host: the one that left, the one we follow now.
+    bool migrating = false;
+    int goneHost = -1, following = -1;
+    uint32_t followedAt = 0, lastResume = 0, lastHello = 0;
+    bool freshAgain = false;  // it had not the whole log: it comes in as a rejoin
+    bool leaving = false;     // said goodbye: the link's end is ours
+    bool hostUp = false;      // the link to the host is open
     Hand hand = Hand::Waiting;
     bool connected = false;
     std::string handError;

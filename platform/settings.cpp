@@ -90,7 +90,15 @@ bool Settings::operator==(const Settings& o) const {
            windowHeight == o.windowHeight && pace == o.pace && relay == o.relay;
 }
 
-bool ValidRelayAddress(const std::string& address) {
+bool ValidRelayAddress(const std::string& given) {
+    // A relay behind a TLS proxy is written wss://HOST[:PORT].
+    std::string address = given;
+    for (const char* scheme : {"wss://", "ws://"})
+        if (address.rfind(scheme, 0) == 0) {
+            address = address.substr(std::string(scheme).size());
+            if (!address.empty() && address.back() == '/')
+                address.pop_back();
+        }
     if (address.empty() || address.size() > 255)
         return false;
     std::string host = address;
@@ -179,7 +187,7 @@ Settings ParseSettings(const std::string& text, std::vector<std::string>* proble
             else
                 good = false;
         } else if (key == "relay") {
-            range = "HOST[:PORT] or nothing";
+            range = "HOST[:PORT], wss://HOST[:PORT] or nothing";
             good = value.empty() || ValidRelayAddress(value);
             if (good)
                 s.relay = value;

@@ -26,7 +26,7 @@ struct Settings {
     int windowWidth = 0;
     int windowHeight = 0;
     ComputerPace pace = ComputerPace::Normal;
-    std::string relay;  // HOST[:PORT] for online play, empty for none
+    std::string relay;  // HOST[:PORT] or wss://HOST[:PORT] for online play, empty for none
 
     bool operator==(const Settings& other) const;
     bool operator!=(const Settings& other) const { return !(*this == other); }
@@ -69,7 +69,7 @@ void SetSettingsForTest(const Settings& settings);
 // `milliseconds` at the normal pace.
 unsigned ComputerFramePause(unsigned milliseconds);
 
-// Whether a relay address is of the form HOST[:PORT].
+// Whether a relay address is of the form HOST[:PORT] or wss://HOST[:PORT].
 bool ValidRelayAddress(const std::string& address);
 
 }  // namespace platform

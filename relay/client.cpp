@@ -1,8 +1,11 @@
 #include "relay/client.h"
 
 #include <boost/asio.hpp>
+#include <boost/asio/ssl/host_name_verification.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -15,15 +18,55 @@ namespace relay {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
+namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 
 namespace {
 constexpr const char* kDefaultPort = "24680";
+constexpr const char* kDefaultSecurePort = "443";  // a TLS reverse proxy's
+std::string trustedCertificates;                   // a CA file in place of the system's store
 constexpr auto kConnectTimeout = std::chrono::seconds(10);
 constexpr size_t kMaxBacklog = 512;  // a machine that queues more than this is not being read
 }  // namespace
 
+void TrustCertificatesIn(const std::string& caFile) {
+    trustedCertificates = caFile;
+}
+
+bool ParseRelayAddress(const std::string& text, RelayAddress* out) {
+    RelayAddress a;
+    std::string rest = text;
+    if (rest.rfind("wss://", 0) == 0) {
+        a.secure = true;
+        rest = rest.substr(6);
+    } else if (rest.rfind("ws://", 0) == 0) {
+        rest = rest.substr(5);
+    }
+    // A trailing slash is how an address is often copied; nothing may follow it.
+    if (!rest.empty() && rest.back() == '/' && text.find("://") != std::string::npos)
+        rest.pop_back();
+    if (rest.find('/') != std::string::npos)
+        return false;
+    std::string port;
+    bool portGiven = rest.find("]:") != std::string::npos ||
+                     (rest.find('[') == std::string::npos && rest.find(':') != std::string::npos);
+    if (!SplitBare(rest, &a.host, &port))
+        return false;
+    a.port = portGiven ? port : (a.secure ? kDefaultSecurePort : kDefaultPort);
+    *out = a;
+    return true;
+}
+
 bool SplitHostPort(const std::string& hostPort, std::string* host, std::string* port) {
+    RelayAddress a;
+    if (!ParseRelayAddress(hostPort, &a))
+        return false;
+    *host = a.host;
+    *port = a.port;
+    return true;
+}
+
+bool SplitBare(const std::string& hostPort, std::string* host, std::string* port) {
     std::string h = hostPort;
     std::string p = kDefaultPort;
     if (!h.empty() && h[0] == '[') {
@@ -65,7 +108,11 @@ struct Client::Impl {
     asio::io_context io{1};
     asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
     tcp::resolver resolver{io};
-    std::unique_ptr<websocket::stream<beast::tcp_stream>> ws;
+    // One of the two, by the address's scheme.
+    std::unique_ptr<websocket::stream<beast::tcp_stream>> plain;
+    std::unique_ptr<ssl::context> tls;
+    std::unique_ptr<websocket::stream<beast::ssl_stream<beast::tcp_stream>>> secure;
+    bool wantSecure = false;
     beast::flat_buffer in;
     std::deque<std::vector<uint8_t>> out;
     bool writing = false;
@@ -74,6 +121,34 @@ struct Client::Impl {
     bool closing = false;  // we asked to close
     int slot = -1;
     std::string host, port, target;
+
+    template <class F>
+    void With(F&& f) {
+        if (secure)
+            f(*secure);
+        else if (plain)
+            f(*plain);
+    }
+    bool HasStream() const { return plain || secure; }
+    tcp::socket* Socket() {
+        if (secure)
+            return &beast::get_lowest_layer(*secure).socket();
+        if (plain)
+            return &beast::get_lowest_layer(*plain).socket();
+        return nullptr;
+    }
+    void CloseSocket() {
+        if (tcp::socket* s = Socket()) {
+            beast::error_code ignored;
+            s->close(ignored);
+        }
+    }
+    void Drop() {
+        CloseSocket();
+        secure.reset();
+        plain.reset();
+    }
+    std::string Where() const { return (wantSecure ? "wss://" : "") + host + ":" + port; }
     std::vector<ClientEvent> pending;
     int generation = 0;  // handlers of an earlier connection find it changed and do nothing
 
@@ -100,103 +175,172 @@ struct Client::Impl {
                     End("cannot find the relay " + host + ": " + ec.message());
                     return;
                 }
-                ws = std::make_unique<websocket::stream<beast::tcp_stream>>(io);
-                beast::get_lowest_layer(*ws).expires_after(kConnectTimeout);
-                beast::get_lowest_layer(*ws).async_connect(
-                    results, [this, g](beast::error_code ec, const tcp::endpoint&) { OnConnect(g, ec); });
+                if (wantSecure && !MakeSecure())
+                    return;
+                if (!wantSecure)
+                    plain = std::make_unique<websocket::stream<beast::tcp_stream>>(io);
+                With([&](auto& ws) {
+                    beast::get_lowest_layer(ws).expires_after(kConnectTimeout);
+                    beast::get_lowest_layer(ws).async_connect(
+                        results, [this, g](beast::error_code ec, const tcp::endpoint&) { OnConnect(g, ec); });
+                });
             });
+    }
+
+    // Checked against the system's authorities (or the file given), and for
+    // this very name: a relay whose certificate fails either is not talked to.
+    bool MakeSecure() {
+        tls = std::make_unique<ssl::context>(ssl::context::tls_client);
+        beast::error_code ec;
+        if (trustedCertificates.empty())
+            tls->set_default_verify_paths(ec);
+        else
+            tls->load_verify_file(trustedCertificates, ec);
+        if (ec) {
+            End("cannot read the certificate authorities " +
+                (trustedCertificates.empty() ? std::string("of this system") : trustedCertificates) + ": " +
+                ec.message());
+            return false;
+        }
+        tls->set_verify_mode(ssl::verify_peer);
+        secure = std::make_unique<websocket::stream<beast::ssl_stream<beast::tcp_stream>>>(io, *tls);
+        secure->next_layer().set_verify_callback(ssl::host_name_verification(host));
+        // The name a proxy serving several sites picks the certificate by (a name, not an address).
+        beast::error_code notAnAddress;
+        asio::ip::make_address(host, notAnAddress);
+        if (notAnAddress)
+            SSL_set_tlsext_host_name(secure->next_layer().native_handle(), host.c_str());
+        return true;
     }
 
     void OnConnect(int g, beast::error_code ec) {
         if (g != generation)
             return;
         if (ec) {
-            End("cannot reach the relay " + host + ":" + port + ": " + ec.message());
+            End("cannot reach the relay " + Where() + ": " + ec.message());
             return;
         }
         beast::error_code ignored;
-        beast::get_lowest_layer(*ws).socket().set_option(tcp::no_delay(true), ignored);
-        ws->read_message_max(kMaxEnvelopedMessage);
-        ws->binary(true);
-        ws->async_handshake(host + ":" + port, target, [this, g](beast::error_code ec) {
-            if (g != generation)
-                return;
-            if (ec) {
-                End("the relay at " + host + ":" + port + " did not answer as a relay: " + ec.message());
-                return;
-            }
-            beast::get_lowest_layer(*ws).expires_never();
-            // From here the relay's own pings and close handshake are bounded by beast.
-            ws->set_option(websocket::stream_base::timeout{std::chrono::seconds(5),
-                                                           websocket::stream_base::none(), false});
-            Read(g);
+        Socket()->set_option(tcp::no_delay(true), ignored);
+        if (secure) {
+            secure->next_layer().async_handshake(ssl::stream_base::client, [this, g](beast::error_code ec) {
+                if (g != generation)
+                    return;
+                if (ec) {
+                    bool certificate = ec.category() == asio::error::get_ssl_category() &&
+                                       ERR_GET_REASON(static_cast<unsigned long>(ec.value())) ==
+                                           SSL_R_CERTIFICATE_VERIFY_FAILED;
+                    End(certificate
+                            ? "the relay at " + Where() +
+                                  " showed a certificate this machine does not trust (" + ec.message() +
+                                  "); give the authority's file with --relay-ca FILE if it is your own"
+                            : "cannot talk TLS with the relay at " + Where() + ": " + ec.message());
+                    return;
+                }
+                Upgrade(g);
+            });
+            return;
+        }
+        Upgrade(g);
+    }
+
+    void Upgrade(int g) {
+        With([&](auto& ws) {
+            ws.read_message_max(kMaxEnvelopedMessage);
+            ws.binary(true);
+            ws.async_handshake(host + ":" + port, target, [this, g](beast::error_code ec) {
+                if (g != generation)
+                    return;
+                if (ec) {
+                    End("the relay at " + Where() + " did not answer as a relay: " + ec.message());
+                    return;
+                }
+                With([&](auto& ws) {
+                    beast::get_lowest_layer(ws).expires_never();
+                    // From here the relay's own pings and close handshake are bounded by beast.
+                    ws.set_option(websocket::stream_base::timeout{std::chrono::seconds(5),
+                                                                  websocket::stream_base::none(), false});
+                });
+                Read(g);
+            });
         });
     }
 
     void Read(int g) {
-        ws->async_read(in, [this, g](beast::error_code ec, size_t) {
-            if (g != generation)
-                return;
-            if (ec) {
-                auto reason = ws->reason();
-                // A close frame read counts even when the answer to it could not be sent.
-                if (ec == websocket::error::closed || reason.code != websocket::close_code::none) {
-                    std::string text = reason.reason.empty() ? std::string(CloseText(reason.code))
-                                                             : std::string(reason.reason.c_str());
-                    End(closing ? "closed" : text, reason.code);
-                } else if (closing) {
-                    End("closed");
-                } else {
-                    End("the relay is gone (" + ec.message() + ")");
-                }
-                return;
-            }
-            Incoming message;
-            auto* data = static_cast<const uint8_t*>(in.cdata().data());
-            if (!ws->got_binary() || ParseIncoming(data, in.size(), &message) != EnvelopeFault::None) {
-                End("the relay sent a message this machine does not understand");
-                beast::error_code ignored;
-                beast::get_lowest_layer(*ws).socket().close(ignored);
-                return;
-            }
-            if (message.kind == Kind::Welcome) {
-                open = true;
-                slot = message.slot;
-            }
-            AppendEvents(message, &pending);
-            in.consume(in.size());
-            Read(g);
+        With(
+            [&](auto& ws) { ws.async_read(in, [this, g](beast::error_code ec, size_t) { OnRead(g, ec); }); });
+    }
+
+    void OnRead(int g, beast::error_code ec) {
+        if (g != generation)
+            return;
+        websocket::close_reason reason;
+        bool binary = false;
+        With([&](auto& ws) {
+            reason = ws.reason();
+            binary = ws.got_binary();
         });
+        if (ec) {
+            // A close frame read counts even when the answer to it could not be sent.
+            if (ec == websocket::error::closed || reason.code != websocket::close_code::none) {
+                std::string text = reason.reason.empty() ? std::string(CloseText(reason.code))
+                                                         : std::string(reason.reason.c_str());
+                End(closing ? "closed" : text, reason.code);
+            } else if (closing) {
+                End("closed");
+            } else {
+                End("the relay is gone (" + ec.message() + ")");
+            }
+            return;
+        }
+        Incoming message;
+        auto* data = static_cast<const uint8_t*>(in.cdata().data());
+        if (!binary || ParseIncoming(data, in.size(), &message) != EnvelopeFault::None) {
+            End("the relay sent a message this machine does not understand");
+            CloseSocket();
+            return;
+        }
+        if (message.kind == Kind::Welcome) {
+            open = true;
+            slot = message.slot;
+        }
+        AppendEvents(message, &pending);
+        in.consume(in.size());
+        Read(g);
     }
 
     void WriteNext() {
-        if (out.empty() || writing || !ws)
+        if (out.empty() || writing || !HasStream())
             return;
         writing = true;
         int g = generation;
-        ws->async_write(asio::buffer(out.front()), [this, g](beast::error_code ec, size_t) {
-            if (g != generation)
-                return;
-            writing = false;
-            if (ec) {
-                out.clear();
-                return;  // the read side reports the end
-            }
-            out.pop_front();
-            if (closing && out.empty())
-                SendClose();
-            else
-                WriteNext();
+        With([&](auto& ws) {
+            ws.async_write(asio::buffer(out.front()), [this, g](beast::error_code ec, size_t) {
+                if (g != generation)
+                    return;
+                writing = false;
+                if (ec) {
+                    out.clear();
+                    return;  // the read side reports the end
+                }
+                out.pop_front();
+                if (closing && out.empty())
+                    SendClose();
+                else
+                    WriteNext();
+            });
         });
     }
 
     void SendClose() {
         int g = generation;
-        ws->async_close(websocket::close_code::normal, [this, g](beast::error_code ec) {
-            if (g != generation)
-                return;
-            if (ec)
-                End("closed");
+        With([&](auto& ws) {
+            ws.async_close(websocket::close_code::normal, [this, g](beast::error_code ec) {
+                if (g != generation)
+                    return;
+                if (ec)
+                    End("closed");
+            });
         });
     }
 };
@@ -205,18 +349,15 @@ Client::Client() : impl_(std::make_unique<Impl>()) {}
 
 Client::~Client() {
     ++impl_->generation;
-    if (impl_->ws) {
-        beast::error_code ignored;
-        beast::get_lowest_layer(*impl_->ws).socket().close(ignored);
-    }
+    impl_->CloseSocket();
 }
 
 bool Client::Connect(const std::string& hostPort, const std::string& code, bool open, std::string* error,
                      const std::string& pathPrefix) {
     Impl& c = *impl_;
-    std::string host, port;
-    if (!SplitHostPort(hostPort, &host, &port)) {
-        *error = "not a relay address: " + hostPort + " (give HOST or HOST:PORT)";
+    RelayAddress address;
+    if (!ParseRelayAddress(hostPort, &address)) {
+        *error = "not a relay address: " + hostPort + " (give HOST[:PORT] or wss://HOST[:PORT])";
         return false;
     }
     std::string normal;
@@ -234,17 +375,14 @@ bool Client::Connect(const std::string& hostPort, const std::string& code, bool 
         return false;
     }
     ++c.generation;
-    if (c.ws) {
-        beast::error_code ignored;
-        beast::get_lowest_layer(*c.ws).socket().close(ignored);
-        c.ws.reset();
-    }
+    c.Drop();
     c.in.clear();
     c.out.clear();
     c.writing = c.open = c.ended = c.closing = false;
     c.slot = -1;
-    c.host = host;
-    c.port = port;
+    c.host = address.host;
+    c.port = address.port;
+    c.wantSecure = address.secure;
     c.target = MakeTarget(pathPrefix, normal, open ? Mode::Open : Mode::Join);
     c.Start();
     return true;
@@ -296,10 +434,8 @@ int Client::Poll(int timeoutMs, std::vector<ClientEvent>* events) {
 }
 
 int Client::Fd() const {
-    if (!impl_->ws)
-        return -1;
-    auto& socket = beast::get_lowest_layer(*impl_->ws).socket();
-    return socket.is_open() ? static_cast<int>(socket.native_handle()) : -1;
+    tcp::socket* socket = impl_->Socket();
+    return socket != nullptr && socket->is_open() ? static_cast<int>(socket->native_handle()) : -1;
 }
 
 void Client::Close() {
@@ -309,10 +445,7 @@ void Client::Close() {
     c.closing = true;
     if (!c.open) {
         ++c.generation;
-        if (c.ws) {
-            beast::error_code ignored;
-            beast::get_lowest_layer(*c.ws).socket().close(ignored);
-        }
+        c.CloseSocket();
         c.End("closed");
         return;
     }

@@ -35,8 +35,8 @@ public:
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
-    // Starts connecting to "host", "host:port" or "[v6]:port" (port 24680 when
-    // none), to open the room `code` or join it. False, with a line in
+    // Starts connecting to "host", "host:port", "[v6]:port" or any of them
+    // after "wss://" (see RelayAddress), to open the room `code` or join it. False, with a line in
     // *error, only for an address or code that cannot be used at all;
     // everything later comes as events. `pathPrefix` is for a relay that a
     // reverse proxy puts under a folder of its own.
@@ -65,7 +65,22 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// "host[:port]" into its two parts; false if it is no address at all.
+// A relay's address as a player gives it: "host[:port]" (plain WebSocket,
+// port 24680 when none) or "wss://host[:port]" (TLS, as a reverse proxy in
+// front of a relay offers it; port 443 when none); "ws://" may be written too.
+struct RelayAddress {
+    bool secure = false;
+    std::string host, port;
+};
+bool ParseRelayAddress(const std::string& text, RelayAddress* out);
+// The host and port of any of those; false if it is no address at all.
 bool SplitHostPort(const std::string& hostPort, std::string* host, std::string* port);
+// "host[:port]" alone, the port 24680 when none.
+bool SplitBare(const std::string& hostPort, std::string* host, std::string* port);
+
+// A TLS relay's certificate is checked against the system's store of
+// authorities, or against the ones in this PEM file instead ("" for the
+// system's again). For the whole process; connections made later use it.
+void TrustCertificatesIn(const std::string& caFile);
 
 }  // namespace relay

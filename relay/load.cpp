@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "relay/envelope.h"
+#include "tools/common/options.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -479,50 +480,49 @@ struct Attack {
 
 int main(int argc, char** argv) {
     Options o;
-    std::string allowClosed;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "tumblewick-relay-load: %s needs a value\n", a.c_str());
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (a == "--relay") {
-            std::string hp = value();
-            size_t colon = hp.rfind(':');
-            if (colon == std::string::npos) {
-                o.host = hp;
-            } else {
-                o.host = hp.substr(0, colon);
-                o.port = hp.substr(colon + 1);
-            }
-        } else if (a == "--rooms") {
-            o.rooms = std::atoi(value());
-        } else if (a == "--seconds") {
-            o.seconds = std::atof(value());
-        } else if (a == "--threads") {
-            o.threads = std::max(1, std::atoi(value()));
-        } else if (a == "--period-ms") {
-            o.periodMs = std::max(1, std::atoi(value()));
-        } else if (a == "--seed") {
-            o.seed = static_cast<unsigned>(std::atol(value()));
-        } else if (a == "--attack") {
-            o.attack = true;
-        } else if (a == "--idle") {
-            o.idle = std::atoi(value());
-        } else if (a == "--relay-pid") {
-            o.relayPid = std::atoi(value());
-        } else if (a == "--one-address") {
-            o.spread = false;
-        } else if (a == "--allow-gone") {
-            allowClosed = "yes";
-        } else {
-            std::fprintf(stderr, "tumblewick-relay-load: unknown option %s\n", a.c_str());
-            return 2;
-        }
-    }
+    bool allowGone = false, oneAddress = false;
+    cli::Options cli(
+        "tumblewick-relay-load", "",
+        "Rooms of four at the game's pace through a relay, each message timed from its sending\n"
+        "to its arrival; with --attack, the same honest rooms while strangers attack the relay.");
+    cli.Custom("relay", "HOST[:PORT]", "the relay (default 127.0.0.1:24680)",
+               [&o](const std::string& hp) {
+                   size_t colon = hp.rfind(':');
+                   if (colon == std::string::npos) {
+                       o.host = hp;
+                   } else {
+                       o.host = hp.substr(0, colon);
+                       o.port = hp.substr(colon + 1);
+                   }
+                   return o.host.empty() ? std::string("takes HOST or HOST:PORT") : std::string();
+               })
+        .Number("rooms", "N", 0, 1000000, &o.rooms, "honest rooms of four (default 10)")
+        .Custom("seconds", "S", "how long the rooms play (default 10; fractions allowed)",
+                [&o](const std::string& v) {
+                    char* end = nullptr;
+                    double s = std::strtod(v.c_str(), &end);
+                    if (v.empty() || *end != '\0' || !(s > 0) || s > 86400)
+                        return "takes seconds above 0 up to 86400, got " + cli::Options::Quote(v);
+                    o.seconds = s;
+                    return std::string();
+                })
+        .Number("threads", "N", 1, 1024, &o.threads, "threads of rooms (default 4)")
+        .Number("period-ms", "MS", 1, 600000, &o.periodMs, "a room's tick (default 75, the game's pace)")
+        .Number("seed", "N", 0, 0xFFFFFFFFll, &o.seed, "codes, phases and sizes (default 1)")
+        .Flag("attack", &o.attack,
+              "strangers throw garbage, slow handshakes, guesses, bad and flooding messages")
+        .Number("idle", "N", 0, 10000000, &o.idle, "idle sockets held, fifty from each loopback address")
+        .Number("relay-pid", "PID", 0, 0x7FFFFFFF, &o.relayPid, "sample this process's memory during the run")
+        .Flag("one-address", &oneAddress, "every room from 127.0.0.1, not one address per eight rooms")
+        .Flag("allow-gone", &allowGone, "rooms whose relay dies end \"gone\" without failing the run")
+        .Epilogue(
+            "Prints one summary line, then \"ok\" or the faults found.\n"
+            "Exit status: 0 when no honest room lost a message, 1 when one did, 2 for a bad option.");
+    std::vector<std::string> operands;
+    if (int status = cli.Parse(argc, argv, &operands, 0, 0); status >= 0)
+        return status;
+    o.spread = !oneAddress;
+    std::string allowClosed = allowGone ? "yes" : "";
     rlimit files;
     if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
         files.rlim_cur = files.rlim_max;

@@ -5,103 +5,67 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "relay/server.h"
 #include "relay/web_root.h"
-
-namespace {
-
-const char kUsage[] =
-    "usage: tumblewick-relay [--port N] [--bind ADDRESS] [--metrics-port N] [--port-file FILE]\n"
-    "                        [--web-root DIR] [--trust-proxy] [--max-rooms N] [--rooms-per-address N]\n"
-    "                        [--machines-per-address N] [--handshakes-per-address N]\n"
-    "                        [--max-connections N] [--messages-per-second N]\n"
-    "                        [--bytes-per-second N] [--handshake-timeout MS] [--idle-timeout MS]\n"
-    "                        [--failed-joins-per-minute N]\n";
-
-bool Number(const char* text, long low, long high, long* out) {
-    char* end = nullptr;
-    long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < low || value > high)
-        return false;
-    *out = value;
-    return true;
-}
-
-}  // namespace
+#include "tools/common/options.h"
 
 int main(int argc, char** argv) {
     relay::Config config;
     std::string portFile;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (a == "--trust-proxy") {
-            config.trustProxy = true;
-            continue;
-        }
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "tumblewick-relay: %s needs a value\n%s", a.c_str(), kUsage);
-            return 2;
-        }
-        const char* value = argv[++i];
-        long n = 0;
-        relay::Limits& l = config.limits;
-        struct IntOption {
-            const char* name;
-            long low, high;
-            int* target;
-        };
-        IntOption ints[] = {
-            {"--port", 0, 65535, &config.port},
-            {"--metrics-port", 0, 65535, &config.metricsPort},
-            {"--max-rooms", 1, 10000000, &l.maxRooms},
-            {"--rooms-per-address", 1, 10000000, &l.roomsPerAddress},
-            {"--machines-per-address", 1, 10000000, &l.machinesPerAddress},
-            {"--handshakes-per-address", 1, 10000000, &l.handshakesPerAddress},
-            {"--max-connections", 1, 10000000, &l.maxConnections},
-            {"--handshake-timeout", 100, 600000, &l.handshakeTimeoutMs},
-            {"--idle-timeout", 100, 86400000, &l.idleTimeoutMs},
-            {"--failed-joins-per-minute", 1, 1000000, &l.failedJoinsPerMinute},
-        };
-        bool known = false;
-        for (const IntOption& o : ints) {
-            if (a == o.name) {
-                if (!Number(value, o.low, o.high, &n)) {
-                    std::fprintf(stderr, "tumblewick-relay: %s takes a number from %ld to %ld, not %s\n",
-                                 o.name, o.low, o.high, value);
-                    return 2;
-                }
-                *o.target = static_cast<int>(n);
-                known = true;
-            }
-        }
-        if (known)
-            continue;
-        if (a == "--messages-per-second" || a == "--bytes-per-second") {
-            if (!Number(value, 1, 100000000, &n)) {
-                std::fprintf(stderr, "tumblewick-relay: %s takes a positive number, not %s\n", a.c_str(),
-                             value);
-                return 2;
-            }
-            (a == "--messages-per-second" ? l.messagesPerSecond : l.bytesPerSecond) = static_cast<double>(n);
-        } else if (a == "--bind") {
-            config.bind = value;
-        } else if (a == "--web-root") {
-            config.webRoot = value;
-        } else if (a == "--port-file") {
-            portFile = value;
-        } else {
-            std::fprintf(stderr, "tumblewick-relay: unknown option %s\n%s", a.c_str(), kUsage);
-            return 2;
-        }
-    }
+    relay::Limits& l = config.limits;
+    long long messagesPerSecond = static_cast<long long>(l.messagesPerSecond);
+    long long bytesPerSecond = static_cast<long long>(l.bytesPerSecond);
+    // -h was taken for --help before every program here shared one reader.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-h") == 0)
+            argv[i] = const_cast<char*>("--help");
+    cli::Options cli("tumblewick-relay", "",
+                     "Rooms by code for machines that cannot reach each other: each message goes to the\n"
+                     "machines its envelope names, and nothing of the game is read.");
+    cli.Number("port", "N", 0, 65535, &config.port,
+               "the WebSocket port (default 24680; 0 takes any free one)")
+        .Text("bind", "ADDRESS", &config.bind, "the address to listen on (default 0.0.0.0)")
+        .Number("metrics-port", "N", 0, 65535, &config.metricsPort,
+                "the Prometheus text port on 127.0.0.1 (default the port + 1; 0 takes any free one)")
+        .Text("port-file", "FILE", &portFile, "write \"PORT METRICS-PORT\" here once both are open")
+        .Text("web-root", "DIR", &config.webRoot,
+              "serve this folder's files (the browser build) on the same port (default: the site "
+              "installed beside the relay, if there is one)")
+        .Flag("trust-proxy", &config.trustProxy,
+              "behind a reverse proxy: count each machine by the last X-Forwarded-For address")
+        .Number("max-rooms", "N", 1, 10000000, &l.maxRooms,
+                "rooms open at once on this relay (default 20000)")
+        .Number("rooms-per-address", "N", 1, 10000000, &l.roomsPerAddress,
+                "rooms open at once from one source address (default 16)")
+        .Number("machines-per-address", "N", 1, 10000000, &l.machinesPerAddress,
+                "machines connected at once from one source address (default 256)")
+        .Number("handshakes-per-address", "N", 1, 10000000, &l.handshakesPerAddress,
+                "sockets not yet upgraded from one source address (default 64)")
+        .Number("max-connections", "N", 1, 10000000, &l.maxConnections,
+                "sockets held at once (default 40000, fewer if descriptors are fewer)")
+        .Number("messages-per-second", "N", 1, 100000000, &messagesPerSecond,
+                "messages a second from one machine, with a burst of twice that (default 60)")
+        .Number("bytes-per-second", "N", 1, 100000000, &bytesPerSecond,
+                "bytes a second from one machine, same burst (default 32768)")
+        .Number("handshake-timeout", "MS", 100, 600000, &l.handshakeTimeoutMs,
+                "from connecting to the upgrade done (default 5000)")
+        .Number("idle-timeout", "MS", 100, 86400000, &l.idleTimeoutMs,
+                "a machine in a room that sends nothing for this long is closed (default 60000)")
+        .Number("failed-joins-per-minute", "N", 1, 1000000, &l.failedJoinsPerMinute,
+                "wrong codes from one address before it is refused for the minute (default 20)")
+        .Epilogue(
+            "Logs one line per room opened and closed on standard error, never a room code.\n"
+            "SIGTERM or SIGINT closes every room with \"the relay is stopping\" and exits.\n"
+            "Exit status: 0 after a stop, 1 when a port cannot be had, 2 for a bad option.");
+    std::vector<std::string> operands;
+    if (int status = cli.Parse(argc, argv, &operands, 0, 0); status >= 0)
+        return status;
+    l.messagesPerSecond = static_cast<double>(messagesPerSecond);
+    l.bytesPerSecond = static_cast<double>(bytesPerSecond);
 
     // Every machine is a descriptor: take all the system allows.
     rlimit files;

@@ -2,54 +2,43 @@
 // as the game will be. It sends `--send` messages to every other machine at
 // the game's pace and waits to hear `--expect` from each of `--peers`.
 //   tumblewick-relay-probe --relay HOST:PORT --code CODE (--open|--join)
-//                          [--peers 1] [--send 40] [--expect 40] [--timeout-s 20]
+//                          [--peers 1] [--send 40] [--expect 40] [--timeout-s 20] [--ca FILE]
 // Prints what it saw; exits 0 when everything expected came, 1 if not.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "relay/client.h"
+#include "tools/common/options.h"
 
 int main(int argc, char** argv) {
-    std::string relayAddress, code;
-    bool open = false, modeGiven = false;
+    std::string relayAddress, code, caFile;
+    bool open = false, join = false;
     int peers = 1, send = 40, expect = 40, timeoutS = 20;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "tumblewick-relay-probe: %s needs a value\n", a.c_str());
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (a == "--relay")
-            relayAddress = value();
-        else if (a == "--code")
-            code = value();
-        else if (a == "--open" || a == "--join")
-            open = a == "--open", modeGiven = true;
-        else if (a == "--peers")
-            peers = std::atoi(value().c_str());
-        else if (a == "--send")
-            send = std::atoi(value().c_str());
-        else if (a == "--expect")
-            expect = std::atoi(value().c_str());
-        else if (a == "--timeout-s")
-            timeoutS = std::atoi(value().c_str());
-        else {
-            std::fprintf(stderr, "tumblewick-relay-probe: unknown option %s\n", a.c_str());
-            return 2;
-        }
-    }
-    if (relayAddress.empty() || code.empty() || !modeGiven) {
-        std::fprintf(stderr, "usage: tumblewick-relay-probe --relay HOST:PORT --code CODE (--open|--join)\n");
-        return 2;
-    }
+    cli::Options cli("tumblewick-relay-probe", "",
+                     "One machine in a room through the relay's client library, as the game is: sends\n"
+                     "messages to every other machine at the game's pace and waits to hear from each.");
+    cli.Text("relay", "ADDRESS", &relayAddress, "the relay: HOST[:PORT] or wss://HOST[:PORT]")
+        .Text("code", "CODE", &code, "the room's code")
+        .Flag("open", &open, "open the room")
+        .Flag("join", &join, "join the room")
+        .Text("ca", "FILE", &caFile, "trust the certificate authorities in this PEM file for wss://")
+        .Number("peers", "N", 1, 3, &peers, "machines to hear from (default 1)")
+        .Number("send", "N", 0, 1000000, &send, "messages to send (default 40)")
+        .Number("expect", "N", 0, 1000000, &expect, "messages to hear from each peer (default 40)")
+        .Number("timeout-s", "S", 1, 3600, &timeoutS, "give up after this long (default 20)")
+        .Epilogue(
+            "Prints what it saw; exit status 0 when everything expected came, 1 if not, 2 for a bad option.");
+    std::vector<std::string> operands;
+    if (int status = cli.Parse(argc, argv, &operands, 0, 0); status >= 0)
+        return status;
+    if (relayAddress.empty() || code.empty() || open == join)
+        return cli.Misuse("give --relay ADDRESS, --code CODE and one of --open and --join");
+    if (!caFile.empty())
+        relay::TrustCertificatesIn(caFile);
     relay::Client client;
     std::string error;
     if (!client.Connect(relayAddress, code, open, &error)) {

@@ -173,6 +173,44 @@ TEST_F(RelayFixture, RoomOfFourGetsSlotsAndEachMessageGoesOnlyWhereItsEnvelopeSa
     EXPECT_EQ(Metric("tumblewick_relay_machines"), 4);
 }
 
+// Messages for one machine that reach the relay together leave in one batch:
+// each must still arrive whole, as its own message, in its sender's order,
+// at every length the frame header spells differently.
+TEST_F(RelayFixture, ABurstFromThreeJoinersReachesTheHostWholeAndInOrder) {
+    StartRelay();
+    auto host = Member("B4TCH2", true, 0);
+    std::vector<std::unique_ptr<relay::Client>> joiners;
+    for (int slot = 1; slot < 4; ++slot) joiners.push_back(Member("B4TCH2", false, slot));
+    Drain(*host, 50);
+    // Payload lengths around the header's one-byte and two-byte forms.
+    const size_t kLengths[] = {0, 1, 123, 124, 125, 126, 127, 500, relay::kMaxPayload};
+    auto payload = [](int slot, size_t n, size_t length) {
+        std::vector<uint8_t> bytes(length);
+        for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(slot * 31 + n * 7 + i);
+        return bytes;
+    };
+    const int kRounds = 4;
+    for (int round = 0; round < kRounds; ++round)
+        for (size_t n = 0; n < std::size(kLengths); ++n)
+            for (int j = 0; j < 3; ++j) {
+                auto bytes = payload(j + 1, round * 100 + n, kLengths[n]);
+                ASSERT_TRUE(joiners[j]->Send(0, bytes.data(), bytes.size()));
+            }
+    size_t next[4] = {};
+    const size_t perJoiner = kRounds * std::size(kLengths);
+    for (size_t got = 0; got < 3 * perJoiner; ++got) {
+        ClientEvent m = Await(*host, ClientEvent::Message);
+        ASSERT_GE(m.slot, 1);
+        ASSERT_LE(m.slot, 3);
+        size_t k = next[m.slot]++;
+        ASSERT_LT(k, perJoiner);
+        size_t n = k % std::size(kLengths);
+        EXPECT_EQ(m.bytes, payload(m.slot, (k / std::size(kLengths)) * 100 + n, kLengths[n]))
+            << "message " << k << " from slot " << m.slot << " of length " << kLengths[n];
+    }
+    EXPECT_EQ(Metric("tumblewick_relay_drops_total{cause=\"backlog\"}"), 0);
+}
+
 TEST_F(RelayFixture, RoomOutlivesItsOpenerAndIsGoneWithTheLastMachine) {
     StartRelay();
     auto host = Member("M4TTER", true, 0);
@@ -440,30 +478,46 @@ TEST(RelayTarget, ParsesOnlyRoomPathsWithAnOpenOrJoin) {
     EXPECT_FALSE(relay::ParseTarget(longTarget, &t));
 }
 
-TEST(RelayAddress, SplitsHostAndPort) {
+TEST(RelayAddress, SplitsHostAndPortAndTellsTlsApart) {
     struct Case {
         const char* text;
         bool ok;
+        bool secure;
         const char* host;
         const char* port;
     } cases[] = {
-        {"relay.example", true, "relay.example", "24680"},
-        {"127.0.0.1:9000", true, "127.0.0.1", "9000"},
-        {"[::1]:9000", true, "::1", "9000"},
-        {"[::1]", true, "::1", "24680"},
-        {"::1", false, "", ""},
-        {"host:", false, "", ""},
-        {"host:0", false, "", ""},
-        {"host:65536", false, "", ""},
-        {"host:12a", false, "", ""},
-        {":9000", false, "", ""},
+        {"relay.example", true, false, "relay.example", "24680"},
+        {"127.0.0.1:9000", true, false, "127.0.0.1", "9000"},
+        {"[::1]:9000", true, false, "::1", "9000"},
+        {"[::1]", true, false, "::1", "24680"},
+        {"::1", false, false, "", ""},
+        {"host:", false, false, "", ""},
+        {"host:0", false, false, "", ""},
+        {"host:65536", false, false, "", ""},
+        {"host:12a", false, false, "", ""},
+        {":9000", false, false, "", ""},
+        // Behind a TLS proxy the port is the proxy's: 443 unless given.
+        {"wss://relay.example", true, true, "relay.example", "443"},
+        {"wss://relay.example:8443", true, true, "relay.example", "8443"},
+        {"wss://relay.example/", true, true, "relay.example", "443"},
+        {"wss://[::1]:8443", true, true, "::1", "8443"},
+        {"ws://relay.example", true, false, "relay.example", "24680"},
+        {"wss://", false, false, "", ""},
+        {"wss://relay.example/room", false, false, "", ""},
+        {"https://relay.example", false, false, "", ""},
+        {"relay.example/", false, false, "", ""},
     };
     for (const Case& c : cases) {
+        relay::RelayAddress a;
+        EXPECT_EQ(relay::ParseRelayAddress(c.text, &a), c.ok) << c.text;
         std::string host, port;
         EXPECT_EQ(relay::SplitHostPort(c.text, &host, &port), c.ok) << c.text;
         if (c.ok) {
-            EXPECT_EQ(host, c.host);
-            EXPECT_EQ(port, c.port);
+            EXPECT_EQ(a.secure, c.secure) << c.text;
+            EXPECT_EQ(a.host, c.host) << c.text;
+            EXPECT_EQ(a.port, c.port) << c.text;
+            EXPECT_EQ(host, c.host) << c.text;
+            EXPECT_EQ(port, c.port) << c.text;
         }
     }
 }

@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "relay/batched_stream.h"
 #include "relay/envelope.h"
 #include "relay/web_root.h"
 
@@ -106,6 +107,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
           acceptor(io),
           metricsAcceptor(io),
           sweep(io),
+          flushes(io),
           salt(std::random_device{}()) {}
 
     asio::io_context& io;
@@ -113,6 +115,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     tcp::acceptor acceptor;
     tcp::acceptor metricsAcceptor;
     asio::steady_timer sweep;
+    FlushQueue flushes;
     uint64_t salt;
     bool stopping = false;
 
@@ -161,7 +164,7 @@ void Server::Impl::Log(const char* format, ...) {
 class Machine : public std::enable_shared_from_this<Machine> {
 public:
     Machine(std::shared_ptr<Server::Impl> server, tcp::socket socket)
-        : server_(std::move(server)), ws_(std::move(socket)) {
+        : server_(std::move(server)), ws_(std::move(socket), server_->flushes) {
         server_->machines.insert(this);
         accepted_ = Clock::now();
     }
@@ -191,6 +194,7 @@ public:
     }
 
     void Start() {
+        ws_.next_layer().SetOwner(shared_from_this());
         beast::get_lowest_layer(ws_).expires_after(
             std::chrono::milliseconds(server_->config.limits.handshakeTimeoutMs));
         parser_.emplace();
@@ -218,16 +222,18 @@ public:
         }
     }
 
-    void Deliver(const Bytes& message) {
+    void Deliver(const Bytes& message) { Deliver(message->data(), message->size()); }
+    // Framed straight into the socket's batch: no copy kept per message.
+    void Deliver(const uint8_t* data, size_t size) {
         if (closing_)
             return;
-        if (static_cast<int>(queue_.size()) >= server_->config.limits.backlogMessages) {
+        if (ws_.next_layer().Unsent() >= server_->config.limits.backlogMessages) {
             ++server_->drops[DropBacklog];
             return;
         }
-        queue_.push_back(message);
-        if (!writing_)
-            WriteNext();
+        ws_.next_layer().AppendFrame(data, size);
+        ++server_->messagesOut;
+        server_->bytesOut += size;
     }
 
     Room* room_ = nullptr;
@@ -423,11 +429,13 @@ private:
         if (request.method() == http::verb::get || response->result() != http::status::ok)
             response->prepare_payload();
         beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(30));
-        http::async_write(
-            ws_.next_layer(), *response, [self = shared_from_this(), response](beast::error_code, size_t) {
-                beast::error_code ignored;
-                beast::get_lowest_layer(self->ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
-            });
+        // Before any upgrade nothing is batched: the page goes straight to the socket.
+        http::async_write(beast::get_lowest_layer(ws_), *response,
+                          [self = shared_from_this(), response](beast::error_code, size_t) {
+                              beast::error_code ignored;
+                              beast::get_lowest_layer(self->ws_).socket().shutdown(tcp::socket::shutdown_both,
+                                                                                   ignored);
+                          });
     }
 
     void Read() {
@@ -458,7 +466,7 @@ private:
             return;
         }
         const Limits& limits = s.config.limits;
-        auto* data = static_cast<const uint8_t*>(incoming_.cdata().data());
+        auto* data = static_cast<uint8_t*>(incoming_.data().data());
         Outgoing out;
         if (ParseOutgoing(data, size, &out) != EnvelopeFault::None) {
             ++s.drops[DropMalformed];
@@ -482,14 +490,13 @@ private:
                 return;
             }
         } else if (room_ != nullptr) {
-            auto message = std::make_shared<std::vector<uint8_t>>(data, data + size);
-            (*message)[1] = static_cast<uint8_t>(slot_);
-            Bytes shared = message;
+            // Stamped with its sender in place: the read buffer is ours until consumed.
+            data[1] = static_cast<uint8_t>(slot_);
             bool any = false;
             for (int i = 0; i < kSlots; ++i) {
                 Machine* m = room_->slots[i];
                 if ((out.mask & (1u << i)) != 0 && m != nullptr && m != this) {
-                    m->Deliver(shared);
+                    m->Deliver(data, size);
                     any = true;
                 }
             }
@@ -502,28 +509,6 @@ private:
         Read();
     }
 
-    void WriteNext() {
-        if (queue_.empty()) {
-            writing_ = false;
-            if (closeAfterWrites_)
-                DoClose();
-            return;
-        }
-        writing_ = true;
-        const Bytes& next = queue_.front();
-        ws_.async_write(asio::buffer(*next), [self = shared_from_this()](beast::error_code ec, size_t n) {
-            self->queue_.pop_front();
-            if (ec) {
-                self->queue_.clear();
-                self->writing_ = false;
-                return;
-            }
-            ++self->server_->messagesOut;
-            self->server_->bytesOut += n;
-            self->WriteNext();
-        });
-    }
-
     // Leaves the room now, tells the machine why once what it was sent is out.
     void CloseWith(CloseCode code) {
         if (closing_)
@@ -531,17 +516,7 @@ private:
         closing_ = true;
         closeCode_ = code;
         LeaveRoom();
-        // Whatever is queued beyond the message in flight is for a machine that is going.
-        if (writing_) {
-            while (queue_.size() > 1) queue_.pop_back();
-            closeAfterWrites_ = true;
-        } else {
-            DoClose();
-        }
-    }
-
-    void DoClose() {
-        closeAfterWrites_ = false;
+        // The close frame goes in the same batch, after what the machine was already sent.
         websocket::close_reason reason(static_cast<websocket::close_code>(closeCode_));
         reason.reason = CloseText(static_cast<uint16_t>(closeCode_));
         ws_.async_close(reason, [self = shared_from_this()](beast::error_code) {});
@@ -565,7 +540,7 @@ private:
     }
 
     std::shared_ptr<Server::Impl> server_;
-    websocket::stream<beast::tcp_stream> ws_;
+    websocket::stream<BatchedStream> ws_;
     beast::flat_buffer buffer_;
     beast::flat_buffer incoming_;
     std::optional<http::request_parser<http::empty_body>> parser_;
@@ -573,11 +548,8 @@ private:
     std::string handshakeAddress_;
     bool counted_ = false;
     bool upgraded_ = false;
-    bool writing_ = false;
     bool closing_ = false;
-    bool closeAfterWrites_ = false;
     CloseCode closeCode_{};
-    std::deque<Bytes> queue_;
     Bucket messages_, bytes_;
     Clock::time_point accepted_{}, lastHeard_{}, floodSecond_{};
     double floodDrops_ = 0;
@@ -739,7 +711,7 @@ std::string Server::Impl::Metrics() const {
             std::snprintf(head, sizeof head, "# HELP %s %s\n# TYPE %s %s\n", name, help, name, type);
             out += head;
         }
-        char row[256];
+        char row[640];  // a name and labels of up to 255 bytes each, and the value
         std::snprintf(row, sizeof row, "%s%s %llu\n", name, labels, static_cast<unsigned long long>(value));
         out += row;
     };

@@ -9,6 +9,8 @@ load="$2"
 probe="$3"
 netplay="${4:-}"
 here="$(cd "$(dirname "$0")" && pwd)"
+# Debian puts haproxy in /usr/sbin, which a user's PATH leaves out.
+PATH="$PATH:/usr/sbin:/sbin"
 if ! command -v haproxy >/dev/null; then
   echo "three_relays: SKIPPED, haproxy is not installed (bash scripts/setup.sh installs it)"
   exit 77

@@ -26,8 +26,9 @@ floor="$bin/floor_program"
 
 work="$(mktemp -d)"
 # The game's settings file stays the player's: the runs here start from defaults.
-mkdir -p "$work/config"
-export XDG_CONFIG_HOME="$work/config"
+# So do the player's journals: each run here is a game, and only the newest are kept.
+mkdir -p "$work/config" "$work/state"
+export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
 rows="$work/rows"
 : >"$rows"
 pids=()

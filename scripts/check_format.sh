@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # From a tarball (no git) the build folders are not ours to check.
 mapfile -t files < <(git ls-files '*.cpp' '*.h' 2>/dev/null ||
-  find . \( -path './build*' -o -path './.git' -o -name node_modules \) -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
+  find . \( -path './build*' -o -path ./debian/build -o -path './.git' -o -name node_modules \) -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
 [ ${#files[@]} -gt 0 ] || exit 0
 if report=$(clang-format --dry-run -Werror "${files[@]}" 2>&1); then
   exit 0

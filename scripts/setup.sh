@@ -5,9 +5,9 @@
 set -euo pipefail
 
 # The game; then the tests, benchmarks, sanitizers, real-window and web tools.
-game=(cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev libenet-dev libboost-dev)
+game=(cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev libenet-dev libboost-dev libssl-dev)
 tools=(googletest libgtest-dev libgmock-dev libwebsockets-dev
-       libbenchmark-dev sox xvfb xdotool imagemagick x11-utils openbox desktop-file-utils clang libclang-rt-14-dev clang-format haproxy nftables iproute2
+       libbenchmark-dev sox xvfb xdotool imagemagick x11-utils openbox desktop-file-utils clang libclang-rt-14-dev clang-format haproxy openssl nftables iproute2
        emscripten node-acorn nodejs python3 chromium opus-tools time appstream librsvg2-bin man-db
        build-essential debhelper lintian)
 # The browser build: emscripten, and a host compiler for the resource generator.

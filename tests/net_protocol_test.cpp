@@ -26,6 +26,24 @@ Fault DecodeBytes(const std::vector<uint8_t>& b, Message* m) {
     return net::Decode(b.data(), b.size(), m);
 }
 
+// Three machines in, the second hosting, each reached at a place of its own.
+Message FullRoster() {
+    Message m;
+    m.type = Type::Roster;
+    m.hostMachine = 1;
+    for (int i = 0; i < 3; ++i) {
+        net::RosterEntry& e = m.roster[i];
+        e.in = true;
+        e.settled = i != 2;
+        e.proof = 0x1000 + static_cast<uint64_t>(i);
+        std::string place = i == 0 ? std::string(net::kMaxPlace, 'x') : std::to_string(i);
+        e.placeLength = static_cast<uint8_t>(place.size());
+        std::memcpy(e.place, place.data(), place.size());
+    }
+    m.roster[3].proof = 77;  // a number held by a machine that is gone
+    return m;
+}
+
 std::vector<Message> EveryKind() {
     std::vector<Message> all;
     Message m;
@@ -82,7 +100,23 @@ std::vector<Message> EveryKind() {
     m.type = Type::Log;
     m.logCount = net::kMaxLogEvents;
     for (int i = 0; i < m.logCount; ++i) m.log[i] = {static_cast<uint32_t>(i / 3), {Event::Key, 1, 0x20}};
+    m.log[7].event = {Event::Hosts, 2, 0};
     all.push_back(m);
+    m = Message();
+    m.type = Type::Resume;
+    m.version = net::kProtocolVersion;
+    std::memcpy(m.code, "K3JX7Q", net::kCodeLength);
+    m.secret = 0x1122334455667788ull;
+    m.machine = 2;
+    m.frame = 5000;
+    m.sequence = 41;
+    all.push_back(m);
+    m = Message();
+    m.type = Type::Resumed;
+    m.frame = 4999;
+    m.delay = 2;
+    all.push_back(m);
+    all.push_back(FullRoster());
     return all;
 }
 
@@ -107,7 +141,111 @@ TEST(NetMessages, EveryKindReadsBackAsWritten) {
         EXPECT_EQ(back.secret, m.secret);
         EXPECT_EQ(std::memcmp(back.code, m.code, net::kCodeLength), 0);
         for (int i = 0; i < m.eventCount; ++i) EXPECT_EQ(back.events[i], m.events[i]);
+        for (int i = 0; i < m.logCount; ++i) EXPECT_EQ(back.log[i].event, m.log[i].event);
+        EXPECT_EQ(back.machine, m.machine);
+        EXPECT_EQ(back.sequence, m.sequence);
+        EXPECT_EQ(back.hostMachine, m.hostMachine);
+        for (int i = 0; i < net::kMaxMachines; ++i) EXPECT_EQ(back.roster[i], m.roster[i]) << i;
     }
+}
+
+// What a machine keeps of a roster or a resume decides who hosts next and
+// who gets a number back: each field out of range is refused whole.
+TEST(NetMessages, RostersAndResumesOutOfRangeAreRefused) {
+    struct Case {
+        const char* what;
+        Message (*make)();
+    };
+    auto resume = [] {
+        Message m;
+        m.type = Type::Resume;
+        m.version = net::kProtocolVersion;
+        std::memcpy(m.code, "K3JX7Q", net::kCodeLength);
+        m.secret = 5;
+        m.machine = 1;
+        return m;
+    };
+    static Message (*const plainResume)() = +resume;
+    const Case cases[] = {
+        {"a roster whose host is not in",
+         [] {
+             Message m = FullRoster();
+             m.hostMachine = 3;
+             return m;
+         }},
+        {"a roster whose host is machine 4",
+         [] {
+             Message m = FullRoster();
+             m.hostMachine = 4;
+             return m;
+         }},
+        {"a place with a space in it",
+         [] {
+             Message m = FullRoster();
+             m.roster[1].place[0] = ' ';
+             return m;
+         }},
+        {"a resume for machine 4",
+         [] {
+             Message m = plainResume();
+             m.machine = 4;
+             return m;
+         }},
+        {"a resume without a secret",
+         [] {
+             Message m = plainResume();
+             m.secret = 0;
+             return m;
+         }},
+        {"a resume with more frames than a game holds",
+         [] {
+             Message m = plainResume();
+             m.frame = net::kMaxGameFrames + 1;
+             return m;
+         }},
+        {"an event that makes machine 5 host",
+         [] {
+             Message m;
+             m.type = Type::Frame;
+             m.eventCount = 1;
+             m.events[0] = {Event::Hosts, 5, 0};
+             return m;
+         }},
+        {"a host event with a key",
+         [] {
+             Message m;
+             m.type = Type::Frame;
+             m.eventCount = 1;
+             m.events[0] = {Event::Hosts, 1, 0x20};
+             return m;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Message out;
+        EXPECT_EQ(DecodeBytes(Bytes(c.make()), &out), Fault::Field);
+    }
+    // A place one byte longer than any: its length alone says so.
+    std::vector<uint8_t> b = Bytes(FullRoster());
+    b[1 + 1 + 1 + 8] = net::kMaxPlace + 1;  // type, host, flags, proof, then the length
+    Message out;
+    EXPECT_EQ(DecodeBytes(b, &out), Fault::Field);
+    Message ok;
+    EXPECT_EQ(DecodeBytes(Bytes(plainResume()), &ok), Fault::None);
+}
+
+// What a host keeps of a secret tells one secret from another, and no two
+// near ones alike.
+TEST(NetMessages, SecretProofsDifferForEverySecretTried) {
+    std::vector<uint64_t> seen;
+    for (uint64_t s :
+         {1ull, 2ull, 3ull, 0x8000000000000000ull, 0xffffffffffffffffull, 0x0123456789abcdefull}) {
+        uint64_t p = net::SecretProof(s);
+        EXPECT_NE(p, s);
+        for (uint64_t q : seen) EXPECT_NE(p, q) << s;
+        seen.push_back(p);
+    }
+    EXPECT_EQ(net::SecretProof(42), net::SecretProof(42));
 }
 
 TEST(NetMessages, EveryShorterOrLongerMessageIsRefused) {
@@ -187,7 +325,7 @@ TEST(NetMessages, WelcomesOutOfRangeAreRefused) {
         void (*spoil)(Message&);
     };
     const Case cases[] = {
-        {"to machine 0", [](Message& m) { m.machine = 0; }},
+        {"to machine 255", [](Message& m) { m.machine = 255; }},
         {"to machine 4", [](Message& m) { m.machine = 4; }},
         {"of another version", [](Message& m) { m.version = net::kProtocolVersion - 1; }},
         {"with a huge delay", [](Message& m) { m.delay = 200; }},

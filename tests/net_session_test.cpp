@@ -21,6 +21,7 @@
 #include "control/frame_keys.h"
 #include "control/game_state.h"
 #include "net/loopback_link.h"
+#include "net/relay_link.h"
 #include "net/session.h"
 #include "platform/headless/headless.h"
 #include "tests/key_letters.h"
@@ -733,6 +734,300 @@ INSTANTIATE_TEST_SUITE_P(Loopback, NetBursts,
                                            BurstCase{"KeyLostEightTimes", true, 8},
                                            BurstCase{"TwoFramesLost", false, 3},
                                            BurstCase{"ThreeFramesLost", false, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A room in memory, as the relay keeps one: every machine reaches every
+// other, so when the host goes the next machine takes over and the game goes
+// on from the last frame they all had.
+class NetRoom : public ::testing::Test {
+protected:
+    struct Member : Machine {
+        int number = -1;  // in the room, for Kill
+        bool welcomed = false;
+    };
+
+    void SetUp() override {
+        headless::Reset();
+        boxes = &stops;
+        fresh = World::Fresh();
+        options.quiet = true;
+        options.delay = 2;
+        options.frameMs = 20;
+        options.linkTimeoutMs = 3000;
+        options.seed = 78;
+        options.quiet = std::getenv("TW_LOUD") == nullptr;
+        options.game.dispatch = &DispatchIntoRecords;
+        options.game.stopped = &StoppedHere;
+        auto host = std::make_unique<Member>();
+        host->host = std::make_unique<net::HostSession>();
+        host->welcomed = true;
+        std::string error;
+        ASSERT_TRUE(
+            host->host->Start(options, net::RoomLink(room.Enter(true, 3, &host->number), true), &error))
+            << error;
+        host->session().SetFrameObserver(&Observe, host.get());
+        code = host->session().Code();
+        members.push_back(std::move(host));
+    }
+    void TearDown() override {
+        members.clear();
+        fresh.Load();
+        headless::Reset();
+        boxes = nullptr;
+    }
+
+    // A joiner `delay` ms from the relay; with `wait`, welcomed before it returns.
+    int Join(int delay, uint64_t secret = 0, bool wait = true) {
+        auto m = std::make_unique<Member>();
+        m->join = std::make_unique<net::JoinSession>();
+        net::Options o = options;
+        o.host = false;
+        o.code = code;
+        o.secret = secret;
+        m->join->Open(o, net::RoomLink(room.Enter(false, delay, &m->number), false));
+        m->session().SetFrameObserver(&Observe, m.get());
+        members.push_back(std::move(m));
+        int index = static_cast<int>(members.size()) - 1;
+        for (int t = 0; wait && t < 20000; ++t) {
+            if (members.back()->welcomed)
+                return index;
+            if (!members.back()->alive)
+                return -1;
+            Tick();
+        }
+        if (wait)
+            ADD_FAILURE() << "no welcome";
+        return wait ? -1 : index;
+    }
+
+    void Tick() {
+        room.Advance(1);
+        for (auto& m : members) {
+            if (!m->alive)
+                continue;
+            m->world.Load();
+            if (!m->welcomed) {
+                std::string error;
+                auto h = m->join->Handshake(0, &error);
+                m->welcomed = h == net::JoinSession::Hand::Welcomed;
+                if (h == net::JoinSession::Hand::Failed) {
+                    m->alive = false;
+                    said.push_back(error);
+                }
+            }
+            if (m->welcomed)
+                m->session().BeforeFrame();
+            m->world.Save();
+        }
+    }
+
+    void Play(int ms, uint32_t seed) {
+        std::mt19937 random(seed);
+        for (int t = 0; t < ms; ++t) {
+            Tick();
+            if (random() % 45 != 0)
+                continue;
+            for (auto& m : members) {
+                if (!m->alive || !m->welcomed)
+                    continue;
+                m->world.Load();
+                if (m->session().SeatsNow().MayPress(m->session().Machine())) {
+                    int key = random() % 4 == 0 ? KeyOfLetter('S') : KeyOfLetter('R');
+                    m->pressed.push_back(key);
+                    m->session().TakeLocalKey(key);
+                }
+                m->world.Save();
+            }
+        }
+    }
+
+    void Settle(int ms) {
+        for (int t = 0; t < ms; ++t) Tick();
+    }
+
+    void Kill(size_t index) {
+        room.Kill(members[index]->number);
+        members[index]->alive = false;
+    }
+
+    // The machines still in drew the same frames with the same events, and
+    // more than `atLeast` of them; the state of the rules is the same where
+    // they stand level.
+    void ExpectAgreement(size_t atLeast, const char* where) {
+        const Member* first = nullptr;
+        for (auto& m : members) {
+            if (!m->alive)
+                continue;
+            if (first == nullptr) {
+                first = m.get();
+                continue;
+            }
+            size_t n = std::min(first->events.size(), m->events.size());
+            ASSERT_GT(n, atLeast) << where;
+            for (size_t f = 0; f < n; ++f)
+                ASSERT_EQ(m->events[f], first->events[f])
+                    << where << ", machine " << m->session().Machine() + 1;
+        }
+        ASSERT_NE(first, nullptr);
+    }
+
+    Member& At(size_t i) { return *members[i]; }
+
+    net::LoopbackRoom room;
+    net::Options options;
+    std::string code;
+    std::vector<std::unique_ptr<Member>> members;
+    std::vector<std::string> stops, said;
+};
+
+struct DropCase {
+    const char* name;
+    int playMs;  // before the host goes
+};
+void PrintTo(const DropCase& c, std::ostream* out) {
+    *out << c.name;
+}
+class NetRoomDrops : public NetRoom, public ::testing::WithParamInterface<DropCase> {};
+
+// The host goes without a word at moments of every kind: the next machine
+// hosts, the gone host's seats are the computer's, and the two left draw the
+// same frames to the end.
+TEST_P(NetRoomDrops, TheNextMachineHostsAndTheOthersPlayOnAlike) {
+    ASSERT_GE(Join(5), 0);
+    ASSERT_GE(Join(40), 0);
+    Play(GetParam().playMs, 61);
+    At(0).world.Load();
+    const bool inPlay = playerCount != 0;
+    const size_t before = At(0).events.size();
+    int hostSeats[4] = {};
+    for (int s = 0; s < 4; ++s) hostSeats[s] = At(0).session().SeatsNow().Owner(s) == 0;
+    Kill(0);
+    Play(8000, 62);
+    Settle(2000);
+    ASSERT_TRUE(stops.empty()) << stops[0];
+    EXPECT_TRUE(At(1).session().IsHost());
+    EXPECT_FALSE(At(2).session().IsHost());
+    EXPECT_EQ(At(1).session().HostsLeft(), 1);
+    for (size_t i : {1, 2}) {
+        const net::Seats& seats = At(i).session().SeatsNow();
+        EXPECT_FALSE(seats.Present(0)) << i;
+        EXPECT_EQ(seats.Host(), 1) << i;
+    }
+    ExpectAgreement(before + 200, GetParam().name);
+    // Where the selection was over, the computer plays the seats the host had.
+    if (inPlay) {
+        At(2).world.Load();
+        for (int s = 0; s < playerCount; ++s) {
+            if (hostSeats[s]) {
+                EXPECT_EQ(computerSeats[s], 1) << "seat " << s;
+            }
+        }
+    }
+    // Keys still reach the game after the hand-over, through the new host.
+    int keysAfter = 0;
+    for (size_t f = before; f < At(2).events.size(); ++f)
+        keysAfter += At(2).events[f].find(" 1/1/") != std::string::npos ||
+                     At(2).events[f].find(" 1/2/") != std::string::npos;
+    EXPECT_GT(keysAfter, 0);
+}
+
+// The host goes, then the machine that took over goes too: the last two play
+// on under the third host; the first host comes back by its secret, as a
+// joiner with its own number and seats.
+TEST_F(NetRoom, TwoHostsLeaveInARowAndTheFirstComesBackAsAJoiner) {
+    for (int d : {5, 20, 60}) ASSERT_GE(Join(d), 0);
+    Play(12000, 71);
+    At(0).world.Load();
+    ASSERT_NE(playerCount, 0) << "the selection should be over";
+    int owners[4];
+    for (int s = 0; s < 4; ++s) owners[s] = At(0).session().SeatsNow().Owner(s);
+    const uint64_t firstHostSecret = At(0).session().Secret();
+    ASSERT_NE(firstHostSecret, 0u);
+    Kill(0);
+    Play(4000, 72);
+    ASSERT_TRUE(At(1).session().IsHost());
+    Kill(1);
+    Play(6000, 73);
+    ASSERT_TRUE(stops.empty()) << stops[0];
+    EXPECT_TRUE(At(2).session().IsHost());
+    EXPECT_EQ(At(2).session().HostsLeft(), 2);
+    EXPECT_EQ(At(3).session().SeatsNow().Host(), 2);
+    ExpectAgreement(700, "after two hosts left");
+    // The first host, with the records of a fresh start, comes back by its secret.
+    int back = Join(10, firstHostSecret);
+    ASSERT_GE(back, 0);
+    EXPECT_EQ(At(static_cast<size_t>(back)).session().Machine(), 0);
+    EXPECT_FALSE(At(static_cast<size_t>(back)).session().IsHost());
+    Play(4000, 74);
+    Settle(2000);
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(At(2).session().SeatsNow().Owner(s), owners[s]) << s;
+    EXPECT_TRUE(At(2).session().SeatsNow().Present(0));
+    ExpectAgreement(900, "after the first host came back");
+    At(2).world.Load();
+    uint64_t hostHash = net::RulesHash();
+    At(static_cast<size_t>(back)).world.Load();
+    // Level once both have drawn the same frames: the frames in flight are few.
+    EXPECT_EQ(net::RulesHash(), hostHash);
+    ASSERT_TRUE(stops.empty()) << stops[0];
+}
+
+// A machine coming back is between its hello and its welcome, or has its
+// welcome and not the whole log, when the host goes: it comes in again
+// through the machine that hosts now, and plays the same frames.
+TEST_F(NetRoom, AMachineRejoiningWhenTheHostGoesIsWelcomedByTheNextHost) {
+    ASSERT_GE(Join(5), 0);
+    ASSERT_GE(Join(8), 0);
+    Play(9000, 81);
+    uint64_t secret = At(2).session().Secret();
+    Kill(2);
+    Play(options.linkTimeoutMs + 500, 82);
+    // Far from the relay: its hello takes a while, and the host goes meanwhile.
+    int back = Join(150, secret, false);
+    Member& rejoiner = At(static_cast<size_t>(back));
+    Settle(200);
+    ASSERT_FALSE(rejoiner.welcomed);
+    Kill(0);
+    Play(6000, 83);
+    Settle(2000);
+    ASSERT_TRUE(rejoiner.welcomed) << (said.empty() ? "" : said[0]);
+    EXPECT_EQ(rejoiner.session().Machine(), 2);
+    EXPECT_TRUE(At(1).session().IsHost());
+    ExpectAgreement(600, "after the rejoin through the next host");
+    ASSERT_TRUE(stops.empty()) << stops[0];
+}
+
+// Turned away by the relay, a joiner ends at once with the relay's own words.
+TEST(NetRoomDoor, AJoinTheRelayRefusesEndsAtOnceWithItsWords) {
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full room" : "no such room");
+        net::LoopbackRoom room;
+        std::vector<std::unique_ptr<net::RoomPort>> in;
+        if (full)
+            for (int i = 0; i < 4; ++i) in.push_back(room.Enter(i == 0, 1));
+        net::JoinSession join;
+        net::Options o;
+        o.quiet = true;
+        o.code = "K3JX7Q";
+        o.relay = "relay.test";
+        join.Open(o, net::RoomLink(room.Enter(false, 2), false));
+        std::string error;
+        auto hand = net::JoinSession::Hand::Waiting;
+        int t = 0;
+        for (; t < 1000 && hand == net::JoinSession::Hand::Waiting; ++t) {
+            room.Advance(1);
+            hand = join.Handshake(0, &error);
+        }
+        EXPECT_EQ(hand, net::JoinSession::Hand::Failed);
+        EXPECT_LT(t, 50) << "it waited";
+        EXPECT_NE(error.find(full ? "that room is full" : "no room has that code"), std::string::npos)
+            << error;
+        EXPECT_NE(error.find("room K3JX7Q"), std::string::npos) << error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Room, NetRoomDrops,
+                         ::testing::Values(DropCase{"before_any_pick", 60}, DropCase{"mid_selection", 1500},
+                                           DropCase{"mid_turn", 9000}, DropCase{"late_in_play", 20000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

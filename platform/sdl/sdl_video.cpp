@@ -46,10 +46,14 @@ struct Video {
     // The focus the game's own show brings reaches the window inside the show
     // call, as the game expects; the system's report of it comes later, maybe
     // after further keys, and is passed over. Gains are the user's again once
-    // the reports have had their time.
+    // the report has had its time. A show that finds the window still holding
+    // the system's focus brings no report (a switch keeps the window on the
+    // screen), so it expects none: a Tab burst must not pile up expectations
+    // that swallow the gain of a user coming back meanwhile.
     bool focused = false;  // as the window was told
-    int ownGainsExpected = 0;
-    Uint64 ownGainsUntil = 0;               // set at the first look at the queue after the latest show
+    bool ownGainExpected = false;
+    bool systemFocusGoing = false;          // taken off the screen for real: its loss is on the way
+    Uint64 ownGainUntil = 0;                // set at the first look at the queue after the latest show
     bool windowed = false;                  // as the game last set its display
     int windowWidth = 0, windowHeight = 0;  // the window's size as the player left it, 0: not shown
 };
@@ -354,8 +358,9 @@ void WindowEvent(const SDL_WindowEvent& event) {
             PostEndRequest(video.handle);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            if (video.ownGainsExpected > 0) {
-                --video.ownGainsExpected;  // brought by the game's own show, already told
+            video.systemFocusGoing = false;
+            if (video.ownGainExpected) {
+                video.ownGainExpected = false;  // brought by the game's own show, already told
                 break;
             }
             video.focused = true;
@@ -387,20 +392,22 @@ void Pump() {
     if (video.minimizePending && video.window != nullptr) {
         // Shown minimised and nothing followed at once: minimise for real.
         video.minimizePending = false;
+        video.systemFocusGoing = true;
         SDL_MinimizeWindow(video.window);
     }
     if (video.hidePending && video.window != nullptr) {
         video.hidePending = false;
+        video.systemFocusGoing = true;
         SDL_HideWindow(video.window);
     }
     if (TakeEndSignal())
         PostEndRequest(video.handle);
-    if (video.ownGainsExpected > 0) {
+    if (video.ownGainExpected) {
         Uint64 now = SDL_GetTicks64();
-        if (video.ownGainsUntil == 0)
-            video.ownGainsUntil = now + kOwnGainWait;
-        else if (now > video.ownGainsUntil)
-            video.ownGainsExpected = 0;  // the window manager gave the focus elsewhere
+        if (video.ownGainUntil == 0)
+            video.ownGainUntil = now + kOwnGainWait;
+        else if (now > video.ownGainUntil)
+            video.ownGainExpected = false;  // the window manager gave the focus elsewhere
     }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -560,8 +567,10 @@ void WindowShown(Window& window, int command) {
             SDL_RaiseWindow(native);
             if (!video.focused) {
                 video.focused = true;
-                ++video.ownGainsExpected;
-                video.ownGainsUntil = 0;
+                if (video.systemFocusGoing || (SDL_GetWindowFlags(native) & SDL_WINDOW_INPUT_FOCUS) == 0) {
+                    video.ownGainExpected = true;
+                    video.ownGainUntil = 0;
+                }
                 SendToWindow(HandleOf(window), WM_SETFOCUS);
             }
             break;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "resources/art/characters.h"
 #include "resources/art/font.h"
@@ -171,9 +172,18 @@ Image PageItems() {
     };
     int y = 46;
     for (const Row& r : rows) {
-        // Framed in a dark teal, not ink, so an icon's own outline never merges into the frame.
+        // Framed in a dark teal, not ink, and a pixel of the field kept inside the frame: an icon
+        // that reaches its edge loses the outer half of its doubled outline there, so its own ink
+        // stands a pixel apart from the frame.
         RoundPlate(img, kLeft, y, 34, 34, 2, pal::kPanelField, Darker(pal::kPanelField, 110));
         DrawItemIcon(img, kLeft + 1, y + 1, r.item, 2);
+        for (int i = 0; i < 32; ++i) {
+            for (const auto& [px, py] : {std::pair{kLeft + 1 + i, y + 1}, std::pair{kLeft + 1 + i, y + 32},
+                                         std::pair{kLeft + 1, y + 1 + i}, std::pair{kLeft + 32, y + 1 + i}}) {
+                if (!(img.At(px, py) == Darker(pal::kPanelField, 110)))
+                    img.Set(px, py, pal::kPanelField);
+            }
+        }
         DrawText(img, kLeft + 42, y + 4, kItemNames[r.item], kKey);
         DrawText(img, kLeft + 42 + TextWidth(kItemNames[r.item]) + 8, y + 4, r.form, pal::kInk);
         DrawWrapped(img, kLeft + 42, y + 17, kTextW - 42, r.what, kText);

@@ -13,13 +13,22 @@ trap 'kill "${OTHER_PID:-}" "${pid:-}" 2>/dev/null; stop_xvfb; rm -rf "$work"' E
 start_xvfb
 
 mode() { if xprop -id "$win" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN; then echo full; else echo window; fi; }
-# settles_in MODE WHAT: the game shows MODE within 40 s and keeps it for 2 s
-# on end (a burst of Tabs takes a while to work off).
+# The game's processor time in clock ticks: it stays put while the game waits
+# for keys, and climbs while a burst of Tabs is still being worked off.
+busy() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+# settles_in MODE WHAT: within 60 s the game shows MODE and keeps it for 2 s
+# with every key worked off. A starved window manager can show one state
+# steadily while the game is still switching, so the window's state alone
+# would judge a burst over too soon.
 settles_in() {
-  local steady=0
-  for _ in $(seq 1 400); do
+  local steady=0 from
+  for _ in $(seq 1 600); do
     if [ "$(mode)" = "$1" ]; then steady=$((steady + 1)); else steady=0; fi
-    [ "$steady" -ge 20 ] && return 0
+    [ "$steady" -eq 1 ] && from=$(busy)
+    if [ "$steady" -ge 20 ]; then
+      [ $(($(busy) - from)) -le 2 ] && return 0
+      steady=0
+    fi
     sleep 0.1
   done
   fail "$2 ends in $(mode), not $1"

@@ -11,10 +11,20 @@ export XDG_STATE_HOME="$work/state"
 start_xvfb
 
 press() { xdotool windowfocus --sync "$win" key --delay 150 "$@"; }
-# shots PREFIX: eight screenshots a tenth of a second apart (the board at
-# rest still blinks, so one picture is not the whole of what it shows).
+# shots PREFIX: screenshots a tenth of a second apart until ten in a row show
+# nothing new, at least eight and at most eighty: the board at rest still
+# blinks, and a starved machine draws its phases slowly, so a fixed few
+# pictures can miss one.
 shots() {
-  for i in $(seq 1 8); do import -window root "$work/$1$i.png"; sleep 0.1; done
+  local i=0 quiet=0 sig seen=" "
+  while [ "$i" -lt 80 ] && { [ "$i" -lt 8 ] || [ "$quiet" -lt 10 ]; }; do
+    i=$((i + 1))
+    import -window root "$work/$1$i.png"
+    sig=$(identify -format '%#' "$work/$1$i.png")
+    case "$seen" in *" $sig "*) quiet=$((quiet + 1)) ;; *) seen="$seen$sig "; quiet=0 ;; esac
+    sleep 0.1
+  done
+  echo "$i"
 }
 
 "$game" >"$work/first.txt" 2>&1 &
@@ -52,7 +62,7 @@ for _ in 1 2 3 4 5; do
 done
 [ "$done" = 1 ] || fail "the move never ended: $("$game" --list)"
 sleep 1
-shots before
+last=$(shots before)
 kill -9 "$pid"
 wait "$pid" 2>/dev/null || true
 
@@ -64,15 +74,15 @@ pid=$!
 win=$(wait_for_window Tumblewick) || fail "no window after --resume: $(cat "$work/resumed.txt")"
 wait_viewable "$win"
 sleep 1
-shots after
+shots after >/dev/null
 for a in "$work"/after*.png; do
   same=0
   for b in "$work"/before*.png; do
     [ "$(differing_pixels "$a" "$b")" = 0 ] && { same=1; break; }
   done
   if [ "$same" = 0 ]; then
-    cp "$a" /tmp/tumblewick_resumed.png; cp "$work/before8.png" /tmp/tumblewick_before_kill.png
-    fail "the resumed game shows what the game never showed ($(differing_pixels "$a" "$work/before8.png") pixels from the last shot before the kill; /tmp/tumblewick_resumed.png, /tmp/tumblewick_before_kill.png)"
+    cp "$a" /tmp/tumblewick_resumed.png; cp "$work/before$last.png" /tmp/tumblewick_before_kill.png
+    fail "the resumed game shows what the game never showed ($(differing_pixels "$a" "$work/before$last.png") pixels from the last shot before the kill; /tmp/tumblewick_resumed.png, /tmp/tumblewick_before_kill.png)"
   fi
 done
 # It plays on: a roll changes the picture.

@@ -10,6 +10,9 @@ source "$here/lib.sh"
 work="$(mktemp -d)"
 trap 'kill ${pid:-} 2>/dev/null || true; stop_xvfb; rm -rf "$work"' EXIT
 unset WAYLAND_DISPLAY
+# The boxes' text has a curly quote: one character to grep only in a UTF-8 locale,
+# which a fresh system's user may not have set.
+export LC_ALL=C.UTF-8
 
 object="DirectX Error: Couldn.t create DirectX object."
 mode="DirectX Error: The required display mode is             not available on this system."

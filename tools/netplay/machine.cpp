@@ -156,7 +156,8 @@ struct Run {
         for (int i = 0; i < playerCount && i < 4; ++i) won = won || players[i].hasWon;
         if (won && winFrame < 0)
             winFrame = frames;
-        bool end = options->net.host
+        // A joiner that took over as host ends the game as the host would.
+        bool end = session->IsHost()
                        ? (frames >= options->maxFrames ||
                           (winFrame >= 0 && frames >= winFrame + options->framesAfterWin))
                        : (frames >= options->maxFrames + 1000 ||
@@ -241,6 +242,8 @@ bool RunMachine(const MachineOptions& options, MachineResult* result, std::strin
     result->counts = session.Counts();
     result->machine = session.Machine();
     result->ending = session.HowItEnded();
+    result->hostsLeft = session.HostsLeft();
+    result->hosted = session.IsHost();
     result->end = session.Stopped() ? session.StopMessage() : (run->quitting ? "quit" : "ended");
     return true;
 }

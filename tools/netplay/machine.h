@@ -37,6 +37,8 @@ struct MachineResult {
     net::Ending ending = net::Ending::None;
     net::Counters counts;
     int machine = 0;
+    int hostsLeft = 0;              // hosts that left while this machine played
+    bool hosted = false;            // it hosted at the end, from the start or since another left
     std::vector<double> latencies;  // milliseconds, key to screen
 };
 

@@ -31,6 +31,7 @@
 #include "tools/common/options.h"
 #include "tools/netplay/machine.h"
 #include "tools/netplay/relay.h"
+#include "tools/netplay/tcp_link.h"
 
 namespace {
 
@@ -84,6 +85,8 @@ const Known kGameOptions[] = {
     {"delay-ms", "MS", 0, 60000, "delay of the bad link"},
     {"jitter-ms", "MS", 0, 60000, "jitter of the bad link"},
     {"kill-rejoin", nullptr, 0, 0, "kill a machine mid-game and bring it back"},
+    {"kill-host", nullptr, 0, 0,
+     "kill the host mid-game (through a relay): the next machine hosts, the old host comes back"},
     {"attack", nullptr, 0, 0, "throw garbage, floods and wrong codes at the host"},
     {"help-pages", nullptr, 0, 0, "the bots visit the help pages"},
     {"full-trace", nullptr, 0, 0, "compare every record, not only the hashes"},
@@ -98,6 +101,8 @@ const Known kGameOptions[] = {
     {"verbose", nullptr, 0, 0, "every machine's summary of every game"},
     {"through-relay", nullptr, 0, 0, "the machines meet in a room of a relay of their own"},
     {"relay-exe", "PATH", 1, 0, "the relay program (default: the one built beside this)"},
+    {"relay-at", "ADDRESS", 1, 0,
+     "with --through-relay: meet on this running relay (e.g. wss://HOST:PORT) instead"},
 };
 const Known kMachineOptions[] = {
     {"machine", nullptr, 0, 0, "run one machine (the coordinator starts these)"},
@@ -136,6 +141,7 @@ const Known kRelayOptions[] = {
     {"jitter-ms", "MS", 0, 60000, "jitter"},
     {"seed", "S", 0, 0xFFFFFFFFll, "the link's seed"},
     {"lifetime-s", "S", 1, 86400, "seconds before the link ends"},
+    {"tcp", nullptr, 0, 0, "a stream's bad link (to a relay) in place of datagrams' (to a host)"},
 };
 
 // -1 to go on with `args`, else the status to exit with.
@@ -573,12 +579,13 @@ struct GameSetup {
     int players = 2;
     uint32_t seed = 1;
     int loss = 0, delayMs = 0, jitterMs = 0;
-    bool killRejoin = false, attack = false, help = false, fullTrace = false;
+    bool killRejoin = false, killHost = false, attack = false, help = false, fullTrace = false;
     long long desyncAt = -1;    // the last joiner's records go wrong after this frame
     bool realPause = false;     // every machine waits its 75 ms a frame, as the game does
     bool throughRelay = false;  // the machines meet in a room of a relay of their own on loopback
     std::string relayExe;
-    int probes = 0;  // key-to-screen latency probes instead of the bots
+    std::string relayAt;  // a relay already running, in place of one of our own
+    int probes = 0;       // key-to-screen latency probes instead of the bots
     int frameMs = 0, inputDelay = 2;
     long long maxFrames = 120000;
     std::string dir;
@@ -606,6 +613,8 @@ GameOutcome PlayGame(const GameSetup& g) {
         g.killRejoin ? "1500" : "0",
         // a host whose frames take no time stays near the others
         "--max-lead", g.frameMs == 0 && !g.realPause ? "64" : "0"};
+    if (g.killHost)  // whoever takes over keeps the host's pace
+        common.insert(common.end(), {"--frame-ms", std::to_string(g.frameMs)});
     if (g.help)
         common.push_back("--help-pages");
     if (g.fullTrace)
@@ -617,8 +626,8 @@ GameOutcome PlayGame(const GameSetup& g) {
     std::string dump = g.dir + "/desync" + seed;
     common.insert(common.end(), {"--dump", dump});
     pid_t relayServer = -1;
-    std::string relayAt;
-    if (g.throughRelay) {
+    std::string relayAt = g.relayAt;
+    if (g.throughRelay && relayAt.empty()) {
         // Its limits opened wide: these machines play thousands of frames a second.
         std::string portFile = g.dir + "/relay" + seed + ".port";
         relayServer = Spawn({"--bind", "127.0.0.1", "--port", "0", "--metrics-port", "0", "--port-file",
@@ -671,12 +680,16 @@ GameOutcome PlayGame(const GameSetup& g) {
         if (g.loss == 0 && g.delayMs == 0)
             return port;
         int out = -1;
-        pid_t r = Spawn({"--relay", "--to", std::to_string(port), "--loss", std::to_string(g.loss),
-                         "--delay-ms", std::to_string(g.delayMs), "--jitter-ms", std::to_string(g.jitterMs),
-                         "--seed", std::to_string(g.seed * 7 + static_cast<uint32_t>(m)),
-                         // Outlives the game's deadline a little: the game, not the relay, says how long.
-                         "--lifetime-s", std::to_string(g.timeoutS + 10)},
-                        &out);
+        std::vector<std::string> args = {
+            "--relay", "--to", g.throughRelay ? relayAt.substr(relayAt.rfind(':') + 1) : std::to_string(port),
+            "--loss", std::to_string(g.loss), "--delay-ms", std::to_string(g.delayMs), "--jitter-ms",
+            std::to_string(g.jitterMs), "--seed", std::to_string(g.seed * 7 + static_cast<uint32_t>(m)),
+            // Outlives the game's deadline a little: the game, not the relay, says how long.
+            "--lifetime-s", std::to_string(g.timeoutS + 10)};
+        // Through the relay the joiner's link is a WebSocket: the bad link is a stream's.
+        if (g.throughRelay)
+            args.push_back("--tcp");
+        pid_t r = Spawn(args, &out);
         relays.push_back(r);
         unsigned relayPort = 0;
         std::sscanf(ReadLine(out, 5000).c_str(), "relay %u", &relayPort);
@@ -689,7 +702,8 @@ GameOutcome PlayGame(const GameSetup& g) {
     auto startJoiner = [&](int m, const char* suffix, unsigned via, const std::string& secret) {
         std::vector<std::string> args = common;
         if (g.throughRelay)
-            args.insert(args.end(), {"--join-code", code, "--via-relay", relayAt});
+            args.insert(args.end(), {"--join-code", code, "--via-relay",
+                                     via != port ? "127.0.0.1:" + std::to_string(via) : relayAt});
         else
             args.insert(args.end(), {"--join", "127.0.0.1:" + std::to_string(via), "--code", code});
         args.insert(args.end(), {"--trace", traceOf(m, suffix), "--secret", secret});
@@ -735,9 +749,27 @@ GameOutcome PlayGame(const GameSetup& g) {
         againOut = out;
         joiners[static_cast<size_t>(victim)] = -1;
     }
+    bool hostKilled = false;
+    if (g.killHost) {
+        // Once the host has drawn some hundreds of frames (its trace has
+        // grown), it dies without a word; then it comes back, as a joiner, by
+        // the secret it printed when it opened the room.
+        auto until = Clock::now() + std::chrono::seconds(60);
+        struct stat st {};
+        while (Clock::now() < until && (stat(traceOf(0, "").c_str(), &st) != 0 || st.st_size < 8192))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kill(host, SIGKILL);
+        Wait(host, Clock::now() + std::chrono::seconds(5));
+        hostKilled = true;
+        size_t at = first.find(" secret ");
+        std::string secret = at == std::string::npos ? "0" : first.substr(at + 8);
+        auto [pid, out] = startJoiner(0, "-again", port, secret);
+        again = pid;
+        againOut = out;
+    }
     std::vector<std::string> summaries;
     std::string hostAll = ReadAll(hostOut);
-    int hostStatus = Wait(host, deadline);
+    int hostStatus = hostKilled ? 0 : Wait(host, deadline);
     summaries.push_back("machine 1: " + hostAll);
     // A desync ends the game with status 3 on every machine.
     const int expected = g.desyncAt >= 0 ? 3 : 0;
@@ -757,7 +789,9 @@ GameOutcome PlayGame(const GameSetup& g) {
         allExited = allExited && status == 0;
         size_t at = all.find("machine=");
         cameBackAs = at == std::string::npos ? "?" : all.substr(at, all.find(' ', at) - at);
-        summaries.push_back("machine " + std::to_string(joiners.size() + 1) + " again: " + all);
+        summaries.push_back(
+            (hostKilled ? std::string("machine 1") : "machine " + std::to_string(joiners.size() + 1)) +
+            " again: " + all);
     }
     for (pid_t r : relays) {
         kill(r, SIGKILL);
@@ -798,6 +832,35 @@ GameOutcome PlayGame(const GameSetup& g) {
         if (found <= g.desyncAt || found > g.desyncAt + 8) {
             outcome.why = "the desync after frame " + std::to_string(g.desyncAt) + " was found at " +
                           std::to_string(found);
+            return outcome;
+        }
+        outcome.ok = true;
+        return outcome;
+    }
+    if (hostKilled) {
+        // The machine that took over is the reference: the other who stayed
+        // drew what it drew, the old host its first frames and, back, all of them.
+        std::string took = summaries.size() > 1 ? summaries[1] : "";
+        if (Count(took, "hosted") != 1 || Count(took, "hostsLeft") != 1) {
+            outcome.why = "machine 2 did not take over: " + took;
+            return outcome;
+        }
+        std::vector<std::string> reference = Lines(traceOf(1, ""));
+        outcome.frames = static_cast<long long>(reference.size());
+        size_t ahead = static_cast<size_t>(g.inputDelay < 0 ? 8 : g.inputDelay);
+        if (reference.size() < 1000) {
+            outcome.why =
+                "the game after the hand-over lasted " + std::to_string(reference.size()) + " frames";
+            return outcome;
+        }
+        for (int m = 2; m < g.machines; ++m)
+            if (!SameTrace(reference, traceOf(m, ""), false, ahead, &outcome.why))
+                return outcome;
+        if (!SameTrace(reference, traceOf(0, ""), true, ahead, &outcome.why) ||
+            !SameTrace(reference, traceOf(0, "-again"), false, ahead, &outcome.why))
+            return outcome;
+        if (cameBackAs != "machine=1") {
+            outcome.why = "the old host came back as " + cameBackAs;
             return outcome;
         }
         outcome.ok = true;
@@ -913,11 +976,11 @@ int MachineMain(const Args& a) {
     bool ok = netplay::RunMachine(
         o, &r, &error,
         [](const net::Session& s, void*) {
-            if (s.Machine() == 0)
-                std::printf("port %u code %s\n", s.Port(), s.Code().c_str());
+            if (s.Machine() == 0 && s.IsHost())  // and what it would need to come back
+                std::printf("port %u code %s secret %llu\n", s.Port(), s.Code().c_str(),
+                            static_cast<unsigned long long>(s.Secret()));
             else  // what it would need to come back as itself
-                std::printf("secret %llu\n", static_cast<unsigned long long>(
-                                                 static_cast<const net::JoinSession&>(s).Secret()));
+                std::printf("secret %llu\n", static_cast<unsigned long long>(s.Secret()));
             std::fflush(stdout);
         },
         nullptr);
@@ -930,11 +993,11 @@ int MachineMain(const Args& a) {
         "machine=%d frames=%lld won=%d malformed=%lld unexpected=%lld replayed=%lld outOfOrder=%lld "
         "wrongCode=%lld wrongVersion=%lld full=%lld silent=%lld flood=%lld datagrams=%lld "
         "bytesSent=%lld bytesReceived=%lld udpSent=%lld udpReceived=%lld desyncs=%lld joins=%lld leaves=%lld "
-        "notYoursHere=%lld crowded=%lld keysDropped=%lld maxRssKb=%ld end=%s\n",
+        "notYoursHere=%lld crowded=%lld keysDropped=%lld hostsLeft=%d hosted=%d maxRssKb=%ld end=%s\n",
         r.machine + 1, r.frames, r.won ? 1 : 0, c.malformed, c.unexpected, c.replayed, c.outOfOrder,
         c.wrongCode, c.wrongVersion, c.full, c.silent, c.flood, c.datagrams, c.bytesSent, c.bytesReceived,
         c.udpBytesSent, c.udpBytesReceived, c.desyncs, c.joins, c.leaves, c.notYoursHere, c.crowded,
-        c.keysDropped, MaxRssKb(), r.end.c_str());
+        c.keysDropped, r.hostsLeft, r.hosted ? 1 : 0, MaxRssKb(), r.end.c_str());
     if (!r.latencies.empty()) {
         std::vector<double> l = r.latencies;
         std::sort(l.begin(), l.end());
@@ -950,6 +1013,19 @@ int MachineMain(const Args& a) {
 }
 
 int RelayMain(const Args& a) {
+    if (a.Has("--tcp")) {
+        netplay::TcpLinkOptions t;
+        t.toPort = static_cast<uint16_t>(a.Int("--to", 0));
+        t.lossPercent = static_cast<int>(a.Int("--loss", 10));
+        t.delayMs = static_cast<int>(a.Int("--delay-ms", 200));
+        t.jitterMs = static_cast<int>(a.Int("--jitter-ms", 50));
+        t.seed = static_cast<uint32_t>(a.Int("--seed", 1));
+        t.lifetimeMs = static_cast<int>(std::min<long long>(a.Int("--lifetime-s", 600), 86400) * 1000);
+        return netplay::RunTcpLink(t, [](uint16_t port) {
+            std::printf("relay %u\n", port);
+            std::fflush(stdout);
+        });
+    }
     netplay::RelayOptions o;
     o.hostPort = static_cast<uint16_t>(a.Int("--to", 0));
     o.lossPercent = static_cast<int>(a.Int("--loss", 10));
@@ -988,15 +1064,23 @@ int main(int argc, char** argv) {
     g.delayMs = static_cast<int>(a.Int("--delay-ms", 0));
     g.jitterMs = static_cast<int>(a.Int("--jitter-ms", 0));
     g.killRejoin = a.Has("--kill-rejoin");
+    g.killHost = a.Has("--kill-host");
+    if (g.killHost && (!a.Has("--through-relay") || a.Has("--kill-rejoin") || a.Int("--machines", 2) < 3)) {
+        std::fprintf(stderr,
+                     "tumblewick-netplay: --kill-host needs --through-relay and three machines or more, "
+                     "and excludes --kill-rejoin\n");
+        return 2;
+    }
     g.throughRelay = a.Has("--through-relay");
     g.relayExe = a.Get("--relay-exe", TW_RELAY_EXE);
+    g.relayAt = a.Get("--relay-at", "");
     g.attack = a.Has("--attack");
     g.help = a.Has("--help-pages");
     g.fullTrace = a.Has("--full-trace");
     g.desyncAt = a.Int("--desync-at", -1);
     // A game that lasts as long as its machines' deeds: the killed one's, the attack's.
-    g.frameMs =
-        static_cast<int>(a.Int("--frame-ms", g.delayMs > 0 ? 10 : (g.killRejoin || g.attack ? 1 : 0)));
+    g.frameMs = static_cast<int>(
+        a.Int("--frame-ms", g.delayMs > 0 ? 10 : (g.killRejoin || g.killHost || g.attack ? 1 : 0)));
     g.inputDelay = static_cast<int>(a.Int("--input-delay", 2));
     g.probes = static_cast<int>(a.Int("--latency", 0));
     g.realPause = a.Has("--real-pause") || g.probes > 0;
@@ -1071,8 +1155,10 @@ int main(int argc, char** argv) {
                                             : "all traces identical";
     std::printf("%lld games of %d machines%s%s%s%s: %s in %.1f s\n", games, g.machines,
                 g.loss || g.delayMs ? " over the bad link" : "", g.throughRelay ? " through the relay" : "",
-                g.killRejoin ? ", one killed and back" : "", g.attack ? ", under attack" : "", verdict,
-                seconds);
+                g.killRejoin ? ", one killed and back"
+                : g.killHost ? ", the host killed and back"
+                             : "",
+                g.attack ? ", under attack" : "", verdict, seconds);
     if (ok && keep.empty())
         rmdir(g.dir.c_str());
     return ok ? 0 : 1;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/options.h"
 #include "tools/relay_fuzz/relay_fuzz_check.h"
 
 namespace {
@@ -30,20 +31,17 @@ int main(int argc, char** argv) {
     long inputs = 20000;
     unsigned seed = 1;
     std::string corpus;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--inputs" && i + 1 < argc) {
-            inputs = std::atol(argv[++i]);
-        } else if (a == "--seed" && i + 1 < argc) {
-            seed = static_cast<unsigned>(std::atol(argv[++i]));
-        } else if (a == "--write-corpus" && i + 1 < argc) {
-            corpus = argv[++i];
-        } else {
-            std::fprintf(stderr,
-                         "usage: tumblewick-relay-fuzz-run [--inputs N] [--seed S] [--write-corpus DIR]\n");
-            return 2;
-        }
-    }
+    cli::Options cli("tumblewick-relay-fuzz-run", "",
+                     "The relay's path and envelope parsers on seeds of every shape, then on bounded random\n"
+                     "mutations of them, each read checked against what it must mean.");
+    cli.Number("inputs", "N", 0, 1000000000, &inputs, "mutated inputs to try (default 20000)")
+        .Number("seed", "S", 0, 0xFFFFFFFFll, &seed, "the mutations' seed (default 1)")
+        .Text("write-corpus", "DIR", &corpus, "write the seeds into DIR for libFuzzer and stop")
+        .Epilogue(
+            "Exit status: 0 when every input is read as it must be, 1 when one is not, 2 for a bad option.");
+    std::vector<std::string> operands;
+    if (int status = cli.Parse(argc, argv, &operands, 0, 0); status >= 0)
+        return status;
     std::vector<std::vector<uint8_t>> seeds = Seeds();
     if (!corpus.empty()) {
         int n = 0;
