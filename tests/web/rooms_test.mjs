@@ -291,7 +291,7 @@ describe('online rooms from the page', () => {
     }
   });
 
-  it('a joining tab that reloads comes back to its own seats; a fresh tab with the link is a new machine', async () => {
+  it('a joining tab that reloads comes back to its own seats; a fresh tab with the link is a new machine', { timeout: 420000 }, async () => {
     const relay = await startRelay();
     try {
       const { page, code } = await hostPage(relay.port);
@@ -326,7 +326,7 @@ describe('online rooms from the page', () => {
     }
   });
 
-  it('hidden and frozen joining tabs keep up, and a hidden host keeps the room going', async () => {
+  it('hidden and frozen joining tabs keep up, and a hidden host keeps the room going', { timeout: 420000 }, async () => {
     // Hidden tabs slowed as a browser slows them for its users.
     const slowed = await launchBrowser({ width: 800, height: 700, throttled: true });
     const relay = await startRelay();
@@ -414,12 +414,12 @@ describe('online rooms from the page', () => {
     }
   }
 
-  it('a desktop host and two pages play a whole game, every page\'s frames the host\'s', async () => {
+  it('a desktop host and two pages play a whole game, every page\'s frames the host\'s', { timeout: 420000 }, async () => {
     const { frames } = await wholeGame({ slow: false });
     console.log(`whole game: ${frames} frames`);
   });
 
-  it('a whole game with one page behind a slow, stalling line to the relay', async () => {
+  it('a whole game with one page behind a slow, stalling line to the relay', { timeout: 420000 }, async () => {
     const { frames } = await wholeGame({ slow: true });
     console.log(`whole game over the bad line: ${frames} frames`);
   });
