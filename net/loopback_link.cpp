@@ -417,6 +417,20 @@ void LoopbackRoom::Kill(int number) {
     Leave(number, false);
 }
 
+void LoopbackRoom::Cut(int number) {
+    int slot = members[static_cast<size_t>(number)].slot;
+    for (size_t i = 0; i < members.size() && slot >= 0; ++i) {
+        auto& inbox = members[i].inbox;
+        inbox.erase(std::remove_if(inbox.begin(), inbox.end(),
+                                   [&](const Due& d) {
+                                       return d.event.kind == relay::ClientEvent::Message &&
+                                              d.event.slot == slot;
+                                   }),
+                    inbox.end());
+    }
+    Leave(number, false);
+}
+
 void LoopbackRoom::Silence(int number) {
     members[static_cast<size_t>(number)].silent = true;
     members[static_cast<size_t>(number)].inbox.clear();

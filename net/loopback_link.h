@@ -123,6 +123,10 @@ public:
     std::unique_ptr<RoomPort> Enter(bool open, int delayMs, int* number = nullptr);
     // The machine is gone, as a killed program's socket is: the others hear Left.
     void Kill(int number);
+    // The same, and what it sent that has not arrived yet is lost with it
+    // (the power cut, not the program killed): the others may differ in what
+    // they have of it.
+    void Cut(int number);
     // Nothing more comes from or to it, and the room does not notice (a link
     // that went quiet, until the relay's idle timeout).
     void Silence(int number);

@@ -882,7 +882,9 @@ protected:
 
 struct DropCase {
     const char* name;
-    int playMs;  // before the host goes
+    int playMs;            // before the host goes
+    bool quiet = false;    // its link goes quiet and the relay does not notice: the silence tells
+    bool nextFar = false;  // the next host is far from the relay: the other has frames it lacks
 };
 void PrintTo(const DropCase& c, std::ostream* out) {
     *out << c.name;
@@ -893,16 +895,24 @@ class NetRoomDrops : public NetRoom, public ::testing::WithParamInterface<DropCa
 // hosts, the gone host's seats are the computer's, and the two left draw the
 // same frames to the end.
 TEST_P(NetRoomDrops, TheNextMachineHostsAndTheOthersPlayOnAlike) {
-    ASSERT_GE(Join(5), 0);
-    ASSERT_GE(Join(40), 0);
+    ASSERT_GE(Join(GetParam().nextFar ? 60 : 5), 0);
+    ASSERT_GE(Join(GetParam().nextFar ? 2 : 40), 0);
     Play(GetParam().playMs, 61);
     At(0).world.Load();
     const bool inPlay = playerCount != 0;
     const size_t before = At(0).events.size();
     int hostSeats[4] = {};
     for (int s = 0; s < 4; ++s) hostSeats[s] = At(0).session().SeatsNow().Owner(s) == 0;
-    Kill(0);
-    Play(8000, 62);
+    if (GetParam().quiet) {
+        room.Silence(At(0).number);
+        At(0).alive = false;
+    } else if (GetParam().nextFar) {
+        room.Cut(At(0).number);
+        At(0).alive = false;
+    } else {
+        Kill(0);
+    }
+    Play(8000 + (GetParam().quiet ? options.linkTimeoutMs : 0), 62);
     Settle(2000);
     ASSERT_TRUE(stops.empty()) << stops[0];
     EXPECT_TRUE(At(1).session().IsHost());
@@ -1027,7 +1037,9 @@ TEST(NetRoomDoor, AJoinTheRelayRefusesEndsAtOnceWithItsWords) {
 
 INSTANTIATE_TEST_SUITE_P(Room, NetRoomDrops,
                          ::testing::Values(DropCase{"before_any_pick", 60}, DropCase{"mid_selection", 1500},
-                                           DropCase{"mid_turn", 9000}, DropCase{"late_in_play", 20000}),
+                                           DropCase{"mid_turn", 9000}, DropCase{"late_in_play", 20000},
+                                           DropCase{"mid_turn_link_quiet", 9000, true},
+                                           DropCase{"mid_turn_next_host_far", 9000, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

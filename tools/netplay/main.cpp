@@ -751,12 +751,20 @@ GameOutcome PlayGame(const GameSetup& g) {
     }
     bool hostKilled = false;
     if (g.killHost) {
-        // Once the host has drawn some hundreds of frames (its trace has
-        // grown), it dies without a word; then it comes back, as a joiner, by
-        // the secret it printed when it opened the room.
+        // Once every machine has drawn some hundreds of frames (each one's
+        // trace has grown: all are in and have the whole game), the host dies
+        // without a word; then it comes back, as a joiner, by the secret it
+        // printed when it opened the room.
         auto until = Clock::now() + std::chrono::seconds(60);
-        struct stat st {};
-        while (Clock::now() < until && (stat(traceOf(0, "").c_str(), &st) != 0 || st.st_size < 8192))
+        auto allUnderWay = [&] {
+            for (int m = 0; m < g.machines; ++m) {
+                struct stat st {};
+                if (stat(traceOf(m, "").c_str(), &st) != 0 || st.st_size < 8192)
+                    return false;
+            }
+            return true;
+        };
+        while (Clock::now() < until && !allUnderWay())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         kill(host, SIGKILL);
         Wait(host, Clock::now() + std::chrono::seconds(5));
