@@ -9,6 +9,7 @@
 #                               with rooms ticking once a second, then the attack run
 #   ROOMS="10 100 1000" MEMORY_ROOMS="10 4000" LIBRARY_ROOMS="100 400" bash bench/relay_bench.sh   other counts
 #   SECONDS_EACH=8 (the default)                                                   each rung's length
+#   RELAY_NICE=-10                          the relay's priority, on a machine shared with other work
 # After the memory ladder, the game-pace ladder once more on the same forwarding
 # built on libwebsockets (bench/relay_lws.cpp), for the choice of library.
 set -euo pipefail
@@ -28,6 +29,13 @@ ulimit -n 200000 2>/dev/null || ulimit -n "$(ulimit -Hn)"
 echo "descriptors: $(ulimit -n) per process"
 cores="$(nproc)"
 relayCore=$((cores > 2 ? 1 : 0))
+# On a machine busy with other work the relay's core is shared too:
+# RELAY_NICE=-10 (as root) lets the relay have it, and says so.
+nice=""
+if [ -n "${RELAY_NICE:-}" ]; then
+  nice="nice -n $RELAY_NICE"
+  echo "the relay runs at nice $RELAY_NICE; load average $(cut -d' ' -f1-3 /proc/loadavg)"
+fi
 loadCores="$((cores > 4 ? 2 : 0))-$((cores - 1))"
 seconds="${SECONDS_EACH:-8}"
 work="$(mktemp -d)"
@@ -38,13 +46,24 @@ trap cleanup EXIT
 start_relay() {
   rm -f "$work/ports"
   if [ "$impl" = lws ]; then
-    port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
-    taskset -c "$relayCore" "$lws" "$port" 2>"$work/relay.log" &
-    pid=$!
-    sleep 0.3
+    # It binds without SO_REUSEADDR: a port that sockets closed by the ladder
+    # still hold is refused, so another is tried.
+    for _ in $(seq 10); do
+      # Below the ephemeral range, where the ladder's closed sockets wait out their time.
+      port=$((20000 + RANDOM % 12000))
+      $nice taskset -c "$relayCore" "$lws" "$port" 2>"$work/relay.log" &
+      pid=$!
+      for _ in $(seq 40); do
+        kill -0 "$pid" 2>/dev/null || break
+        (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null && return
+        sleep 0.05
+      done
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    done
     return
   fi
-  taskset -c "$relayCore" "$relay" --bind 127.0.0.1 --port 0 --metrics-port 0 --port-file "$work/ports" "$@" \
+  $nice taskset -c "$relayCore" "$relay" --bind 127.0.0.1 --port 0 --metrics-port 0 --port-file "$work/ports" "$@" \
     2>"$work/relay.log" &
   pid=$!
   for _ in $(seq 100); do [ -f "$work/ports" ] && break; sleep 0.05; done
@@ -56,10 +75,14 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 ladder() {
 local period="$1"
 shift
-echo "rooms | p50 ms | p99 ms | p99.9 ms | relay CPU (one core) | relay RSS KiB | KiB per room | messages received"
+echo "rooms | p50 ms | p99 ms | p99.9 ms | relay CPU (one core) | CPU us per room tick | relay RSS KiB | KiB per room | messages received"
 for rooms in "$@"; do
   start_relay --max-rooms 20000 --max-connections 60000
-  base="$(awk '/VmRSS/{print $2}' "/proc/$pid/status")"
+  if ! base="$(awk '/VmRSS/{print $2}' "/proc/$pid/status" 2>/dev/null)" || [ -z "$base" ]; then
+    echo "$rooms | the relay did not start: $(tail -c 300 "$work/relay.log" | tr '\n' ' ')"
+    wait "$pid" 2>/dev/null || true; pid=""
+    continue
+  fi
   t0="$(cpu_ticks)"
   s0="$(date +%s.%N)"
   out="$(taskset -c "$loadCores" "$load" --relay 127.0.0.1:"$port" --rooms "$rooms" --seconds "$seconds" \
@@ -75,7 +98,11 @@ for rooms in "$@"; do
   received="$(echo "$line" | sed -n 's/.*received \([0-9]*\),.*/\1/p')"
   cpu="$(echo "$t0 $t1 $s0 $s1 $(getconf CLK_TCK)" | awk '{printf "%.0f %%", 100 * ($2 - $1) / $5 / ($4 - $3)}')"
   per="$(echo "$peak $base $rooms" | awk '{printf "%.1f", ($1 - $2) / $3}')"
-  echo "$rooms | $p50 | $p99 | $p999 | $cpu | $peak | $per | $received $(echo "$out" | tail -1)"
+  # The relay's own time for one tick of one room (4 messages in, 6 out),
+  # whatever share of its core the rest of the machine left it.
+  tick="$(echo "$t0 $t1 $s0 $s1 $(getconf CLK_TCK) $rooms $period" |
+    awk '{printf "%.0f", 1e6 * ($2 - $1) / $5 / (($4 - $3) * $6 * 1000 / $7)}')"
+  echo "$rooms | $p50 | $p99 | $p999 | $cpu | $tick | $peak | $per | $received $(echo "$out" | tail -1)"
   if [ -n "$p99" ] && awk -v p="$p99" 'BEGIN { exit !(p <= 10) }' && echo "$out" | grep -q '^ok$'; then
     held="$rooms"
   fi
@@ -85,6 +112,7 @@ echo "At the game's pace (a tick every 75 ms):"
 held=0
 ladder 75 ${ROOMS:-10 100 400 800 1000 1200 1400 1600 2000 3000 4800}
 echo "rooms of four one core held at the game's pace with p99 <= 10 ms (the largest count above): $held"
+echo "(a whole core at the cost per room tick above holds 1e6 / (13.3 x that cost) rooms)"
 echo
 # Descriptors bound the count: four per room here and four in the load generator.
 echo "Memory, rooms ticking once a second (so the relay's queues stay empty):"

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "control/game_state.h"
@@ -56,6 +57,7 @@ bool GameJournal::Begin(const std::string& folder, uint32_t seed, uint32_t newFl
     replay.clear();
     replaying = false;
     keysWritten = resumed = false;
+    keysFrom = eventsFrom = 0;
     displayKept = -1;
     displays.clear();
     Header h;
@@ -89,6 +91,7 @@ bool GameJournal::BeginResume(const std::string& path, const Contents& contents)
     quickNow = false;
     keysWritten = false;
     resumed = true;
+    keysFrom = eventsFrom = 0;
     // The window comes up as the game was left, whatever the settings say since.
     displayKept = contents.windowed;
     displays.clear();
@@ -100,6 +103,60 @@ bool GameJournal::BeginResume(const std::string& path, const Contents& contents)
     warned = !ok;
     Attach(true);
     return ok;
+}
+
+bool GameJournal::BeginFollow(const std::string& path, const Contents& contents) {
+    flags = contents.header.flags;
+    frames = 0;
+    turns = 0;
+    turnEnded = false;
+    warned = false;
+    finished = contents.finished;
+    journalSeed = contents.header.seed;
+    replay.clear();
+    next = 0;
+    target = contents.frames;
+    replaying = target > 0;
+    quickNow = false;
+    keysWritten = false;
+    resumed = true;
+    // The frame killed half way may have its keys written already, and the
+    // room's events go in as they are sent, ahead of the frames drawn.
+    keysFrom = eventsFrom = contents.frames;
+    if (!contents.keys.empty())
+        keysFrom = std::max(keysFrom, contents.keys.back().frame + 1);
+    if (!contents.room.events.empty())
+        eventsFrom = std::max(eventsFrom, contents.room.events.back().frame + 1);
+    displayKept = contents.windowed;
+    displays.clear();
+    platform::SetResumedDisplay(contents.windowed);
+    std::string error;
+    bool ok = writer.Continue(path, contents, &error);
+    if (!ok && say)
+        say(error + ": this game goes on but will not be kept");
+    warned = !ok;
+    Attach(false);
+    return ok;
+}
+
+void GameJournal::RoomOpened(const std::string& code, uint16_t port, uint64_t relayKey,
+                             const std::string& relay) {
+    if (!finished && frames == 0 && !resumed)
+        writer.Room(code, port, relayKey, relay);
+}
+
+void GameJournal::SecretGiven(int machine, uint64_t proof) {
+    if (finished)
+        return;
+    writer.Secret(std::max(frames, target), machine, proof);
+    Warn();
+}
+
+void GameJournal::RoomEvents(uint32_t frame, const RoomEvent* events, size_t count) {
+    if (finished || frame < eventsFrom || count == 0)
+        return;
+    writer.Events(std::max(frames, target), frame, events, count);
+    Warn();
 }
 
 void GameJournal::BeginPlayback(const Contents& contents) {
@@ -117,6 +174,7 @@ void GameJournal::BeginPlayback(const Contents& contents) {
     quickNow = false;
     keysWritten = false;
     resumed = true;
+    keysFrom = eventsFrom = 0;
     displayKept = -1;
     displays = contents.displays;
     nextDisplay = 0;
@@ -155,6 +213,8 @@ void GameJournal::KeyReachedGame(int key, bool shared) {
         return;  // already in the file, or the game is over
     if (shared != ((flags & kNetwork) != 0))
         return;  // a network game's help pages are this machine's own
+    if (frames < keysFrom)
+        return;
     const uint8_t k = static_cast<uint8_t>(key);
     writer.Keys(frames, &k, 1, shared);
     keysWritten = true;

@@ -27,6 +27,13 @@ public:
     // Plays `contents` (read from `path`) back before the first frame the
     // players see, then goes on writing the same file.
     bool BeginResume(const std::string& path, const Contents& contents);
+    // A network host's game going on in the same file: its session plays the
+    // room's events again, and this only writes what comes after them.
+    bool BeginFollow(const std::string& path, const Contents& contents);
+    // A network host's room, its secrets and each frame's events (net/room_journal.h).
+    void RoomOpened(const std::string& code, uint16_t port, uint64_t relayKey, const std::string& relay);
+    void SecretGiven(int machine, uint64_t proof);
+    void RoomEvents(uint32_t frame, const RoomEvent* events, size_t count);
     // Plays `contents` back frame by frame at the pace of whatever runs the
     // game, writing nothing: a kept game watched again.
     void BeginPlayback(const Contents& contents);
@@ -60,6 +67,8 @@ private:
     size_t next = 0;
     uint32_t target = 0;
     bool replaying = false, dispatching = false, quickNow = false;
+    // Followed: keys and events of frames below these are in the file already.
+    uint32_t keysFrom = 0, eventsFrom = 0;
     // The display as last written (-1: not yet); a watched game's changes of it.
     int displayKept = -1;
     std::vector<std::pair<uint32_t, uint8_t>> displays;

@@ -226,6 +226,30 @@ ReadResult Parse(const uint8_t* data, size_t size, const Build* build, Contents*
                     out->displays.push_back({frame, p[4]});
                 }
                 break;
+            case kRoom:
+                ok = version >= 3 && length >= 4 + 6 + 2 + 8 && !out->room.kept;
+                if (ok) {
+                    out->room.kept = true;
+                    out->room.code.assign(reinterpret_cast<const char*>(p + 4), 6);
+                    out->room.port = static_cast<uint16_t>(p[10] | p[11] << 8);
+                    out->room.relayKey = Get64(p + 12);
+                    out->room.relay.assign(reinterpret_cast<const char*>(p + 20), length - 20);
+                }
+                break;
+            case kSecret:
+                ok = version >= 3 && length == 4 + 1 + 8 && p[4] >= 1 && p[4] < 4;
+                if (ok)
+                    out->room.proofs[p[4]] = Get64(p + 5);
+                break;
+            case kEvents:
+                ok = version >= 3 && length > 8 && (length - 8) % 3 == 0 && Get32(p + 4) <= kMaxFrames &&
+                     (out->room.events.empty() || Get32(p + 4) >= out->room.events.back().frame);
+                for (size_t i = 8; ok && i < length; i += 3) {
+                    ok = p[i] >= 1 && p[i] <= 3 && p[i + 1] < 4;
+                    if (ok)
+                        out->room.events.push_back({Get32(p + 4), p[i], p[i + 1], p[i + 2]});
+                }
+                break;
             default:
                 ok = false;
         }

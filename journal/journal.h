@@ -18,8 +18,9 @@
 
 namespace journal {
 
-// 2 added the display record; a journal of format 1 reads as one with none.
-constexpr uint32_t kFormatVersion = 2;
+// 2 added the display record, 3 a host's room; a journal of an older format
+// reads as one with none.
+constexpr uint32_t kFormatVersion = 3;
 constexpr uint32_t kOldestFormat = 1;
 constexpr size_t kHeaderSize = 64;
 constexpr size_t kFramesSlot = 48;  // offset of the frames count in the header
@@ -38,6 +39,14 @@ enum RecordKind : uint8_t {
     kFinished = 4,    // u32 frame, u8 winner
     kResumed = 5,     // u32 frame: a later run went on from here
     kDisplay = 6,     // u32 frame, u8 1 in a window, 0 full screen: the display from that frame on
+    // A network host's, so that it can open its room again:
+    // u32 frame, 6 code, u16 port, u64 the relay's key for the room, then the
+    // relay's HOST[:PORT] (none: a direct room)
+    kRoom = 7,
+    kSecret = 8,  // u32 frame, u8 machine, u64 the proof of the secret its welcome gave it (never the secret)
+    // u32 frame, u32 the frame the events are in (sent to the machines, not
+    // yet drawn here), then (u8 kind, u8 machine, u8 key) for each of them
+    kEvents = 9,
 };
 
 struct Build {
@@ -71,6 +80,23 @@ struct TurnSummary {
     int Leader() const;
 };
 
+// One thing that happened in a network host's room before a frame: a key of
+// a machine, a machine in, a machine gone (net/protocol.h's Event).
+struct RoomEvent {
+    uint32_t frame = 0;
+    uint8_t kind = 0, machine = 0, key = 0;
+};
+
+struct Room {
+    bool kept = false;
+    std::string code;   // six characters
+    uint16_t port = 0;  // a direct room's
+    std::string relay;  // or the relay's
+    uint64_t relayKey = 0;
+    uint64_t proofs[4] = {};  // of each machine's secret, as the host checks one
+    std::vector<RoomEvent> events;
+};
+
 struct Contents {
     Header header;
     std::vector<KeyEvent> keys;
@@ -81,6 +107,7 @@ struct Contents {
     int windowed = -1;    // the display the game was last in; -1 when none is kept
     // Every change of display, in order: frame, then 1 in a window, 0 full screen.
     std::vector<std::pair<uint32_t, uint8_t>> displays;
+    Room room;             // a network host's room, when kept
     size_t goodBytes = 0;  // the file up to the end of its last good record
     bool damaged = false;  // something past goodBytes was not a whole good record
     std::string damage;    // what, for the one line the player sees

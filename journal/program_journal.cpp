@@ -73,8 +73,13 @@ std::vector<Listed> ListJournals(const std::string& folder) {
 }
 
 bool Resumable(const Listed& game) {
-    return game.readable && !game.contents.finished && !game.contents.keys.empty() &&
-           (game.contents.header.flags & kNetwork) == 0;
+    const Contents& c = game.contents;
+    if (!game.readable || c.finished)
+        return false;
+    // A network host's, whose room opens again; a joiner's comes back by its --join command.
+    if (c.header.flags & kNetwork)
+        return (c.header.flags & kHost) != 0 && c.room.kept && !c.room.events.empty();
+    return !c.keys.empty();
 }
 
 std::string Describe(const Listed& game) {

@@ -30,7 +30,8 @@ struct Listed {
 };
 // The journals in `folder`, the last played first.
 std::vector<Listed> ListJournals(const std::string& folder);
-// Waiting to be resumed: a game of one machine, not finished, with a key in it.
+// Waiting to be resumed: a game of one machine, not finished, with a key in
+// it, or a network host's whose room can open again.
 bool Resumable(const Listed& game);
 // --list: one line a game; returns the exit status.
 int PrintList(const std::string& folder, std::FILE* out);

@@ -170,6 +170,42 @@ void Writer::Display(uint32_t frame, bool windowed) {
     Record(kDisplay, payload, sizeof payload);
 }
 
+void Writer::Room(const std::string& code, uint16_t port, uint64_t relayKey, const std::string& relay) {
+    uint8_t payload[255] = {};
+    std::memcpy(payload + 4, code.data(), std::min<size_t>(code.size(), 6));
+    payload[10] = static_cast<uint8_t>(port);
+    payload[11] = static_cast<uint8_t>(port >> 8);
+    for (int i = 0; i < 8; ++i) payload[12 + i] = static_cast<uint8_t>(relayKey >> (8 * i));
+    const size_t n = std::min<size_t>(relay.size(), sizeof payload - 20);
+    std::memcpy(payload + 20, relay.data(), n);
+    Record(kRoom, payload, 20 + n);
+}
+
+void Writer::Secret(uint32_t frame, int machine, uint64_t secret) {
+    uint8_t payload[13];
+    Put32(payload, frame);
+    payload[4] = static_cast<uint8_t>(machine);
+    for (int i = 0; i < 8; ++i) payload[5 + i] = static_cast<uint8_t>(secret >> (8 * i));
+    Record(kSecret, payload, sizeof payload);
+}
+
+void Writer::Events(uint32_t frame, uint32_t eventsFrame, const RoomEvent* events, size_t count) {
+    while (count > 0) {
+        uint8_t payload[8 + 3 * 80];
+        Put32(payload, frame);
+        Put32(payload + 4, eventsFrame);
+        const size_t n = count < 80 ? count : 80;
+        for (size_t i = 0; i < n; ++i) {
+            payload[8 + 3 * i] = events[i].kind;
+            payload[9 + 3 * i] = events[i].machine;
+            payload[10 + 3 * i] = events[i].key;
+        }
+        Record(kEvents, payload, 8 + 3 * n);
+        events += n;
+        count -= n;
+    }
+}
+
 void Writer::Frames(uint32_t frames) {
     if (header == nullptr)
         return;

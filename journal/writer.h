@@ -33,6 +33,10 @@ public:
     void Finished(uint32_t frame, int winner);
     void Resumed(uint32_t frame);
     void Display(uint32_t frame, bool windowed);
+    // A network host's room: where it is, who may come back, what happened in it.
+    void Room(const std::string& code, uint16_t port, uint64_t relayKey, const std::string& relay);
+    void Secret(uint32_t frame, int machine, uint64_t secret);
+    void Events(uint32_t frame, uint32_t eventsFrame, const RoomEvent* events, size_t count);
     // Every frame: the count in the header, one store into a shared mapping.
     void Frames(uint32_t frames);
     // Asks the helper thread to take the file to the disk; returns at once.

@@ -89,7 +89,7 @@ bool HostSession::Start(const Options& o, std::string* error) {
     for (int attempt = 0; attempt < 5; ++attempt) {
         std::string made = MakeRoomCode(RandomBits());
         bool taken = false;
-        std::unique_ptr<Link> l = OpenRelayRoom(o.relay, made, o.joinTimeoutMs, error, &taken);
+        std::unique_ptr<Link> l = OpenRelayRoom(o.relay, made, o.joinTimeoutMs, error, &taken, &relayKey);
         if (l) {
             codeText = made;
             return Start(o, std::move(l), error);
@@ -116,6 +116,61 @@ bool HostSession::Start(const Options& o, std::unique_ptr<Link> l, std::string*)
     while (ownSecret == 0) ownSecret = RandomBits();
     proofs[0] = SecretProof(ownSecret);
     rosterDue = true;
+    return true;
+}
+
+bool HostSession::Reopen(const Options& o, const Kept& kept, std::string* error) {
+    std::unique_ptr<Link> l;
+    if (o.relay.empty()) {
+        l = ListenEnet(o.port, kPeerSlots, error);
+        if (!l) {
+            *error =
+                "cannot open room " + kept.code + " again on port " + std::to_string(o.port) + ": " + *error;
+            return false;
+        }
+    } else {
+        // By its old code, proven by the key the relay gave when it was first opened.
+        bool taken = false;
+        l = OpenRelayRoom(o.relay, kept.code, o.joinTimeoutMs, error, &taken, &relayKey, kept.relayKey);
+        if (!l) {
+            *error = "cannot open room " + kept.code + " again on the relay " + o.relay + ": " + *error;
+            return false;
+        }
+    }
+    return Reopen(o, kept, std::move(l), error);
+}
+
+bool HostSession::Reopen(const Options& o, const Kept& kept, std::unique_ptr<Link> l, std::string* error) {
+    if (kept.code.size() != static_cast<size_t>(kCodeLength)) {
+        *error = "the journal keeps no room code";
+        return false;
+    }
+    codeText = kept.code;
+    if (!Start(o, std::move(l), error))
+        return false;
+    seed = kept.seed;
+    for (int m = 1; m < kMaxMachines; ++m) proofs[m] = kept.proofs[m];
+    log = kept.log;
+    resumeTo = kept.frames;
+    // The frames sent before the kill, as far as any input delay reaches, were
+    // empty but for the events kept: the machines may have drawn them.
+    finalized =
+        std::max(kept.frames + 2 + static_cast<uint32_t>(kMaxDelay), log.empty() ? 0u : log.back().frame + 1);
+    // Whoever was in when the host went is gone until it comes back.
+    bool present[kMaxMachines] = {true, false, false, false};
+    for (const LogEvent& e : log)
+        if (e.event.kind != Event::Key && e.event.machine < kMaxMachines)
+            present[e.event.machine] = e.event.kind == Event::Joined;
+    std::string gone;
+    for (int m = 1; m < kMaxMachines; ++m) {
+        if (present[m]) {
+            pending.push_back({Event::Left, static_cast<uint8_t>(m), 0});
+            gone += (gone.empty() ? "" : ", ") + std::to_string(m + 1);
+        }
+    }
+    if (!gone.empty())
+        Say("room " + codeText + " is open again at frame " + std::to_string(kept.frames) + "; machine" +
+            (gone.size() > 1 ? "s " : " ") + gone + " come back by the same command as before");
     return true;
 }
 
@@ -495,6 +550,8 @@ void HostSession::Welcome(Peer& p, const Message& hello) {
     uint64_t given = back ? hello.secret : 0;
     while (given == 0) given = RandomBits();
     proofs[chosen] = SecretProof(given);
+    if (!back && options.secretGiven != nullptr)
+        options.secretGiven(chosen, proofs[chosen], options.secretUser);
     p.machine = chosen;
     p.state = Peer::Playing;
     p.lastSequence = 0;
@@ -529,6 +586,7 @@ void HostSession::Welcome(Peer& p, const Message& hello) {
 
 void HostSession::Finalize(uint32_t upTo) {
     while (finalized < upTo) {
+        const size_t first = log.size();
         // The host's own events first, then each machine's share of keys, so
         // that no machine's keys can crowd out another's.
         size_t take = std::min(pending.size(), static_cast<size_t>(kMaxFrameEvents));
@@ -552,6 +610,9 @@ void HostSession::Finalize(uint32_t upTo) {
             p->windowKeys += n;
             room -= n;
         }
+        if (options.frameMade != nullptr && log.size() > first)
+            options.frameMade(finalized, &log[first], static_cast<int>(log.size() - first),
+                              options.secretUser);
         sentAt[finalized % kAhead] = link->Now();
         ++finalized;
         for (const auto& p : peers) {
@@ -748,7 +809,16 @@ void HostSession::Upkeep() {
 }
 
 FrameKeySource::Outcome HostSession::Frame() {
-    if (options.frameMs > 0) {
+    // A resumed room plays its journal's frames without pause, the last as it was shown.
+    const bool catching = frame + 1 < resumeTo;
+    if (catching != catchingNow) {
+        catchingNow = catching;
+        if (options.catchingUp != nullptr)
+            options.catchingUp(catching);
+        if (!catching)
+            startedAt = link->Now() - frame * static_cast<uint32_t>(options.frameMs);
+    }
+    if (options.frameMs > 0 && !catching) {
         uint32_t due = startedAt + frame * static_cast<uint32_t>(options.frameMs);
         int32_t wait = static_cast<int32_t>(due - link->Now());
         if (wait > 0) {
@@ -757,7 +827,7 @@ FrameKeySource::Outcome HostSession::Frame() {
         }
     }
     Pump(0);
-    if (options.maxLeadFrames > 0) {
+    if (options.maxLeadFrames > 0 && frame >= resumeTo) {
         for (const auto& p : peers) {
             if (p != nullptr && p->state == Peer::Playing &&
                 p->lastHashFrame + static_cast<uint32_t>(options.maxLeadFrames) < frame) {
@@ -784,8 +854,8 @@ FrameKeySource::Outcome HostSession::Frame() {
 }
 
 bool HostSession::TakeLocalKey(int key) {
-    if (stopped || !SharedKeyCode(key))
-        return true;
+    if (stopped || !SharedKeyCode(key) || frame < resumeTo)
+        return true;  // while the journal plays again, the keyboard waits
     if (!seats.MayPress(machine)) {
         if (DispatchingFrom() != KeyFrom::Seat)
             ++counts.notYoursHere;  // a computer player here plays no seat of ours

@@ -20,6 +20,7 @@
 #include "journal/program_journal.h"
 #include "journal/state_folder.h"
 #include "net/room_code.h"
+#include "net/room_journal.h"
 #include "net/session.h"
 #include "platform/settings.h"
 #include "relay/client.h"
@@ -35,16 +36,66 @@ void Say(const std::string& line) {
     std::fprintf(stderr, "tumblewick: %s\n", line.c_str());
 }
 
+// A network game's journal: outlives the frame loop, whatever happens.
+journal::GameJournal& NetworkJournal() {
+    static journal::GameJournal game;
+    return game;
+}
+
 // Why a network game's journal does not resume here, in one line's words.
 std::string NetworkJournalLine(const std::string& path, const journal::Contents& contents) {
     if (contents.header.flags & journal::kHost)
         return "cannot resume " + path +
-               ": it is the host's journal of a network room, which goes on only with the others (host "
-               "again, and they join); a new game starts (the journal plays with tumblewick-replay "
-               "--journal)";
+               ": it keeps no room to open again (a host's journal of an older build); a new game starts "
+               "(the journal plays with tumblewick-replay --journal)";
     return "cannot resume " + path +
            ": this machine joined that network room, whose game is the host's: while the host plays on, "
            "the same --join command again takes back this machine's seats; a new game starts";
+}
+
+void PrintHints(const net::Options& options, const net::Session& session);
+
+// A network host's game killed mid-way: its room opens again with the same
+// code (on the same port, or the same relay) and the journal's frames are
+// played again; the others come back by the command they typed before.
+int ResumeRoom(const std::string& path, const journal::Contents& contents,
+               platform::RunGameFunction runGame) {
+    net::HostSession::Kept kept;
+    std::string error;
+    if (!net::KeptRoom(contents, &kept, &error)) {
+        Say("cannot resume " + path + ": " + error);
+        return 1;
+    }
+    net::Options options;
+    options.host = true;
+    options.port = contents.room.port;
+    options.relay = contents.room.relay;
+    options.catchingUp = &CatchingUp;
+    if (!platform::DisplayCanOpen())
+        return runGame();
+    static net::HostSession host;  // outlive the frame loop, whatever happens
+    static journal::GameJournal game;
+    game.say = &Say;
+    net::KeepSecrets(&options, &game);
+    if (!host.Reopen(options, kept, &error)) {
+        Say("cannot resume " + path + ": " + error +
+            (options.relay.empty()
+                 ? std::string()
+                 : "; if the others play on with another host, tumblewick --join " + kept.code + " --relay " +
+                       options.relay + " brings this machine back"));
+        return 1;
+    }
+    PrintHints(options, host);
+    game.BeginFollow(path, contents);
+    net::Attach(&host);
+    int result = runGame();
+    host.Finish();
+    net::Attach(nullptr);
+    game.End();
+    const std::string folder = journal::StateFolder();
+    journal::KeepNewest(folder, journal::kJournalPrefix, journal::kJournalSuffix, journal::kJournalsKept,
+                        path);
+    return result;
 }
 
 // A game of one machine, journalled: a new one, or the one asked for.
@@ -74,6 +125,11 @@ int LocalGame(const journal::Request& request, platform::RunGameFunction runGame
         if (!path.empty()) {
             if (!journal::ReadFile(path, &contents, &error)) {
                 Say("cannot resume " + path + ": " + error + "; a new game starts");
+            } else if ((contents.header.flags & journal::kHost) && contents.room.kept && !contents.finished) {
+                if (contents.damaged)
+                    Say(path + ": " + contents.damage + "; resuming from its last good record, frame " +
+                        std::to_string(contents.frames));
+                return ResumeRoom(path, contents, runGame);
             } else if (contents.header.flags & journal::kNetwork) {
                 Say(NetworkJournalLine(path, contents));
             } else if (contents.finished) {
@@ -166,7 +222,9 @@ void PrintHints(const net::Options& options, const net::Session& session) {
 // through a link.
 std::string SecretFile(const net::Options& o) {
     const std::string folder = journal::StateFolder();
-    if (folder.empty())
+    std::string error;
+    // A first game on this machine: the folder is not there yet.
+    if (folder.empty() || !journal::EnsureFolder(folder, &error))
         return "";
     std::string key = o.relay + "|" + o.address + ":" + std::to_string(o.port) + "|" + o.code;
     uint64_t h = 0xcbf29ce484222325ull;
@@ -367,6 +425,8 @@ int Program(int argc, char** argv, platform::RunGameFunction runGame) {
     options.catchingUp = &CatchingUp;
     if (!options.host)
         options.secret = KeptSecret(options);
+    else
+        net::KeepSecrets(&options, &NetworkJournal());
     // No screen to play on: the game says so as it would alone, and fails,
     // before a port is opened or a host is asked in.
     if (!platform::DisplayCanOpen())
@@ -393,12 +453,15 @@ int Program(int argc, char** argv, platform::RunGameFunction runGame) {
     } else {
         KeepSecret(join.Secret());
     }
-    // Every machine keeps the host's frames; a joiner's journal is a replay of
-    // the room as it saw it, never resumed on its own.
-    static journal::GameJournal game;
+    journal::GameJournal& game = NetworkJournal();
     game.say = &Say;
     game.Begin(journal::StateFolder(), session.Seed(),
                journal::kNetwork | (options.host ? static_cast<uint32_t>(journal::kHost) : 0u));
+    if (options.host)
+        net::KeepRoom(&host, options, &game, false);
+    // Every machine keeps the host's frames; a joiner's journal is a replay of
+    // the room as it saw it, never resumed on its own: it comes back by its
+    // --join command. The host's keeps the room too, to be opened again.
     net::Attach(&session);
     const std::string written = game.File().Path();
     int result = runGame();

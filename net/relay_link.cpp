@@ -4,6 +4,8 @@
 #include <deque>
 #include <vector>
 
+#include "relay/envelope.h"
+
 namespace net {
 namespace {
 
@@ -25,8 +27,9 @@ uint32_t Milliseconds() {
 // The relay's client as a room's port, on the steady clock.
 class ClientPort final : public RoomPort {
 public:
-    bool Connect(const std::string& where, const std::string& code, bool open, std::string* error) {
-        return client.Connect(where, code, open, error);
+    bool Connect(const std::string& where, const std::string& code, relay::Mode mode, uint64_t key,
+                 std::string* error) {
+        return client.Connect(where, code, static_cast<int>(mode), key, error);
     }
     uint32_t Now() const override { return Milliseconds(); }
     bool Send(int slot, const uint8_t* data, size_t size) override { return client.Send(slot, data, size); }
@@ -57,6 +60,7 @@ public:
     }
 
     uint32_t Now() const override { return port->Now(); }
+    uint64_t key = 0;  // the room's, when it is kept
 
     bool Send(PeerId peer, const uint8_t* data, size_t size, bool) override {
         if (!Up(peer) || size + 3 > kMostPayload)
@@ -253,6 +257,9 @@ private:
         switch (e.kind) {
             case relay::ClientEvent::Opened:
                 return;
+            case relay::ClientEvent::Keyed:
+                key = e.key;
+                return;
             case relay::ClientEvent::Joined: {
                 if (e.slot < 0 || e.slot > 3)
                     return;
@@ -376,10 +383,13 @@ std::unique_ptr<Link> RoomLink(std::unique_ptr<RoomPort> port, bool hosting) {
 }
 
 std::unique_ptr<Link> OpenRelayRoom(const std::string& where, const std::string& code, int timeoutMs,
-                                    std::string* error, bool* taken) {
+                                    std::string* error, bool* taken, uint64_t* key, uint64_t reopen) {
     *taken = false;
     auto port = std::make_unique<ClientPort>();
-    if (!port->Connect(where, code, true, error))
+    const relay::Mode mode = key == nullptr ? relay::Mode::Open
+                             : reopen != 0  ? relay::Mode::Reopen
+                                            : relay::Mode::Keep;
+    if (!port->Connect(where, code, mode, reopen, error))
         return nullptr;
     auto link = std::make_unique<RelayLink>(std::move(port), true);
     int closeCode = 0;
@@ -387,12 +397,14 @@ std::unique_ptr<Link> OpenRelayRoom(const std::string& where, const std::string&
         *taken = closeCode == 4001;
         return nullptr;
     }
+    if (key != nullptr)
+        *key = link->key;
     return link;
 }
 
 std::unique_ptr<Link> JoinRelayRoom(const std::string& where, const std::string& code, std::string* error) {
     auto port = std::make_unique<ClientPort>();
-    if (!port->Connect(where, code, false, error))
+    if (!port->Connect(where, code, relay::Mode::Join, 0, error))
         return nullptr;
     return std::make_unique<RelayLink>(std::move(port), false);
 }

@@ -32,9 +32,12 @@ std::unique_ptr<Link> RoomLink(std::unique_ptr<RoomPort> port, bool hosting);
 
 // Opens the room `code` on the relay at `relayHostPort` (HOST[:PORT]) and
 // waits up to `timeoutMs` until it is open. Null with a one-line `error`;
-// `taken` says the code was in use, so another may do.
+// `taken` says the code was in use, so another may do. With `key`, the room
+// is kept: *key gets what opens it again by its code once it has closed;
+// with `reopen` too, a closed room is opened again with that key.
 std::unique_ptr<Link> OpenRelayRoom(const std::string& relayHostPort, const std::string& code, int timeoutMs,
-                                    std::string* error, bool* taken);
+                                    std::string* error, bool* taken, uint64_t* key = nullptr,
+                                    uint64_t reopen = 0);
 // Starts to join the room `code`; Up comes once the room's host is there.
 std::unique_ptr<Link> JoinRelayRoom(const std::string& relayHostPort, const std::string& code,
                                     std::string* error);

@@ -52,8 +52,17 @@ struct Options {
     // Join: the secret an earlier welcome gave this machine, to take its own
     // number and seats back; 0 comes as a new machine.
     uint64_t secret = 0;
-    // Called with true while a joiner replays the frames it missed, false after.
+    // Called with true while a joiner replays the frames it missed (or a
+    // resumed host the frames of its journal), false after.
     void (*catchingUp)(bool on) = nullptr;
+    // Host: the proof (SecretProof) of each secret a welcome gives out for the
+    // first time, kept with the game so that a resumed room knows its
+    // machines again; the secret itself stays with its machine.
+    void (*secretGiven)(int machine, uint64_t proof, void* user) = nullptr;
+    // Host: each frame's events as the frame is made, before any machine is
+    // sent it (not for frames with none).
+    void (*frameMade)(uint32_t frame, const LogEvent* events, int count, void* user) = nullptr;
+    void* secretUser = nullptr;  // for both
     GameHooks game;
 };
 
@@ -212,6 +221,23 @@ public:
     bool Start(const Options& options, std::string* error);
     // Over the given link.
     bool Start(const Options& options, std::unique_ptr<Link> link, std::string* error);
+    // A room as a killed host's journal kept it: the same code and seed, what
+    // proves each machine's secret, the events of every frame sent. The room opens again
+    // (over ENet on options.port, or on options.relay), the frames are played
+    // again without pause, and every machine that was in counts as gone until
+    // it comes back with its secret, by the same command as before.
+    struct Kept {
+        std::string code;
+        uint32_t seed = 0;
+        uint64_t proofs[kMaxMachines] = {};  // SecretProof of each machine's secret
+        std::vector<LogEvent> log;
+        uint32_t frames = 0;    // frames drawn
+        uint64_t relayKey = 0;  // what opens a relay's room again by its code
+    };
+    bool Reopen(const Options& options, const Kept& kept, std::string* error);
+    bool Reopen(const Options& options, const Kept& kept, std::unique_ptr<Link> link, std::string* error);
+    // The key the relay gave for this room (0: a direct room, or none given).
+    uint64_t RelayKey() const { return relayKey; }
     // Hosts from now on the game `from` played as a joiner, whose host
     // `gone` has left; `from`'s link has been taken over.
     void Succeed(Session& from, int gone);
@@ -267,6 +293,10 @@ private:
     uint32_t sentAt[kAhead] = {};
     bool closing = false;    // the game is over; the news is going round
     bool relayGone = false;  // the relay's link ended under the game: nobody can come in
+    uint64_t relayKey = 0;
+    // Resumed: frames below this are the journal's, played again at once.
+    uint32_t resumeTo = 0;
+    bool catchingNow = false;
 };
 
 // A machine that joins: it says hello with the code, takes the log of what

@@ -1,7 +1,6 @@
 #include "relay/client.h"
 
 #include <boost/asio.hpp>
-#include <boost/asio/ssl/host_name_verification.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
@@ -204,12 +203,19 @@ struct Client::Impl {
         }
         tls->set_verify_mode(ssl::verify_peer);
         secure = std::make_unique<websocket::stream<beast::ssl_stream<beast::tcp_stream>>>(io, *tls);
-        secure->next_layer().set_verify_callback(ssl::host_name_verification(host));
-        // The name a proxy serving several sites picks the certificate by (a name, not an address).
+        // OpenSSL checks the name (or address) itself, so a mismatch is told as one.
+        SSL* handle = secure->next_layer().native_handle();
         beast::error_code notAnAddress;
         asio::ip::make_address(host, notAnAddress);
-        if (notAnAddress)
-            SSL_set_tlsext_host_name(secure->next_layer().native_handle(), host.c_str());
+        bool named = notAnAddress ? SSL_set1_host(handle, host.c_str()) == 1
+                                  : X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(handle), host.c_str()) == 1;
+        // The name a proxy serving several sites picks the certificate by (a name, not an address).
+        if (named && notAnAddress)
+            named = SSL_set_tlsext_host_name(handle, host.c_str()) == 1;
+        if (!named) {
+            End("cannot check a certificate for the relay's name " + host);
+            return false;
+        }
         return true;
     }
 
@@ -230,9 +236,13 @@ struct Client::Impl {
                     bool certificate = ec.category() == asio::error::get_ssl_category() &&
                                        ERR_GET_REASON(static_cast<unsigned long>(ec.value())) ==
                                            SSL_R_CERTIFICATE_VERIFY_FAILED;
+                    // OpenSSL's own words for what is wrong with it: another name, an unknown authority.
+                    long verdict = SSL_get_verify_result(secure->next_layer().native_handle());
+                    std::string why =
+                        verdict != X509_V_OK ? X509_verify_cert_error_string(verdict) : ec.message();
                     End(certificate
                             ? "the relay at " + Where() +
-                                  " showed a certificate this machine does not trust (" + ec.message() +
+                                  " showed a certificate this machine does not trust (" + why +
                                   "); give the authority's file with --relay-ca FILE if it is your own"
                             : "cannot talk TLS with the relay at " + Where() + ": " + ec.message());
                     return;
@@ -354,6 +364,11 @@ Client::~Client() {
 
 bool Client::Connect(const std::string& hostPort, const std::string& code, bool open, std::string* error,
                      const std::string& pathPrefix) {
+    return Connect(hostPort, code, static_cast<int>(open ? Mode::Open : Mode::Join), 0, error, pathPrefix);
+}
+
+bool Client::Connect(const std::string& hostPort, const std::string& code, int mode, uint64_t key,
+                     std::string* error, const std::string& pathPrefix) {
     Impl& c = *impl_;
     RelayAddress address;
     if (!ParseRelayAddress(hostPort, &address)) {
@@ -383,7 +398,7 @@ bool Client::Connect(const std::string& hostPort, const std::string& code, bool 
     c.host = address.host;
     c.port = address.port;
     c.wantSecure = address.secure;
-    c.target = MakeTarget(pathPrefix, normal, open ? Mode::Open : Mode::Join);
+    c.target = MakeTarget(pathPrefix, normal, static_cast<Mode>(mode), key);
     c.Start();
     return true;
 }

@@ -19,8 +19,10 @@ struct ClientEvent {
         Left,     // `slot` has gone
         Message,  // `bytes` from `slot`
         Closed,   // the link is over; `reason` says why in plain words, `code` is the close code or 0
+        Keyed,    // `key` opens this room again by its code (after ?keep or ?reopen)
     } kind = Closed;
     int slot = -1;
+    uint64_t key = 0;
     std::vector<uint8_t> bytes;
     std::string reason;
     int code = 0;
@@ -42,6 +44,10 @@ public:
     // reverse proxy puts under a folder of its own.
     bool Connect(const std::string& hostPort, const std::string& code, bool open, std::string* error,
                  const std::string& pathPrefix = "");
+    // The same with any mode of relay/envelope.h's (Mode as an int: 0 open,
+    // 1 join, 2 keep, 3 reopen, with its `key`).
+    bool Connect(const std::string& hostPort, const std::string& code, int mode, uint64_t key,
+                 std::string* error, const std::string& pathPrefix = "");
     // Queues a message for one slot, or kEveryone. False when the room is not
     // joined yet or is gone, or the message is bigger than the relay takes.
     bool Send(int toSlot, const uint8_t* data, size_t size);

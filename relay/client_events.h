@@ -32,6 +32,11 @@ inline void AppendEvents(const Incoming& message, std::vector<ClientEvent>* out)
             e.kind = message.kind == Kind::Joined ? ClientEvent::Joined : ClientEvent::Left;
             out->push_back(e);
             break;
+        case Kind::Key:
+            e.kind = ClientEvent::Keyed;
+            e.key = message.key;
+            out->push_back(e);
+            break;
         case Kind::Data:
             e.kind = ClientEvent::Message;
             e.bytes.assign(message.payload, message.payload + message.size);

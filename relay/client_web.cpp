@@ -129,6 +129,11 @@ Client::~Client() {
 
 bool Client::Connect(const std::string& where, const std::string& code, bool open, std::string* error,
                      const std::string& pathPrefix) {
+    return Connect(where, code, static_cast<int>(open ? Mode::Open : Mode::Join), 0, error, pathPrefix);
+}
+
+bool Client::Connect(const std::string& where, const std::string& code, int mode, uint64_t key,
+                     std::string* error, const std::string& pathPrefix) {
     Impl& c = *impl_;
     std::string normal;
     for (char ch : code) {
@@ -149,7 +154,7 @@ bool Client::Connect(const std::string& where, const std::string& code, bool ope
     if (base.rfind("ws://", 0) != 0 && base.rfind("wss://", 0) != 0)
         base = "ws://" + base;
     while (!base.empty() && base.back() == '/') base.pop_back();
-    std::string url = base + MakeTarget(pathPrefix, normal, open ? Mode::Open : Mode::Join);
+    std::string url = base + MakeTarget(pathPrefix, normal, static_cast<Mode>(mode), key);
     if (c.connected)
         tw_js_socket_close();
     c.pending.clear();

@@ -1,5 +1,6 @@
 #include "relay/envelope.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace relay {
@@ -21,12 +22,27 @@ bool ParseTarget(std::string_view target, Target* out) {
         return false;
     std::string_view path = target.substr(0, question);
     std::string_view query = target.substr(question + 1);
-    if (query == "open")
+    out->key = 0;
+    constexpr std::string_view kReopen = "reopen=";
+    if (query == "open") {
         out->mode = Mode::Open;
-    else if (query == "join")
+    } else if (query == "join") {
         out->mode = Mode::Join;
-    else
+    } else if (query == "keep") {
+        out->mode = Mode::Keep;
+    } else if (query.size() == kReopen.size() + 16 && query.substr(0, kReopen.size()) == kReopen) {
+        out->mode = Mode::Reopen;
+        for (char c : query.substr(kReopen.size())) {
+            int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (v < 0)
+                return false;
+            out->key = out->key << 4 | static_cast<uint64_t>(v);
+        }
+        if (out->key == 0)
+            return false;
+    } else {
         return false;
+    }
     if (path.size() < kRoom.size() + kCodeLength)
         return false;
     std::string_view tail = path.substr(path.size() - kCodeLength - kRoom.size());
@@ -52,12 +68,29 @@ bool ParseTarget(std::string_view target, Target* out) {
     return true;
 }
 
-std::string MakeTarget(std::string_view prefix, std::string_view code, Mode mode) {
+std::string MakeTarget(std::string_view prefix, std::string_view code, Mode mode, uint64_t key) {
     std::string target(prefix);
     while (!target.empty() && target.back() == '/') target.pop_back();
     target += kRoom;
     target += code;
-    target += mode == Mode::Open ? "?open" : "?join";
+    switch (mode) {
+        case Mode::Open:
+            target += "?open";
+            break;
+        case Mode::Join:
+            target += "?join";
+            break;
+        case Mode::Keep:
+            target += "?keep";
+            break;
+        case Mode::Reopen: {
+            char hex[17];
+            std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(key));
+            target += "?reopen=";
+            target += hex;
+            break;
+        }
+    }
     return target;
 }
 
@@ -82,13 +115,14 @@ EnvelopeFault ParseIncoming(const uint8_t* data, size_t size, Incoming* out) {
     if (size > kMaxEnvelopedMessage)
         return EnvelopeFault::TooBig;
     uint8_t kind = data[0];
-    if (kind < static_cast<uint8_t>(Kind::Data) || kind > static_cast<uint8_t>(Kind::Left))
+    if (kind < static_cast<uint8_t>(Kind::Data) || kind > static_cast<uint8_t>(Kind::Key))
         return EnvelopeFault::Kind;
     if (data[1] >= kSlots)
         return EnvelopeFault::Mask;
     out->kind = static_cast<Kind>(kind);
     out->slot = data[1];
     out->others = 0;
+    out->key = 0;
     out->payload = data + kEnvelopeBytes;
     out->size = size - kEnvelopeBytes;
     switch (out->kind) {
@@ -100,6 +134,13 @@ EnvelopeFault ParseIncoming(const uint8_t* data, size_t size, Incoming* out) {
             out->others = data[2];
             if ((out->others >> kSlots) != 0 || (out->others & (1u << out->slot)) != 0)
                 return EnvelopeFault::Mask;
+            out->payload = nullptr;
+            out->size = 0;
+            return EnvelopeFault::None;
+        case Kind::Key:
+            if (size != 10)
+                return EnvelopeFault::Short;
+            for (int i = 0; i < 8; ++i) out->key |= static_cast<uint64_t>(data[2 + i]) << (8 * i);
             out->payload = nullptr;
             out->size = 0;
             return EnvelopeFault::None;

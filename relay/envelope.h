@@ -23,6 +23,9 @@ enum class Kind : uint8_t {
     Welcome = 2,  // relay to machine: [2][your slot][mask of the others already in]
     Joined = 3,   // relay to machine: [3][slot]
     Left = 4,     // relay to machine: [4][slot]
+    // relay to machine, before its Welcome, when it opened with ?keep or ?reopen:
+    // [5][your slot][8 bytes]: the key that opens the room again by its code
+    Key = 5,
 };
 
 // Close codes the relay sends (WebSocket application range).
@@ -43,18 +46,22 @@ enum class CloseCode : uint16_t {
     AddressMachines = 4010,  // this address has too many machines connected
 };
 
-enum class Mode { Open, Join };
+// Keep: open, and get the room's key; Reopen: open it again (or come back
+// into it while it is still open) with the key it was opened with.
+enum class Mode { Open, Join, Keep, Reopen };
 
 struct Target {
     Mode mode = Mode::Join;
     char code[kCodeLength] = {};
+    uint64_t key = 0;  // Reopen: never 0
 };
 
-// A request target "[/prefix]/room/CODE?open" or "...?join". The code must be
-// exactly as the game writes it (upper case, its own alphabet): the client
-// normalises what players type.
+// A request target "[/prefix]/room/CODE?open", "...?join", "...?keep" or
+// "...?reopen=KEY" (16 lower-case hex digits). The code must be exactly as
+// the game writes it (upper case, its own alphabet): the client normalises
+// what players type.
 bool ParseTarget(std::string_view target, Target* out);
-std::string MakeTarget(std::string_view prefix, std::string_view code, Mode mode);
+std::string MakeTarget(std::string_view prefix, std::string_view code, Mode mode, uint64_t key = 0);
 
 // A message from a machine: the slots it is for and the payload.
 struct Outgoing {
@@ -73,6 +80,7 @@ struct Incoming {
     Kind kind = Kind::Data;
     uint8_t slot = 0;    // Data: the sender; Welcome: yours; Joined/Left: theirs
     uint8_t others = 0;  // Welcome: the mask of machines already in
+    uint64_t key = 0;    // Key
     const uint8_t* payload = nullptr;
     size_t size = 0;
 };

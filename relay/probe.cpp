@@ -83,6 +83,8 @@ int main(int argc, char** argv) {
                     closed = true;
                     why = e.reason;
                     break;
+                case relay::ClientEvent::Keyed:
+                    break;
             }
         }
         if (client.IsOpen() && others >= peers && sent < send && Clock::now() >= nextSend) {

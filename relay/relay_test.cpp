@@ -240,6 +240,55 @@ TEST_F(RelayFixture, RoomOutlivesItsOpenerAndIsGoneWithTheLastMachine) {
     Member("M4TTER", true, 0);
 }
 
+// A kept room that closed opens again by its key alone, and nobody else may
+// take its code meanwhile; while it is open the machines in it play on, and
+// a reopen is refused whatever the key, as a wrong key always is.
+TEST_F(RelayFixture, AKeptRoomOpensAgainByItsKeyAlone) {
+    StartRelay();
+    auto connect = [&](relay::Mode mode, uint64_t key) {
+        auto client = std::make_unique<relay::Client>();
+        std::string error;
+        EXPECT_TRUE(client->Connect(address_, "K33PME", static_cast<int>(mode), key, &error)) << error;
+        return client;
+    };
+    auto keeper = connect(relay::Mode::Keep, 0);
+    Events before;
+    const uint64_t key = Await(*keeper, ClientEvent::Opened, &before).slot == 0 && !before.empty() &&
+                                 before[0].kind == ClientEvent::Keyed
+                             ? before[0].key
+                             : 0;
+    ASSERT_NE(key, 0u) << "the key comes before the welcome";
+    auto other = Member("K33PME", false, 1);
+    keeper.reset();  // the host's machine died
+    EXPECT_EQ(Await(*other, ClientEvent::Left).slot, 0);
+
+    auto refused = [&](relay::Mode mode, uint64_t with, CloseCode code, const char* what) {
+        auto c = connect(mode, with);
+        EXPECT_EQ(Await(*c, ClientEvent::Closed).code, static_cast<int>(code)) << what;
+    };
+    refused(relay::Mode::Reopen, key ^ 1, CloseCode::CodeTaken, "a wrong key while the room is open");
+    refused(relay::Mode::Keep, 0, CloseCode::CodeTaken, "a new room of that code while it is open");
+    refused(relay::Mode::Reopen, key, CloseCode::CodeTaken, "the key while the others play on in it");
+    auto back = Member("K33PME", false, 0);  // back into it as any machine comes
+
+    // Everyone gone: the code waits for its key.
+    back.reset();
+    other.reset();
+    for (int i = 0; i < 100 && Metric("tumblewick_relay_rooms") != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(Metric("tumblewick_relay_rooms"), 0);
+    refused(relay::Mode::Open, 0, CloseCode::CodeTaken, "another's room of a kept code");
+    refused(relay::Mode::Join, 0, CloseCode::NoRoom, "joining a closed room");
+    refused(relay::Mode::Reopen, key + 1, CloseCode::CodeTaken, "a wrong key after it closed");
+    auto reopened = connect(relay::Mode::Reopen, key);
+    Events keyed;
+    EXPECT_EQ(Await(*reopened, ClientEvent::Opened, &keyed).slot, 0);
+    ASSERT_FALSE(keyed.empty());
+    EXPECT_EQ(keyed[0].kind, ClientEvent::Keyed);
+    EXPECT_EQ(keyed[0].key, key) << "the same key again";
+    Member("K33PME", false, 1);
+}
+
 TEST_F(RelayFixture, RefusalsCloseWithTheirCodeAndWords) {
     relay::Limits limits;
     limits.roomsPerAddress = 2;
@@ -445,7 +494,15 @@ TEST(RelayTarget, ParsesOnlyRoomPathsWithAnOpenOrJoin) {
         const char* target;
         bool ok;
         relay::Mode mode;
+        uint64_t key = 0;
     } cases[] = {
+        {"/room/K3JX7Q?keep", true, relay::Mode::Keep},
+        {"/room/K3JX7Q?reopen=00000000000000ff", true, relay::Mode::Reopen, 0xff},
+        {"/room/K3JX7Q?reopen=0123456789abcdef", true, relay::Mode::Reopen, 0x0123456789abcdefull},
+        {"/room/K3JX7Q?reopen=0000000000000000", false, {}},
+        {"/room/K3JX7Q?reopen=0123456789ABCDEF", false, {}},
+        {"/room/K3JX7Q?reopen=0123456789abcde", false, {}},
+        {"/room/K3JX7Q?reopen=0123456789abcdef0", false, {}},
         {"/room/K3JX7Q?open", true, relay::Mode::Open},
         {"/room/K3JX7Q?join", true, relay::Mode::Join},
         {"/games/tw-relay/room/K3JX7Q?join", true, relay::Mode::Join},
@@ -467,9 +524,10 @@ TEST(RelayTarget, ParsesOnlyRoomPathsWithAnOpenOrJoin) {
         EXPECT_EQ(relay::ParseTarget(c.target, &t), c.ok) << c.target;
         if (c.ok) {
             EXPECT_EQ(t.mode, c.mode) << c.target;
+            EXPECT_EQ(t.key, c.key) << c.target;
             EXPECT_EQ(std::string(t.code, 6), "K3JX7Q") << c.target;
             EXPECT_EQ(relay::MakeTarget(std::string(c.target).substr(0, std::string(c.target).find("/room/")),
-                                        "K3JX7Q", c.mode),
+                                        "K3JX7Q", c.mode, c.key),
                       c.target);
         }
     }

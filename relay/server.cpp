@@ -93,6 +93,7 @@ struct Room {
     Clock::time_point opened{};
     uint64_t messages = 0;
     int joins = 0;
+    uint64_t key = 0;  // opened with ?keep: what opens it again by its code (0: none)
     int Count() const {
         int n = 0;
         for (Machine* m : slots) n += m != nullptr;
@@ -120,6 +121,15 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     bool stopping = false;
 
     std::unordered_map<std::string, std::unique_ptr<Room>> rooms;
+    // A kept room that closed: its code waits this long for its key, so that
+    // a host that went down opens the same room again and nobody else can.
+    static constexpr std::chrono::minutes kKeptFor{10};
+    struct KeptCode {
+        uint64_t key;
+        Clock::time_point until;
+    };
+    std::unordered_map<std::string, KeptCode> kept;
+    std::mt19937_64 keys{std::random_device{}()};
     std::unordered_map<std::string, AddressState> addresses;
     std::unordered_set<Machine*> machines;             // every connection, handshaking or in a room
     std::unordered_map<std::string, int> handshaking;  // by the socket's own source address
@@ -313,8 +323,23 @@ private:
         }
         std::string code(target.code, kCodeLength);
         auto found = s.rooms.find(code);
-        if (target.mode == Mode::Open) {
-            if (found != s.rooms.end()) {
+        auto waiting = s.kept.find(code);
+        if (waiting != s.kept.end() && now >= waiting->second.until) {
+            s.kept.erase(waiting);
+            waiting = s.kept.end();
+        }
+        if (target.mode == Mode::Reopen) {
+            // Only a room that has closed, and only with its own key: while it
+            // is open, the machines in it play on (one of them may host now).
+            const uint64_t key = waiting != s.kept.end() ? waiting->second.key : target.key;
+            if (key != target.key || found != s.rooms.end()) {
+                ++here.failedJoins;
+                ++s.refusals[RefuseTaken];
+                return CloseCode::CodeTaken;
+            }
+        }
+        if (target.mode != Mode::Join) {
+            if (found != s.rooms.end() || (waiting != s.kept.end() && target.mode != Mode::Reopen)) {
                 ++s.refusals[RefuseTaken];
                 return CloseCode::CodeTaken;
             }
@@ -331,12 +356,18 @@ private:
             room->number = ++s.roomNumber;
             room->address = address_;
             room->opened = now;
+            if (target.mode == Mode::Keep)
+                while (room->key == 0) room->key = s.keys();
+            else if (target.mode == Mode::Reopen)
+                room->key = target.key;
+            if (waiting != s.kept.end())
+                s.kept.erase(waiting);
             ++here.rooms;
             ++s.roomsOpened;
             s.Log("room #%llu opened by %s (%zu rooms open)", static_cast<unsigned long long>(room->number),
                   s.Hash(address_).c_str(), s.rooms.size() + 1);
             found = s.rooms.emplace(code, std::move(room)).first;
-        } else {
+        } else if (target.mode == Mode::Join) {
             if (found == s.rooms.end()) {
                 ++s.refusals[RefuseNoRoom];
                 if (++here.failedJoins == limits.failedJoinsPerMinute && !here.reported) {
@@ -368,6 +399,13 @@ private:
         ++here.machines;
         counted_ = true;
         ++s.inRooms;
+        if (room->key != 0 && (target.mode == Mode::Keep || target.mode == Mode::Reopen)) {
+            auto key = std::make_shared<std::vector<uint8_t>>();
+            key->push_back(static_cast<uint8_t>(Kind::Key));
+            key->push_back(static_cast<uint8_t>(slot));
+            for (int i = 0; i < 8; ++i) key->push_back(static_cast<uint8_t>(room->key >> (8 * i)));
+            Deliver(key);  // before the welcome: the machine has it once it is in
+        }
         Deliver(Control(Kind::Welcome, static_cast<uint8_t>(slot), others));
         Bytes joined = Control(Kind::Joined, static_cast<uint8_t>(slot));
         for (Machine* m : room->slots)
@@ -564,6 +602,14 @@ void Server::Impl::RoomGone(Room* room) {
     Log("room #%llu closed after %llds, %d joins, %llu messages (%zu rooms open)",
         static_cast<unsigned long long>(room->number), static_cast<long long>(seconds), room->joins,
         static_cast<unsigned long long>(room->messages), rooms.size() - 1);
+    if (room->key != 0 && !stopping) {
+        Clock::time_point now = Clock::now();
+        if (static_cast<int>(kept.size()) >= config.limits.maxRooms)
+            for (auto i = kept.begin(); i != kept.end();)
+                i = now >= i->second.until ? kept.erase(i) : std::next(i);
+        if (static_cast<int>(kept.size()) < config.limits.maxRooms)
+            kept[room->code] = {room->key, now + kKeptFor};
+    }
     rooms.erase(room->code);
 }
 

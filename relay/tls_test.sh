@@ -82,11 +82,12 @@ for p in "$good" "$elsewhere" "$forged"; do
   done
 done
 
-# Two machines through the client library, trusting our authority by file.
+# Two machines through the client library, trusting our authority by file,
+# one checking the certificate's address and one its name.
 "$probe" --relay "wss://127.0.0.1:$good" --ca ours.pem --code TLSGKS --open --send 20 --expect 20 >p1 &
 p1=$!
 sleep 0.2
-"$probe" --relay "wss://127.0.0.1:$good" --ca ours.pem --code tlsgks --join --send 20 --expect 20 >p2 || {
+"$probe" --relay "wss://localhost:$good" --ca ours.pem --code tlsgks --join --send 20 --expect 20 >p2 || {
   cat p1 p2 haproxy.log; exit 1; }
 wait "$p1" || { cat p1; exit 1; }
 echo "client library over TLS: $(tr '\n' ' ' <p1) / $(tr '\n' ' ' <p2)"
@@ -95,19 +96,20 @@ echo "client library over TLS: $(tr '\n' ' ' <p1) / $(tr '\n' ' ' <p2)"
 # its certificate, another authority's certificate, and ours with the
 # system's authorities alone (which do not know it).
 refusals=(
-  "a certificate for another name|$elsewhere|--ca ours.pem"
-  "another authority's certificate|$forged|--ca ours.pem"
-  "the system's authorities alone|$good|"
+  "a certificate for another name|localhost:$elsewhere|--ca ours.pem|hostname mismatch"
+  "a certificate for another address|127.0.0.1:$elsewhere|--ca ours.pem|IP address mismatch"
+  "another authority's certificate|127.0.0.1:$forged|--ca ours.pem|unable to get local issuer"
+  "the system's authorities alone|127.0.0.1:$good||unable to get local issuer"
 )
 opened="$(grep -c "opened by" relay.log || true)"
 for row in "${refusals[@]}"; do
-  IFS='|' read -r what at trust <<<"$row"
+  IFS='|' read -r what at trust words <<<"$row"
   status=0
   # shellcheck disable=SC2086
-  "$probe" --relay "wss://127.0.0.1:$at" $trust --code REFUSE --open --send 1 --expect 0 --timeout-s 10 \
+  "$probe" --relay "wss://$at" $trust --code REFUSE --open --send 1 --expect 0 --timeout-s 10 \
     >refused 2>&1 || status=$?
   if [ "$status" != 1 ] || [ "$(wc -l <refused)" != 1 ] ||
-     ! grep -q "showed a certificate this machine does not trust" refused; then
+     ! grep -q "showed a certificate this machine does not trust ($words" refused; then
     echo "tls: with $what the probe ended $status saying: $(cat refused)" >&2
     exit 1
   fi

@@ -6,6 +6,8 @@
 
 #include "control/game_state.h"
 #include "graphics/draw_log.h"
+#include "journal/game_journal.h"
+#include "net/room_journal.h"
 #include "rules/random/tape.h"
 #include "tools/harness/bot.h"
 #include "tools/harness/session.h"
@@ -189,9 +191,29 @@ bool RunMachine(const MachineOptions& options, MachineResult* result, std::strin
     // One game a process: the game's records are one too.
     static net::HostSession host;
     static net::JoinSession join;
+    static journal::GameJournal game;
     net::Session& session = options.net.host ? static_cast<net::Session&>(host) : join;
-    if (!(options.net.host ? host.Start(options.net, error) : join.Start(options.net, error)))
+    net::Options netOptions = options.net;
+    const bool journalled =
+        options.net.host && (!options.journalFolder.empty() || !options.resumeJournal.empty());
+    if (journalled)
+        net::KeepSecrets(&netOptions, &game);
+    journal::Contents contents;
+    if (options.net.host && !options.resumeJournal.empty()) {
+        net::HostSession::Kept kept;
+        std::string why;
+        if (!journal::ReadFile(options.resumeJournal, &contents, &why) ||
+            !net::KeptRoom(contents, &kept, &why)) {
+            *error = "cannot resume " + options.resumeJournal + ": " + why;
+            return false;
+        }
+        netOptions.port = contents.room.port;
+        netOptions.relay = contents.room.relay;
+        if (!host.Reopen(netOptions, kept, error))
+            return false;
+    } else if (!(options.net.host ? host.Start(netOptions, error) : join.Start(netOptions, error))) {
         return false;
+    }
     if (started != nullptr)
         started(session, user);
 
@@ -224,6 +246,17 @@ bool RunMachine(const MachineOptions& options, MachineResult* result, std::strin
     so.audio = false;
     so.composition = false;
     harness::BeginSession(so);
+    if (journalled) {
+        game.say = [](const std::string& line) {
+            std::fprintf(stderr, "tumblewick-netplay: %s\n", line.c_str());
+        };
+        const bool resumed = !options.resumeJournal.empty();
+        if (resumed)
+            game.BeginFollow(options.resumeJournal, contents);
+        else
+            game.Begin(options.journalFolder, session.Seed(), journal::kNetwork | journal::kHost);
+        net::KeepRoom(&host, netOptions, &game, resumed);
+    }
     net::Attach(&session);
     SetRandomObserver(&OnRandom, run);
     renderer.SetDrawLog(&run->log);
@@ -231,6 +264,8 @@ bool RunMachine(const MachineOptions& options, MachineResult* result, std::strin
     headless::SetSleepHook(&OnSleep, run);
     harness::RunWinMain();
     session.Finish();
+    if (journalled)
+        game.End();
     harness::EndSession();
     net::Attach(nullptr);
     if (run->trace != nullptr)

@@ -28,6 +28,10 @@ struct MachineOptions {
     // frame presented with the arrow moved; then it picks.
     int latencyProbes = 0;
     bool realPause = false;  // each frame's 75 ms pause really waits, as in the game
+    // Host: keeps its game's journal in this folder, as the game does; or
+    // opens the room that journal keeps again and goes on with its game.
+    std::string journalFolder;
+    std::string resumeJournal;
 };
 
 struct MachineResult {

@@ -7,6 +7,7 @@
 //   tumblewick-netplay --machine (--host | --join 127.0.0.1:PORT --code CODE) [...]   one machine
 //   tumblewick-netplay --relay --to PORT [--loss PCT --delay-ms MS --jitter-ms MS] [--lifetime-s S]  a bad
 //   link
+#include <dirent.h>
 #include <enet/enet.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -27,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "journal/journal.h"
 #include "net/protocol.h"
 #include "tools/common/options.h"
 #include "tools/netplay/machine.h"
@@ -85,6 +87,7 @@ const Known kGameOptions[] = {
     {"delay-ms", "MS", 0, 60000, "delay of the bad link"},
     {"jitter-ms", "MS", 0, 60000, "jitter of the bad link"},
     {"kill-rejoin", nullptr, 0, 0, "kill a machine mid-game and bring it back"},
+    {"kill-host-resume", nullptr, 0, 0, "kill the host mid-game, resume its journal; the others rejoin"},
     {"kill-host", nullptr, 0, 0,
      "kill the host mid-game (through a relay): the next machine hosts, the old host comes back"},
     {"attack", nullptr, 0, 0, "throw garbage, floods and wrong codes at the host"},
@@ -132,6 +135,8 @@ const Known kMachineOptions[] = {
     {"corrupt-at", "F", -1, 1000000000, "spoil the records at frame F"},
     {"probes", "N", 0, 100000, "latency probes"},
     {"real-pause", nullptr, 0, 0, "pause as the game does"},
+    {"journal", "DIR", 1, 0, "host: keep the game's journal in DIR"},
+    {"resume-journal", "FILE", 1, 0, "host: open the room this journal keeps again and go on"},
 };
 const Known kRelayOptions[] = {
     {"relay", nullptr, 0, 0, "run a bad link (the coordinator starts these)"},
@@ -580,9 +585,10 @@ struct GameSetup {
     uint32_t seed = 1;
     int loss = 0, delayMs = 0, jitterMs = 0;
     bool killRejoin = false, killHost = false, attack = false, help = false, fullTrace = false;
-    long long desyncAt = -1;    // the last joiner's records go wrong after this frame
-    bool realPause = false;     // every machine waits its 75 ms a frame, as the game does
-    bool throughRelay = false;  // the machines meet in a room of a relay of their own on loopback
+    long long desyncAt = -1;      // the last joiner's records go wrong after this frame
+    bool realPause = false;       // every machine waits its 75 ms a frame, as the game does
+    bool throughRelay = false;    // the machines meet in a room of a relay of their own on loopback
+    bool killHostResume = false;  // the host is killed and resumed from its journal
     std::string relayExe;
     std::string relayAt;  // a relay already running, in place of one of our own
     int probes = 0;       // key-to-screen latency probes instead of the bots
@@ -610,7 +616,7 @@ GameOutcome PlayGame(const GameSetup& g) {
         "--machine", "--bot-seed", seed, "--players", std::to_string(g.players), "--input-delay",
         std::to_string(g.inputDelay), "--max-frames", std::to_string(g.maxFrames), "--link-timeout",
         // quick to notice the killed machine, else ENet's own patience
-        g.killRejoin ? "1500" : "0",
+        g.killRejoin || g.killHostResume ? "1500" : "0",
         // a host whose frames take no time stays near the others
         "--max-lead", g.frameMs == 0 && !g.realPause ? "64" : "0"};
     if (g.killHost)  // whoever takes over keeps the host's pace
@@ -660,6 +666,11 @@ GameOutcome PlayGame(const GameSetup& g) {
     for (const char* w : {"--host", "--port", "0"}) hostArgs.push_back(w);
     if (g.throughRelay)
         hostArgs.insert(hostArgs.end(), {"--via-relay", relayAt});
+    const std::string journalDir = g.dir + "/journal" + seed;
+    if (g.killHostResume) {
+        mkdir(journalDir.c_str(), 0700);
+        hostArgs.insert(hostArgs.end(), {"--journal", journalDir});
+    }
     hostArgs.insert(hostArgs.end(),
                     {"--seed", seed, "--trace", traceOf(0, ""), "--frame-ms", std::to_string(g.frameMs),
                      "--wait-machines", std::to_string(g.machines)});
@@ -776,6 +787,82 @@ GameOutcome PlayGame(const GameSetup& g) {
         againOut = out;
     }
     std::vector<std::string> summaries;
+    std::vector<std::string> cameBackAsEach;
+    if (g.killHostResume && !joiners.empty()) {
+        // The secrets the welcomes brought: each machine comes back with its own.
+        std::vector<std::string> secrets;
+        for (int fd : joinerOut) {
+            std::string line = ReadLine(fd, 10000);
+            secrets.push_back(line.rfind("secret ", 0) == 0 ? line.substr(7) : "0");
+        }
+        // Mid-game by the host's journal: everyone in, a few hundred frames played.
+        std::string kept;
+        journal::Contents contents;
+        for (;;) {
+            if (Clock::now() > deadline) {
+                outcome.why = "the host's journal never showed the game under way";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (DIR* d = opendir(journalDir.c_str())) {
+                while (dirent* e = readdir(d))
+                    if (std::string(e->d_name).rfind("game-", 0) == 0)
+                        kept = journalDir + "/" + e->d_name;
+                closedir(d);
+            }
+            std::string error;
+            if (kept.empty() || !journal::ReadFile(kept, &contents, &error))
+                continue;
+            int joined = 0;
+            for (const journal::RoomEvent& e : contents.room.events) joined += e.kind == 2;
+            if (joined >= g.machines - 1 && contents.frames >= 400)
+                break;
+        }
+        if (!outcome.why.empty()) {
+            kill(host, SIGKILL);
+            for (pid_t j : joiners) kill(j, SIGKILL);
+            Wait(host, Clock::now());
+            for (pid_t j : joiners) Wait(j, Clock::now());
+            stopRelay();
+            return outcome;
+        }
+        // A power cut in the room: every machine goes at once (through a relay
+        // one of the others would take the room over were it left alive).
+        kill(host, SIGKILL);
+        for (pid_t j : joiners) kill(j, SIGKILL);
+        Wait(host, Clock::now() + std::chrono::seconds(5));
+        close(hostOut);
+        for (size_t j = 0; j < joiners.size(); ++j) {
+            std::string all = ReadAll(joinerOut[j]);
+            int status = Wait(joiners[j], deadline);
+            summaries.push_back("machine " + std::to_string(j + 2) + " before the host came back (status " +
+                                std::to_string(status) + "): " + all);
+        }
+        std::vector<std::string> againArgs = common;
+        againArgs.insert(againArgs.end(),
+                         {"--host", "--resume-journal", kept, "--trace", traceOf(0, "-again"), "--frame-ms",
+                          std::to_string(g.frameMs), "--wait-machines", std::to_string(g.machines)});
+        host = Spawn(againArgs, &hostOut);
+        first = ReadLine(hostOut, 10000);
+        unsigned portAgain = 0;
+        char codeAgain[16] = {};
+        if (std::sscanf(first.c_str(), "port %u code %15s", &portAgain, codeAgain) != 2 ||
+            portAgain != port || std::string(codeAgain) != code) {
+            outcome.why = "the resumed host did not open port " + std::to_string(port) + " with code " +
+                          code + ": '" + first + "'";
+            kill(host, SIGKILL);
+            Wait(host, Clock::now());
+            stopRelay();
+            return outcome;
+        }
+        // The last first: a machine's number, and so its seats, come with its secret, not its turn.
+        for (size_t j = joiners.size(); j-- > 0;) {
+            auto [pid, out] = startJoiner(static_cast<int>(j) + 1, "-again", port, secrets[j]);
+            joiners[j] = pid;
+            joinerOut[j] = out;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
     std::string hostAll = ReadAll(hostOut);
     int hostStatus = hostKilled ? 0 : Wait(host, deadline);
     summaries.push_back("machine 1: " + hostAll);
@@ -789,6 +876,8 @@ GameOutcome PlayGame(const GameSetup& g) {
         int status = Wait(joiners[j], deadline);
         allExited = allExited && status == expected;
         summaries.push_back("machine " + std::to_string(j + 2) + ": " + all);
+        size_t at = all.find("machine=");
+        cameBackAsEach.push_back(at == std::string::npos ? "?" : all.substr(at, all.find(' ', at) - at));
     }
     std::string cameBackAs;
     if (again > 0) {
@@ -874,10 +963,41 @@ GameOutcome PlayGame(const GameSetup& g) {
         outcome.ok = true;
         return outcome;
     }
-    std::vector<std::string> reference = Lines(traceOf(0, ""));
+    std::vector<std::string> reference = Lines(traceOf(0, g.killHostResume ? "-again" : ""));
     outcome.frames = static_cast<long long>(reference.size());
     if (reference.empty()) {
         outcome.why = "the host drew no frame";
+        return outcome;
+    }
+    if (g.killHostResume) {
+        // The resumed host played its journal again: the killed one's frames
+        // are the first of its own, and every machine came back as itself
+        // and drew the whole game as the host did.
+        size_t ahead = static_cast<size_t>(g.inputDelay < 0 ? 8 : g.inputDelay);
+        if (!SameTrace(reference, traceOf(0, ""), true, ahead, &outcome.why))
+            return outcome;
+        // Its journal had 400 frames; its trace, written through a buffer the
+        // kill threw away, has most of them.
+        if (Lines(traceOf(0, "")).size() < 200) {
+            outcome.why = "the killed host's trace has only " + std::to_string(Lines(traceOf(0, "")).size()) +
+                          " frames";
+            return outcome;
+        }
+        for (int m = 1; m < g.machines; ++m) {
+            if (!SameTrace(reference, traceOf(m, ""), true, ahead, &outcome.why) ||
+                !SameTrace(reference, traceOf(m, "-again"), false, ahead, &outcome.why))
+                return outcome;
+            if (cameBackAsEach[static_cast<size_t>(m - 1)] != "machine=" + std::to_string(m + 1)) {
+                outcome.why = "machine " + std::to_string(m + 1) + " came back as " +
+                              cameBackAsEach[static_cast<size_t>(m - 1)];
+                return outcome;
+            }
+        }
+        if (hostAll.find("won=1") == std::string::npos) {
+            outcome.why = "the resumed game was not played to its end: " + hostAll;
+            return outcome;
+        }
+        outcome.ok = true;
         return outcome;
     }
     for (int m = 1; m < g.machines; ++m) {
@@ -979,6 +1099,8 @@ int MachineMain(const Args& a) {
     o.corruptAt = a.Int("--corrupt-at", -1);
     o.latencyProbes = static_cast<int>(a.Int("--probes", 0));
     o.realPause = a.Has("--real-pause");
+    o.journalFolder = a.Get("--journal", "");
+    o.resumeJournal = a.Get("--resume-journal", "");
     netplay::MachineResult r;
     std::string error;
     bool ok = netplay::RunMachine(
@@ -1072,6 +1194,7 @@ int main(int argc, char** argv) {
     g.delayMs = static_cast<int>(a.Int("--delay-ms", 0));
     g.jitterMs = static_cast<int>(a.Int("--jitter-ms", 0));
     g.killRejoin = a.Has("--kill-rejoin");
+    g.killHostResume = a.Has("--kill-host-resume");
     g.killHost = a.Has("--kill-host");
     if (g.killHost && (!a.Has("--through-relay") || a.Has("--kill-rejoin") || a.Int("--machines", 2) < 3)) {
         std::fprintf(stderr,
@@ -1088,7 +1211,8 @@ int main(int argc, char** argv) {
     g.desyncAt = a.Int("--desync-at", -1);
     // A game that lasts as long as its machines' deeds: the killed one's, the attack's.
     g.frameMs = static_cast<int>(
-        a.Int("--frame-ms", g.delayMs > 0 ? 10 : (g.killRejoin || g.killHost || g.attack ? 1 : 0)));
+        a.Int("--frame-ms",
+              g.delayMs > 0 ? 10 : (g.killRejoin || g.killHost || g.killHostResume || g.attack ? 1 : 0)));
     g.inputDelay = static_cast<int>(a.Int("--input-delay", 2));
     g.probes = static_cast<int>(a.Int("--latency", 0));
     g.realPause = a.Has("--real-pause") || g.probes > 0;
@@ -1131,6 +1255,17 @@ int main(int argc, char** argv) {
                         std::printf("seed %u %s%s", one.seed, s.c_str(),
                                     s.empty() || s.back() != '\n' ? "\n" : "");
                 std::remove((g.dir + "/game" + std::to_string(one.seed) + "-machine1.txt").c_str());
+                std::remove((g.dir + "/game" + std::to_string(one.seed) + "-machine1-again.txt").c_str());
+                if (g.killHostResume && keep.empty()) {
+                    const std::string kept = g.dir + "/journal" + std::to_string(one.seed);
+                    if (DIR* d = opendir(kept.c_str())) {
+                        while (dirent* e = readdir(d))
+                            if (e->d_name[0] != '.')
+                                std::remove((kept + "/" + e->d_name).c_str());
+                        closedir(d);
+                    }
+                    rmdir(kept.c_str());
+                }
                 for (int m = 2; m <= g.machines; ++m) {
                     std::string base2 =
                         g.dir + "/game" + std::to_string(one.seed) + "-machine" + std::to_string(m);
@@ -1163,9 +1298,10 @@ int main(int argc, char** argv) {
                                             : "all traces identical";
     std::printf("%lld games of %d machines%s%s%s%s: %s in %.1f s\n", games, g.machines,
                 g.loss || g.delayMs ? " over the bad link" : "", g.throughRelay ? " through the relay" : "",
-                g.killRejoin ? ", one killed and back"
-                : g.killHost ? ", the host killed and back"
-                             : "",
+                g.killRejoin       ? ", one killed and back"
+                : g.killHost       ? ", the host killed and back"
+                : g.killHostResume ? ", the host killed and resumed, the others back"
+                                   : "",
                 g.attack ? ", under attack" : "", verdict, seconds);
     if (ok && keep.empty())
         rmdir(g.dir.c_str());
