@@ -9,6 +9,8 @@ set -euo pipefail
 relay="$(realpath "$1")"
 probe="$(realpath "$2")"
 netplay="${3:+$(realpath "$3")}"
+# Debian puts haproxy in /usr/sbin, which a user's PATH leaves out.
+PATH="$PATH:/usr/sbin:/sbin"
 for tool in haproxy openssl; do
   if ! command -v "$tool" >/dev/null; then
     echo "tls: SKIPPED, $tool is not installed (bash scripts/setup.sh installs it)"

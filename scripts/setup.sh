@@ -8,8 +8,8 @@ set -euo pipefail
 game=(cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev libenet-dev libboost-dev libssl-dev)
 tools=(googletest libgtest-dev libgmock-dev libwebsockets-dev
        libbenchmark-dev sox xvfb xdotool imagemagick x11-utils openbox desktop-file-utils clang libclang-rt-14-dev clang-format haproxy openssl nftables iproute2
-       emscripten node-acorn nodejs python3 chromium opus-tools time appstream librsvg2-bin man-db
-       build-essential debhelper lintian)
+       emscripten node-acorn nodejs python3 chromium chromium-sandbox opus-tools time appstream librsvg2-bin man-db
+       build-essential debhelper lintian curl)
 # The browser build: emscripten, and a host compiler for the resource generator.
 web=(cmake ninja-build g++ emscripten node-acorn nodejs python3 opus-tools)
 

@@ -12,6 +12,15 @@ for tool in dpkg-buildpackage dh lintian readelf; do
     exit 0
   fi
 done
+# What the play command installs to build the game is what the package builds with
+# (the compiler comes with build-essential): a library added to one alone breaks the other.
+game=$(sed -n 's/^game=(\(.*\))$/\1/p' "$source_dir/scripts/setup.sh")
+[ -n "$game" ] || { echo "FAIL: no game=(...) list in scripts/setup.sh" >&2; exit 1; }
+depends=$(sed -n '/^Build-Depends:/,/^[A-Z]/p' "$source_dir/debian/control")
+for p in $game; do
+  [ "$p" = g++ ] && continue
+  grep -qE "(: |^ +)$p( |,|$)" <<<"$depends" || { echo "FAIL: $p, which the game needs, is not in debian/control's Build-Depends" >&2; exit 1; }
+done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }

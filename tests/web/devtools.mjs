@@ -85,8 +85,16 @@ class Browser {
 
   async start() {
     const timeout = setTimeout(() => this.child.kill('SIGKILL'), 20000);
-    await this.send('Target.setDiscoverTargets', { discover: true });
-    clearTimeout(timeout);
+    // A browser that ends at start (no sandbox it can use, say) never answers: say why instead of waiting.
+    const ended = this.exited.then((code) => {
+      throw new Error(`chromium ended before it answered (status ${code}): ${this.stderr().slice(-2000)}`);
+    });
+    try {
+      await Promise.race([this.send('Target.setDiscoverTargets', { discover: true }), ended]);
+    } finally {
+      clearTimeout(timeout);
+      ended.catch(() => {}); // a browser closed later, at the end, is no failure
+    }
   }
 
   // A browser context keeps its own storage, caches and service workers.
