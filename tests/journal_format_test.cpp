@@ -209,6 +209,59 @@ TEST(JournalFile, KeepsTheDisplayAndReadsTheFormatBefore) {
     }
 }
 
+// A network host's room reads back as written: where it is, the relay's
+// key, each machine's proof and the events of every frame; records of a
+// format that had no room are damage in a journal of that format.
+TEST(JournalFile, KeepsAHostsRoom) {
+    TempFolder t;
+    journal::Header h;
+    h.flags = journal::kNetwork | journal::kHost;
+    h.build = journal::ThisBuild();
+    std::string error;
+    journal::Writer w;
+    ASSERT_TRUE(w.Create(t.path, h, &error)) << error;
+    w.Room("K3JX7Q", 24642, 0x0123456789abcdefull, "relay.example:24680");
+    const journal::RoomEvent events[] = {{0, 2, 1, 0}, {0, 1, 1, 0x20}, {0, 1, 0, 0x27}};
+    w.Events(0, 5, events, 1);
+    w.Secret(2, 1, 0xfeedull);
+    w.Events(3, 9, events + 1, 2);
+    const std::string path = w.Path();
+    w.Close();
+    journal::Contents c;
+    ASSERT_TRUE(journal::ReadFile(path, &c, &error)) << error;
+    EXPECT_FALSE(c.damaged) << c.damage;
+    ASSERT_TRUE(c.room.kept);
+    EXPECT_EQ(c.room.code, "K3JX7Q");
+    EXPECT_EQ(c.room.port, 24642);
+    EXPECT_EQ(c.room.relayKey, 0x0123456789abcdefull);
+    EXPECT_EQ(c.room.relay, "relay.example:24680");
+    EXPECT_EQ(c.room.proofs[1], 0xfeedull);
+    ASSERT_EQ(c.room.events.size(), 3u);
+    const uint32_t frames[] = {5, 9, 9};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(c.room.events[i].frame, frames[i]) << i;
+        EXPECT_EQ(c.room.events[i].kind, events[i].kind) << i;
+        EXPECT_EQ(c.room.events[i].machine, events[i].machine) << i;
+        EXPECT_EQ(c.room.events[i].key, events[i].key) << i;
+    }
+
+    // The same records in a journal of format 2: read up to them, no further.
+    std::vector<uint8_t> bytes = Slurp(path), older = journal::EncodeHeader(h);
+    older[8] = 2;
+    const uint32_t crc = journal::Crc32(0, older.data(), journal::kFramesSlot);
+    for (int i = 0; i < 4; ++i) older[56 + i] = static_cast<uint8_t>(crc >> (8 * i));
+    uint32_t chain = journal::HeaderChain(older);
+    for (size_t at = journal::kHeaderSize; at + 6 <= bytes.size();) {
+        const size_t length = bytes[at + 1];
+        journal::EncodeRecord(bytes[at], bytes.data() + at + 2, length, &chain, &older);
+        at += 6 + length;
+    }
+    Spill(t.path + "/older", older);
+    ASSERT_TRUE(journal::ReadFile(t.path + "/older", &c, &error)) << error;
+    EXPECT_TRUE(c.damaged);
+    EXPECT_FALSE(c.room.kept);
+}
+
 // Each file that is not a journal of this build: refused, one line saying why.
 TEST(JournalFile, RefusesWhatIsNotAJournalOfThisBuild) {
     Written w;
