@@ -318,6 +318,8 @@ int HostSession::Delay() const {
 
 std::string HostSession::Caption() const {
     std::string asking = escapeOnce ? " - Escape again ends the game for everyone" : "";
+    if (relayGone)
+        return "Tumblewick - room " + codeText + ": the relay is gone" + Seated() + asking;
     if (!options.relay.empty())
         return "Tumblewick - hosting room " + codeText + " on the relay" + Seated() + asking;
     return "Tumblewick - hosting on port " + std::to_string(Port()) + ", room code " + codeText + Seated() +
@@ -732,6 +734,18 @@ void HostSession::CheckHashes() {
 
 void HostSession::Upkeep() {
     uint32_t now = link->Now();
+    // Its machines have gone with it (each said so); the game goes on here.
+    if (!relayGone && !closing && !options.relay.empty() && !link->Farewell().empty() &&
+        link->Farewell() != "closed") {
+        relayGone = true;
+        std::string why = link->Farewell();
+        if (why.rfind("the relay is gone", 0) != 0)
+            why = "the relay is gone: " + why;
+        Say(why +
+            "; nobody can join or come back, and the game goes on here with the computer in the "
+            "other machines' seats");
+        Retitle();
+    }
     if (escapeOnce && now - escapeAt >= kEscapeAgainMs) {
         escapeOnce = false;  // not pressed again: the game goes on
         Retitle();

@@ -291,7 +291,8 @@ private:
     // When each recent frame went out first, for the resends.
     static constexpr uint32_t kAhead = 512;
     uint32_t sentAt[kAhead] = {};
-    bool closing = false;  // the game is over; the news is going round
+    bool closing = false;    // the game is over; the news is going round
+    bool relayGone = false;  // the relay's link ended under the game: nobody can come in
     uint64_t relayKey = 0;
     // Resumed: frames below this are the journal's, played again at once.
     uint32_t resumeTo = 0;

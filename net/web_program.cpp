@@ -4,7 +4,9 @@
 // link on the page's socket.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "net/enet_link.h"
@@ -23,6 +25,12 @@ EM_JS(int, tw_js_room_choice, (char* relay, int relaySize, char* code, int codeS
     stringToUTF8(c.code || "", code, codeSize);
     return c.mode === "host" ? 1 : c.mode === "join" ? 2 : 0;
 });
+// The rejoin secret this tab kept for the room, in decimal ("" for none);
+// and the one a welcome gave, for the page to keep. Neither is ever printed.
+EM_JS(void, tw_js_room_secret, (char* into, int size), {
+    stringToUTF8(Module.twRooms.choice.secret || "", into, size);
+});
+EM_JS(void, tw_js_room_keep, (const char* secret), { Module.twRooms.keep(UTF8ToString(secret)); });
 EM_JS(void, tw_js_room_said, (const char* what, const char* text), {
     Module.twRooms.said(UTF8ToString(what), UTF8ToString(text));
 });
@@ -54,15 +62,35 @@ void CatchingUp(bool on) {
     platform::SetFastForward(on);
 }
 
+// What the host's pauses overslept and the next ones make up, in ms.
+double late = 0;
+// A second of frames at most is made up: a tab frozen for minutes goes on
+// from where it is rather than racing through them.
+constexpr double kMostMadeUpMs = 1000;
+
 // Each frame's pause: the frame's number in the room and its rules hash go
 // to the page (its tests put them beside a desktop machine's trace), then the
-// session passes the pause. Frames a joiner catches up on pass no pause.
+// session passes the pause. Frames a joiner catches up on pass no pause. A
+// host whose pause ended late (a hidden tab's timers, a frozen tab) takes
+// it off the next pauses, several frames to a wakeup, so the room keeps the
+// game's pace rather than the tab's.
 void RoomPause(unsigned milliseconds) {
     if (playing == nullptr)
         return;
     uint64_t h = net::RulesHash();
     tw_js_room_frame(playing->FramesBegun(), static_cast<unsigned>(h), static_cast<unsigned>(h >> 32));
-    playing->PassPause(static_cast<int>(milliseconds));
+    if (!playing->IsHost()) {
+        playing->PassPause(static_cast<int>(milliseconds));
+        return;
+    }
+    double owed = std::min(late, static_cast<double>(milliseconds));
+    late -= owed;
+    int wait = static_cast<int>(milliseconds - owed);
+    double start = emscripten_get_now();
+    playing->PassPause(wait);
+    double over = emscripten_get_now() - start - wait;
+    if (over > 0)
+        late = std::min(late + over, kMostMadeUpMs);
 }
 
 // As the session's own join, but a relay's refusal (a wrong code, a full
@@ -110,6 +138,11 @@ int Program(int, char**, platform::RunGameFunction runGame) {
     options.relay = relay;
     options.code = code;
     options.catchingUp = &CatchingUp;
+    if (mode == 2) {
+        char kept[32] = {};
+        tw_js_room_secret(kept, sizeof kept);
+        options.secret = std::strtoull(kept, nullptr, 10);
+    }
     // Outlive the frame loop, whatever happens.
     static net::HostSession host;
     static net::JoinSession join;
@@ -120,6 +153,8 @@ int Program(int, char**, platform::RunGameFunction runGame) {
         tw_js_room_said("failed", error.c_str());
         return 1;
     }
+    if (!options.host)  // the same tab coming back takes its own number and seats
+        tw_js_room_keep(std::to_string(join.Secret()).c_str());
     tw_js_room_said(options.host ? "hosting" : "joined", session.Code().c_str());
     net::Attach(&session);
     // The session's own pause hook, wrapped: the same pause with the page told.

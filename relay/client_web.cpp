@@ -193,7 +193,12 @@ bool Client::Send(int toSlot, const uint8_t* data, size_t size) {
 int Client::Poll(int timeoutMs, std::vector<ClientEvent>* events) {
     Impl& c = *impl_;
     c.Drain();
-    if (c.pending.empty() && timeoutMs > 0 && c.connected) {
+    if (c.pending.empty() && timeoutMs > 0 && !c.connected) {
+        // Nothing more can come, and the wait is still a wait: a host whose
+        // relay is gone plays on, and a loop of waits that return at once
+        // would never give the browser its turn.
+        tw_js_sleep(timeoutMs, 0);
+    } else if (c.pending.empty() && timeoutMs > 0) {
         // Back to the browser until the time is up or the socket speaks.
         double until = tw_js_socket_now() + timeoutMs;
         while (c.pending.empty() && c.connected) {

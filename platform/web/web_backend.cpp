@@ -63,7 +63,8 @@ EM_JS(void, tw_js_sleep, (int milliseconds, int frame), {
     Asyncify.state = Asyncify.State.Unwinding;
     Asyncify.currData = s.data;
     w.asyncify_start_unwind(s.data);
-    s.timer = setTimeout(s.wake, Module.tw.pace(milliseconds));
+    // A room's tab waits on timers a hidden tab does not slow (tumblewick-rooms.js).
+    s.timer = (Module.twLater || setTimeout)(s.wake, Module.tw.pace(milliseconds));
 });
 // A wait that is not a frame's ends when the room's socket hears something
 // (tumblewick-rooms.js), as the desktop's poll would return.

@@ -26,11 +26,13 @@ for (let i = 0; i <= 9; ++i) keyInfo['Digit' + i] = [String(i), 48 + i];
 for (let i = 0; i <= 9; ++i) keyInfo['Numpad' + i] = [String(i), 96 + i];
 for (let i = 1; i <= 12; ++i) keyInfo['F' + i] = ['F' + i, 111 + i];
 
-export async function launchBrowser({ width = 1280, height = 1000 } = {}) {
+// throttled: hidden pages slowed as a browser slows them for its users
+// (without it every page keeps its timers, whatever is in front).
+export async function launchBrowser({ width = 1280, height = 1000, throttled = false } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'tw-chromium-'));
   const args = ['--headless=new', '--remote-debugging-pipe', '--no-first-run', '--no-default-browser-check',
     `--user-data-dir=${profile}`, `--window-size=${width},${height}`, '--disable-gpu',
-    '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+    ...(throttled ? [] : ['--disable-background-timer-throttling', '--disable-renderer-backgrounding']),
     '--autoplay-policy=user-gesture-required', 'about:blank'];
   if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
   const child = spawn(chromiumPath, args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
@@ -219,6 +221,22 @@ class Page {
   async emulate({ width, height, scale = 1, touch = false }) {
     await this.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: scale, mobile: touch });
     await this.send('Emulation.setTouchEmulationEnabled', { enabled: touch, maxTouchPoints: touch ? 5 : 1 });
+  }
+
+  // Its window minimised (the page hidden, as behind another window) or back.
+  async minimise(on) {
+    const { windowId } = await this.browser.send('Browser.getWindowForTarget', { targetId: this.targetId });
+    await this.browser.send('Browser.setWindowBounds', { windowId, bounds: { windowState: on ? 'minimized' : 'normal' } });
+  }
+
+  // Frozen: no task of the page runs, its timers and sockets' events held, as
+  // a browser freezes a tab long in the background.
+  async freeze(on) {
+    await this.send('Page.setWebLifecycleState', { state: on ? 'frozen' : 'active' });
+  }
+
+  async reload() {
+    await this.send('Page.reload', {});
   }
 
   // clip: { x, y, width, height } in CSS pixels, taken at the device's density.
