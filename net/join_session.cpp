@@ -17,6 +17,9 @@ constexpr uint32_t kResumeAgainMs = 250;
 constexpr uint32_t kHelloAgainMs = 500;  // a hello that reached no host yet
 // New keys go a second time this soon: a key lost once then costs 15 ms.
 constexpr uint32_t kEchoMs = 15;
+// The relay lets a machine go after 60 s with nothing from it; a quarter
+// more, and it is the relay that is out of reach.
+constexpr uint32_t kRelayLetsGoMs = 75000;
 }  // namespace
 
 JoinSession::JoinSession() = default;
@@ -156,6 +159,10 @@ void JoinSession::OnEvent(LinkEvent& event) {
             }
             if (hand == Hand::Welcomed) {
                 lastHeard = link->Now();
+                if (hostStalled) {
+                    hostStalled = false;
+                    Retitle();
+                }
                 JoinMessage(m);
             }
             return;
@@ -227,6 +234,9 @@ std::string JoinSession::Caption() const {
     if (migrating)
         return "Tumblewick - machine " + std::to_string(machine + 1) + " in room " + codeText +
                " - the host has gone; machine " + std::to_string(following + 1) + " takes over" + Seated();
+    if (hostStalled)
+        return "Tumblewick - machine " + std::to_string(machine + 1) + " in room " + codeText +
+               " - nothing from the host for a while; waiting for it" + Seated();
     return "Tumblewick - machine " + std::to_string(machine + 1) + " in room " + codeText + Seated();
 }
 
@@ -318,6 +328,17 @@ void JoinSession::Upkeep() {
     if (!hostUp || stopped || hand != Hand::Welcomed)
         return;
     uint32_t now = link->Now();
+    // A host the relay still holds is slow, not gone: hosting in its place
+    // would split the room into two games. The relay's idle timeout lets a
+    // dead one go, and its Left starts the hand-over; only a silence longer
+    // than that means the relay itself is out of reach.
+    if (now - lastHeard >= SilenceMs() && now - lastHeard < kRelayLetsGoMs && link->StillIn(0)) {
+        if (!hostStalled) {
+            hostStalled = true;
+            Retitle();
+        }
+        return;
+    }
     if (now - lastHeard >= SilenceMs()) {
         HostLost("Nothing has come from the host for " + std::to_string(SilenceMs() / 1000) +
                  " seconds, so this machine has left the game. If the host still plays, the same "

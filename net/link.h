@@ -81,6 +81,9 @@ public:
     // A joiner's link becomes a host's: each other machine in the room comes
     // Up as a peer of its own.
     virtual bool TakeOver() { return false; }
+    // Where a relay stands between the machines it knows who is still in the
+    // room: a silent peer it still holds is slow or stalled, not gone.
+    virtual bool StillIn(PeerId) const { return false; }
 };
 
 }  // namespace net

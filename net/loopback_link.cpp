@@ -431,8 +431,16 @@ void LoopbackRoom::Cut(int number) {
     Leave(number, false);
 }
 
+void LoopbackRoom::Advance(uint32_t ms) {
+    now += ms;
+    for (size_t i = 0; i < members.size(); ++i)
+        if (members[i].silent && !members[i].gone && now - members[i].silentSince >= idleTimeoutMs)
+            Leave(static_cast<int>(i), false);
+}
+
 void LoopbackRoom::Silence(int number) {
     members[static_cast<size_t>(number)].silent = true;
+    members[static_cast<size_t>(number)].silentSince = now;
     members[static_cast<size_t>(number)].inbox.clear();
 }
 

@@ -116,7 +116,9 @@ public:
     LoopbackRoom& operator=(const LoopbackRoom&) = delete;
 
     uint32_t Now() const { return now; }
-    void Advance(uint32_t ms) { now += ms; }
+    // Moves the clock; a machine silent for the relay's idle timeout is let go.
+    void Advance(uint32_t ms);
+    void SetIdleTimeout(uint32_t ms) { idleTimeoutMs = ms; }
 
     // A machine's way in: `open` for the machine that opens the room. Its
     // number names it to Kill and Silence. The ports must not outlive the room.
@@ -127,8 +129,8 @@ public:
     // (the power cut, not the program killed): the others may differ in what
     // they have of it.
     void Cut(int number);
-    // Nothing more comes from or to it, and the room does not notice (a link
-    // that went quiet, until the relay's idle timeout).
+    // Nothing more comes from or to it, and the room does not notice until
+    // the relay's idle timeout (a link that went quiet): then the others hear Left.
     void Silence(int number);
     int SlotOf(int number) const;
 
@@ -143,6 +145,7 @@ private:
         int slot = -1;
         int delayMs = 1;
         bool gone = false, silent = false, opened = false, closed = false;
+        uint32_t silentSince = 0;
         std::vector<Due> inbox;  // in order of `at`, then of sending
     };
     void Deliver(int to, uint32_t delay, relay::ClientEvent event);
@@ -150,6 +153,7 @@ private:
     int MemberAt(int slot) const;
 
     uint32_t now = 1000;
+    uint32_t idleTimeoutMs = 60000;  // as the relay's default
     uint64_t order = 0;
     std::vector<Member> members;
 };

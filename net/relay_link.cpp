@@ -164,6 +164,11 @@ public:
         return true;
     }
 
+    bool StillIn(PeerId peer) const override {
+        int slot = hosting ? peer : (peer == 0 ? hostSlot : -1);
+        return port->IsOpen() && slot >= 0 && slot < 4 && slot != port->Slot() && inRoom[slot];
+    }
+
     bool TakeOver() override {
         if (hosting || closed || !port->IsOpen())
             return false;

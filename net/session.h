@@ -346,6 +346,7 @@ private:
     bool addressBad = false;
     // Finding the next host: the one that left, the one we follow now.
     bool migrating = false;
+    bool hostStalled = false;  // silent, and the relay still holds it
     int goneHost = -1, following = -1;
     uint32_t followedAt = 0, lastResume = 0, lastHello = 0;
     bool freshAgain = false;  // it had not the whole log: it comes in as a rejoin

@@ -754,6 +754,7 @@ protected:
         options.delay = 2;
         options.frameMs = 20;
         options.linkTimeoutMs = 3000;
+        room.SetIdleTimeout(kIdleMs);
         options.seed = 78;
         options.quiet = std::getenv("TW_LOUD") == nullptr;
         options.game.dispatch = &DispatchIntoRecords;
@@ -873,6 +874,9 @@ protected:
 
     Member& At(size_t i) { return *members[i]; }
 
+    // The relay lets a silent machine go this long after its last word: longer
+    // than a machine's own patience, as the real relay's 60 s is.
+    static constexpr uint32_t kIdleMs = 6000;
     net::LoopbackRoom room;
     net::Options options;
     std::string code;
@@ -912,7 +916,7 @@ TEST_P(NetRoomDrops, TheNextMachineHostsAndTheOthersPlayOnAlike) {
     } else {
         Kill(0);
     }
-    Play(8000 + (GetParam().quiet ? options.linkTimeoutMs : 0), 62);
+    Play(8000 + (GetParam().quiet ? static_cast<int>(kIdleMs) : 0), 62);
     Settle(2000);
     ASSERT_TRUE(stops.empty()) << stops[0];
     EXPECT_TRUE(At(1).session().IsHost());
@@ -1041,5 +1045,32 @@ INSTANTIATE_TEST_SUITE_P(Room, NetRoomDrops,
                                            DropCase{"mid_turn_link_quiet", 9000, true},
                                            DropCase{"mid_turn_next_host_far", 9000, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A host that stalls for longer than the others' patience, but that the relay
+// still holds, is slow, not gone: nobody hosts in its place (which would split
+// the room into two games), and when it speaks again all play on alike.
+TEST_F(NetRoom, AStalledHostTheRelayStillHoldsKeepsTheRoom) {
+    ASSERT_GE(Join(5), 0);
+    ASSERT_GE(Join(40), 0);
+    Play(9000, 91);
+    const size_t before = At(0).events.size();
+    At(0).alive = false;  // not a frame, not a word: what comes to it waits
+    Settle(static_cast<int>(options.linkTimeoutMs) + 2000);
+    for (size_t i : {1, 2}) {
+        EXPECT_FALSE(At(i).session().IsHost()) << i;
+        EXPECT_NE(At(i).session().Caption().find("nothing from the host"), std::string::npos) << i;
+    }
+    At(0).alive = true;
+    Play(6000, 92);
+    Settle(2000);
+    ASSERT_TRUE(stops.empty()) << stops[0];
+    EXPECT_TRUE(At(0).session().IsHost());
+    for (size_t i : {1, 2}) {
+        EXPECT_FALSE(At(i).session().IsHost()) << i;
+        EXPECT_EQ(At(i).session().HostsLeft(), 0) << i;
+        EXPECT_EQ(At(i).session().Caption().find("nothing from the host"), std::string::npos) << i;
+    }
+    ExpectAgreement(before + 100, "after the stall");
+}
 
 }  // namespace
