@@ -38,10 +38,13 @@ join_start() {
     >"$work/join.out" 2>"$work/join.err" &
   JOIN_PID=$!
 }
-window_on() {  # window_on SCREEN PATTERN
+# window_on SCREEN PATTERN: a window on the screen, never the hidden one of
+# the same name a starting game makes to look for a display, nor a window
+# not yet mapped (which takes no focus).
+window_on() {
   local id
   for _ in $(seq 1 200); do
-    id=$(DISPLAY=$1 xdotool search --name "$2" 2>/dev/null | head -n 1 || true)
+    id=$(DISPLAY=$1 xdotool search --onlyvisible --name "$2" 2>/dev/null | head -n 1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.05
   done
@@ -69,12 +72,28 @@ same_screens() {
   done
   fail "$name: the screens differ ($best pixels at best)"
 }
-# shown_before NAME OLD: one of NAME's shots is one of OLD's.
+# phases NAME: shots of the first screen a tenth of a second apart until ten
+# in a row show nothing new (at most eighty): every phase of what the board
+# at rest blinks through, however slowly a loaded machine draws them.
+phases() {
+  local i=0 quiet=0 sig seen=" "
+  while [ "$i" -lt 80 ] && [ "$quiet" -lt 10 ]; do
+    i=$((i + 1))
+    DISPLAY=$SCREEN_A import -window root "$work/$1-p$i.png"
+    sig=$(identify -format '%#' "$work/$1-p$i.png")
+    case "$seen" in
+      *" $sig "*) quiet=$((quiet + 1)); rm "$work/$1-p$i.png" ;;
+      *) seen="$seen$sig "; quiet=0 ;;
+    esac
+    sleep 0.1
+  done
+}
+# shown_before NAME OLD: one of NAME's shots is one of OLD's phases.
 shown_before() {
-  local i j
+  local i old
   for i in 1 2 3 4; do
-    for j in 1 2 3 4; do
-      [ "$(differing_pixels "$work/$1-a$i.png" "$work/$2-a$j.png")" = 0 ] && return 0
+    for old in "$work/$2"-p*.png; do
+      [ "$(differing_pixels "$work/$1-a$i.png" "$old")" = 0 ] && return 0
     done
   done
   return 1
@@ -101,6 +120,7 @@ same_screens rolled
 press_a space        # and moves
 sleep 3
 same_screens moved
+phases moved
 
 # Both die without a word: a power cut in the room.
 kill -9 "$HOST_PID" "$JOIN_PID"
@@ -127,9 +147,21 @@ WIN_A=$(window_on "$SCREEN_A" "^Tumblewick - hosting on port $port, room code $c
 WIN_B=$(window_on "$SCREEN_B" "^Tumblewick - machine 2 in room $code") || fail "the joiner came back as another machine: $(DISPLAY=$SCREEN_B xdotool search --name Tumblewick getwindowname %@ 2>&1; cat "$work/join.err" "$work/host.err")"
 same_screens resumed
 shown_before resumed moved || fail "the resumed room shows what it never showed before the kill"
+phases resumed
 press_b space        # seat 2's turn: the joiner rolls, its seat its own again
+# The roll shows a picture the board at rest never did (a slow machine takes a while).
+rolled=0
+for _ in $(seq 1 100); do
+  DISPLAY=$SCREEN_A import -window root "$work/now.png"
+  new=1
+  for old in "$work/resumed"-p*.png; do
+    [ "$(differing_pixels "$work/now.png" "$old")" = 0 ] && { new=0; break; }
+  done
+  [ "$new" = 1 ] && { rolled=1; break; }
+  sleep 0.2
+done
+[ "$rolled" = 1 ] || fail "the joiner's roll moved nothing"
 same_screens rolled2
-[ "$(differing_pixels "$work/rolled2.png" "$work/resumed.png")" != 0 ] || fail "the joiner's roll moved nothing"
 
 press_a Escape
 sleep 0.5
