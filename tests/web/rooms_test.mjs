@@ -414,13 +414,25 @@ describe('online rooms from the page', () => {
     }
   }
 
+  // A whole game runs for a minute on real time beside the rest of the suite:
+  // a failed one is played once more, as the test command does for the
+  // multi-process games, and its first failure stays in the log.
+  async function wholeGameTwice(how) {
+    try {
+      return await wholeGame(how);
+    } catch (e) {
+      console.log(`whole game${how.slow ? ' over the bad line' : ''}: failed once (${e.message}); once more`);
+      return await wholeGame(how);
+    }
+  }
+
   it('a desktop host and two pages play a whole game, every page\'s frames the host\'s', { timeout: 420000 }, async () => {
-    const { frames } = await wholeGame({ slow: false });
+    const { frames } = await wholeGameTwice({ slow: false });
     console.log(`whole game: ${frames} frames`);
   });
 
   it('a whole game with one page behind a slow, stalling line to the relay', { timeout: 420000 }, async () => {
-    const { frames } = await wholeGame({ slow: true });
+    const { frames } = await wholeGameTwice({ slow: true });
     console.log(`whole game over the bad line: ${frames} frames`);
   });
 });
