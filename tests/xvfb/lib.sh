@@ -68,6 +68,27 @@ start_window_manager() {
   return 1
 }
 
+# blink_phases PREFIX: shots of this display's screen a tenth of a second
+# apart until ten in a row show nothing new (at most eighty), each new picture
+# kept as PREFIX1.png, PREFIX2.png, ...; prints how many were kept. The board
+# at rest still blinks, and a loaded machine draws its phases slowly, so a
+# fixed few shots can miss one.
+blink_phases() {
+  local i=0 kept=0 quiet=0 sig seen=" "
+  while [ "$i" -lt 80 ] && [ "$quiet" -lt 10 ]; do
+    i=$((i + 1))
+    import -window root "$1.shot.png"
+    sig=$(identify -format '%#' "$1.shot.png")
+    case "$seen" in
+      *" $sig "*) quiet=$((quiet + 1)) ;;
+      *) seen="$seen$sig "; quiet=0; kept=$((kept + 1)); mv "$1.shot.png" "$1$kept.png" ;;
+    esac
+    sleep 0.1
+  done
+  rm -f "$1.shot.png"
+  echo "$kept"
+}
+
 stop_xvfb() {
   [ -n "${TW_TEST_STATE:-}" ] && rm -rf "$TW_TEST_STATE"
   [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null || true

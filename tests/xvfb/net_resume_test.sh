@@ -72,22 +72,6 @@ same_screens() {
   done
   fail "$name: the screens differ ($best pixels at best)"
 }
-# phases NAME: shots of the first screen a tenth of a second apart until ten
-# in a row show nothing new (at most eighty): every phase of what the board
-# at rest blinks through, however slowly a loaded machine draws them.
-phases() {
-  local i=0 quiet=0 sig seen=" "
-  while [ "$i" -lt 80 ] && [ "$quiet" -lt 10 ]; do
-    i=$((i + 1))
-    DISPLAY=$SCREEN_A import -window root "$work/$1-p$i.png"
-    sig=$(identify -format '%#' "$work/$1-p$i.png")
-    case "$seen" in
-      *" $sig "*) quiet=$((quiet + 1)); rm "$work/$1-p$i.png" ;;
-      *) seen="$seen$sig "; quiet=0 ;;
-    esac
-    sleep 0.1
-  done
-}
 # shown_before NAME OLD: one of NAME's shots is one of OLD's phases.
 shown_before() {
   local i old
@@ -120,7 +104,7 @@ same_screens rolled
 press_a space        # and moves
 sleep 3
 same_screens moved
-phases moved
+DISPLAY=$SCREEN_A blink_phases "$work/moved-p" >/dev/null
 
 # Both die without a word: a power cut in the room.
 kill -9 "$HOST_PID" "$JOIN_PID"
@@ -147,7 +131,7 @@ WIN_A=$(window_on "$SCREEN_A" "^Tumblewick - hosting on port $port, room code $c
 WIN_B=$(window_on "$SCREEN_B" "^Tumblewick - machine 2 in room $code") || fail "the joiner came back as another machine: $(DISPLAY=$SCREEN_B xdotool search --name Tumblewick getwindowname %@ 2>&1; cat "$work/join.err" "$work/host.err")"
 same_screens resumed
 shown_before resumed moved || fail "the resumed room shows what it never showed before the kill"
-phases resumed
+DISPLAY=$SCREEN_A blink_phases "$work/resumed-p" >/dev/null
 press_b space        # seat 2's turn: the joiner rolls, its seat its own again
 # The roll shows a picture the board at rest never did (a slow machine takes a while).
 rolled=0

@@ -11,21 +11,6 @@ export XDG_STATE_HOME="$work/state"
 start_xvfb
 
 press() { xdotool windowfocus --sync "$win" key --delay 150 "$@"; }
-# shots PREFIX: screenshots a tenth of a second apart until ten in a row show
-# nothing new, at least eight and at most eighty: the board at rest still
-# blinks, and a starved machine draws its phases slowly, so a fixed few
-# pictures can miss one.
-shots() {
-  local i=0 quiet=0 sig seen=" "
-  while [ "$i" -lt 80 ] && { [ "$i" -lt 8 ] || [ "$quiet" -lt 10 ]; }; do
-    i=$((i + 1))
-    import -window root "$work/$1$i.png"
-    sig=$(identify -format '%#' "$work/$1$i.png")
-    case "$seen" in *" $sig "*) quiet=$((quiet + 1)) ;; *) seen="$seen$sig "; quiet=0 ;; esac
-    sleep 0.1
-  done
-  echo "$i"
-}
 
 "$game" >"$work/first.txt" 2>&1 &
 pid=$!
@@ -62,7 +47,7 @@ for _ in 1 2 3 4 5; do
 done
 [ "$done" = 1 ] || fail "the move never ended: $("$game" --list)"
 sleep 1
-last=$(shots before)
+last=$(blink_phases "$work/before")
 kill -9 "$pid"
 wait "$pid" 2>/dev/null || true
 
@@ -74,7 +59,7 @@ pid=$!
 win=$(wait_for_window Tumblewick) || fail "no window after --resume: $(cat "$work/resumed.txt")"
 wait_viewable "$win"
 sleep 1
-shots after >/dev/null
+blink_phases "$work/after" >/dev/null
 for a in "$work"/after*.png; do
   same=0
   for b in "$work"/before*.png; do
